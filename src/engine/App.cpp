@@ -1,0 +1,671 @@
+#include "engine/App.h"
+
+#include <algorithm>
+
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+
+namespace engine {
+namespace {
+App* gCurrent = nullptr;
+}
+
+Time& time() {
+  static Time t;
+  return t;
+}
+
+App::App() : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", true)) {
+  previous_ = gCurrent;
+  gCurrent = this;
+  time() = Time{};
+  Log::SetMainThread();
+}
+
+App::~App() {
+  Shutdown();
+  gCurrent = previous_;
+}
+
+void App::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // Everything still alive is destroyed with its hooks, persistent objects last.
+  for (Scene* s : {active_.get(), persistent_.get()}) {
+    auto roots = s->roots_;
+    for (auto& r : roots) DestroyTree(r.get());
+  }
+  for (auto& t : tasks_) {
+    if (t->handle) t->handle.destroy();
+    t->handle = nullptr;
+  }
+  tasks_.clear();
+  Prefs::Save();
+  graveyard_.clear();
+}
+
+App& App::Current() {
+  if (!gCurrent) throw MissingObjectError("no app is running");
+  return *gCurrent;
+}
+App* App::Get() { return gCurrent; }
+
+void App::LogCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Exception(DemangledName(typeid(e)) + ": " + e.what());
+  } catch (...) {
+    Log::Exception("unknown failure");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void App::RunFrame(double realDelta) {
+  Time& t = time();
+  if (realDelta < 0) realDelta = 0;
+  t.realtimeSinceStartup += realDelta;
+  t.unscaledDeltaTime = static_cast<float>(realDelta);
+  t.unscaledTime += realDelta;
+  t.deltaTime = std::min(static_cast<float>(realDelta), t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
+  t.frameCount += 1;
+
+  RunPhase(FramePhase::Input);
+  RunFirstFrames();
+  RunFrameList(false);
+  RunTasks();
+  RunPhase(FramePhase::Tweens);
+  RunFrameList(true);
+  RunPhase(FramePhase::Render);
+  EndOfFrame();
+}
+
+void App::RunPhase(FramePhase p) {
+  for (size_t i = 0; i < hooks_.size(); ++i)
+    if (hooks_[i].phase == p) {
+      auto fn = hooks_[i].fn;  // a hook may add or remove hooks
+      Guard(fn);
+    }
+}
+
+int App::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
+  hooks_.push_back({nextHookId_, phase, std::move(fn)});
+  return nextHookId_++;
+}
+
+void App::RemovePhaseHook(int id) {
+  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void App::RunFirstFrames() {
+  // Behaviours that become live during this step have their first frame in it too.
+  for (int round = 0; !firstFrameQueue_.empty() && round < 64; ++round) {
+    auto queue = std::move(firstFrameQueue_);
+    firstFrameQueue_.clear();
+    for (auto& r : queue) {
+      Behaviour* b = r.get();
+      if (!b) continue;
+      b->startQueued_ = false;
+      if (!b->live_ || b->started_) continue;
+      b->started_ = true;
+      Guard([b] { b->OnFirstFrame(); });
+      if (b->live_ && b->frameSlot_ < 0) {
+        b->frameSlot_ = static_cast<int32_t>(frameList_.size());
+        frameList_.push_back(b);
+      }
+    }
+  }
+}
+
+void App::RunFrameList(bool late) {
+  // Entries added during the pass wait for the next one; removed entries leave a hole.
+  const size_t n = frameList_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = frameList_[i];
+    if (!b) continue;
+    try {
+      if (late)
+        b->OnLateFrame();
+      else
+        b->OnFrame();
+    } catch (...) {
+      LogCurrentException();
+    }
+  }
+}
+
+void App::BehaviourBecameLive(Behaviour* b) {
+  if (b->started_) {
+    if (b->frameSlot_ < 0) {
+      b->frameSlot_ = static_cast<int32_t>(frameList_.size());
+      frameList_.push_back(b);
+    }
+  } else if (!b->startQueued_) {
+    b->startQueued_ = true;
+    firstFrameQueue_.emplace_back(b);
+  }
+}
+
+void App::BehaviourStoppedLive(Behaviour* b) {
+  if (b->frameSlot_ >= 0) {
+    frameList_[static_cast<size_t>(b->frameSlot_)] = nullptr;
+    b->frameSlot_ = -1;
+    ++frameListHoles_;
+  }
+}
+
+void App::RunCreate(Behaviour* b) {
+  if (b->created_) return;
+  b->created_ = true;
+  Guard([b] { b->OnCreate(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction and scenes
+
+void App::Destroy(Object* o, float delay) {
+  if (!o || o->destroyed_) return;
+  o->destroyPending_ = true;
+  destroyQueue_.push_back({Ref<Object>(o), time().time + std::max(0.f, delay)});
+}
+
+void App::DisableBehaviour(Behaviour* b) {
+  if (!b->live_) return;
+  b->live_ = false;
+  BehaviourStoppedLive(b);
+  App::Guard([b] { b->OnDisable(); });
+}
+
+void App::DestroyComponent(Component* c) {
+  if (c->IsDestroyed()) return;
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    DisableBehaviour(b);
+    CancelTasksOf(b);
+    if (b->created_) App::Guard([b] { b->OnDestroy(); });
+  }
+}
+
+void App::DestroyTree(SceneObject* o) {
+  if (o->destroyed_) return;
+  auto self = std::static_pointer_cast<SceneObject>(o->shared_from_this());
+  o->destroyed_ = true;
+  // Children first, so a parent's destroy hook still sees nothing half-gone above it.
+  auto children = o->children_;
+  for (auto& ch : children) DestroyTree(ch.get());
+  o->activeInHierarchy_ = false;
+  for (auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
+    DestroyComponent(c.get());
+    c->destroyed_ = true;
+    Keep(c);
+  }
+  o->Detach();
+  Keep(self);
+}
+
+void App::DestroyImmediate(Object* o) {
+  if (!o || o->destroyed_) return;
+  if (auto* so = dynamic_cast<SceneObject*>(o)) {
+    DestroyTree(so);
+    return;
+  }
+  auto* c = dynamic_cast<Component*>(o);
+  if (!c || dynamic_cast<Transform*>(c) == c->sceneObject()->transform()) {
+    if (c) Log::Error("a Transform cannot be removed from its scene object");
+    return;
+  }
+  auto keep = c->shared_from_this();
+  DestroyComponent(c);
+  c->destroyed_ = true;
+  auto& list = c->sceneObject()->components_;
+  std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+  Keep(keep);
+}
+
+void App::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+void App::SetSceneFileLoader(std::function<bool(const std::string&)> loader) { sceneFileLoader_ = std::move(loader); }
+bool App::HasScene(const std::string& name) const { return builders_.count(name) > 0 || sceneFileLoader_ != nullptr; }
+
+bool App::LoadScene(const std::string& name) {
+  if (builders_.count(name) == 0 && !sceneFileLoader_) {
+    Log::Error("Scene '" + name + "' couldn't be loaded because it has not been added to the build");
+    return false;
+  }
+  pendingScene_ = name;
+  return true;
+}
+
+void App::SwitchScene(const std::string& name) {
+  auto old = std::move(active_);
+  auto roots = old->roots_;
+  for (auto& r : roots) DestroyTree(r.get());
+  active_ = std::make_unique<Scene>(name);
+  old.reset();
+  auto it = builders_.find(name);
+  if (it != builders_.end()) {
+    auto builder = it->second;
+    Guard(builder);
+  } else if (!sceneFileLoader_ || !sceneFileLoader_(name)) {
+    Log::Error("Scene '" + name + "' couldn't be loaded");
+  }
+}
+
+void App::EndOfFrame() {
+  RunPhase(FramePhase::EndOfFrame);
+  const double now = time().time;
+  for (size_t i = 0; i < destroyQueue_.size();) {
+    if (destroyQueue_[i].at <= now) {
+      Object* o = destroyQueue_[i].target.get();
+      destroyQueue_.erase(destroyQueue_.begin() + static_cast<ptrdiff_t>(i));
+      if (o) DestroyImmediate(o);
+    } else {
+      ++i;
+    }
+  }
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    SwitchScene(name);
+  }
+  if (frameListHoles_ > 64 && frameListHoles_ * 4 > frameList_.size()) {
+    std::erase(frameList_, nullptr);
+    for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int32_t>(i);
+    frameListHoles_ = 0;
+  }
+  std::erase_if(tasks_, [](const auto& t) { return t->done || t->cancelled; });
+  Prefs::Save();
+  graveyard_.clear();
+}
+
+void App::Quit(int code) {
+  device().quitRequested = true;
+  device().quitCode = code;
+}
+bool App::quitRequested() const { return device().quitRequested; }
+
+// ---------------------------------------------------------------------------------------------
+// Frame tasks
+
+TaskRef App::StartTask(Behaviour* host, Task task) {
+  auto h = task.Release();
+  if (!h) return {};
+  auto state = h.promise().state;
+  state->handle = h;
+  state->host = Ref<Behaviour>(host);
+  if (!host || !host->sceneObject() || !host->sceneObject()->activeInHierarchy()) {
+    Log::Error("a frame task cannot start on an inactive or missing object");
+    h.destroy();
+    state->handle = nullptr;
+    state->cancelled = true;
+    return TaskRef(state);
+  }
+  host->tasks_ += 1;
+  tasks_.push_back(state);
+  Resume(state);
+  return TaskRef(state);
+}
+
+void App::TaskEnded(Behaviour* b) { b->tasks_ -= 1; }
+
+void App::Resume(const std::shared_ptr<TaskState>& t) {
+  if (t->done || t->cancelled || !t->handle) return;
+  t->wait = TaskState::Wait::None;
+  t->running = true;
+  t->handle.resume();
+  t->running = false;
+  auto h = t->handle;
+  if (h.done() || t->cancelled) {
+    if (h.done()) {
+      t->done = true;
+      if (t->error) {
+        try {
+          std::rethrow_exception(t->error);
+        } catch (...) {
+          LogCurrentException();
+        }
+      }
+    }
+    t->handle = nullptr;
+    if (Behaviour* b = t->host.get()) b->tasks_ -= 1;
+    h.destroy();
+  }
+}
+
+void App::CancelTasksOf(Behaviour* host) {
+  if (host->tasks_ == 0) return;
+  for (auto& t : tasks_) {
+    if (t->done || t->cancelled || !t->host.Is(host)) continue;
+    t->cancelled = true;
+    host->tasks_ -= 1;
+    if (!t->running && t->handle) {
+      auto h = t->handle;
+      t->handle = nullptr;
+      h.destroy();
+    }
+  }
+}
+
+static bool Ready(const TaskState& t, const Time& now) {
+  if (t.frame >= now.frameCount && (t.wait == TaskState::Wait::Frame || t.wait == TaskState::Wait::GameTime ||
+                                    t.wait == TaskState::Wait::RealTime))
+    return false;
+  switch (t.wait) {
+    case TaskState::Wait::None:
+    case TaskState::Wait::Frame: return true;
+    case TaskState::Wait::GameTime: return now.time >= t.until;
+    case TaskState::Wait::RealTime: return now.realtimeSinceStartup >= t.until;
+    case TaskState::Wait::Until: return t.condition();
+    case TaskState::Wait::OtherTask: return !t.other || t.other->done || t.other->cancelled;
+  }
+  return true;
+}
+
+void App::RunTasks() {
+  const Time& now = time();
+  const size_t n = tasks_.size();  // tasks started during this pass already ran their first step
+  for (size_t i = 0; i < n; ++i) {
+    auto t = tasks_[i];
+    if (t->done || t->cancelled || t->running) continue;
+    bool ready = false;
+    try {
+      ready = Ready(*t, now);
+    } catch (...) {
+      LogCurrentException();
+      ready = true;  // a failing condition no longer holds the task
+    }
+    if (ready) Resume(t);
+  }
+}
+
+bool Task::WaitAwaiter::await_ready() {
+  switch (kind) {
+    case TaskState::Wait::Until: return condition();
+    case TaskState::Wait::OtherTask: return !other || other->done || other->cancelled;
+    default: return false;
+  }
+}
+
+void Task::WaitAwaiter::await_suspend(std::coroutine_handle<>) {
+  const Time& now = time();
+  state->wait = kind;
+  state->frame = now.frameCount;
+  state->condition = std::move(condition);
+  state->other = std::move(other);
+  if (kind == TaskState::Wait::GameTime) state->until = now.time + amount;
+  if (kind == TaskState::Wait::RealTime) state->until = now.realtimeSinceStartup + amount;
+}
+
+Task::WaitAwaiter Task::promise_type::await_transform(NextFrame) {
+  return {state.get(), TaskState::Wait::Frame, 0, {}, {}};
+}
+Task::WaitAwaiter Task::promise_type::await_transform(WaitSeconds w) {
+  return {state.get(), TaskState::Wait::GameTime, w.seconds, {}, {}};
+}
+Task::WaitAwaiter Task::promise_type::await_transform(WaitRealSeconds w) {
+  return {state.get(), TaskState::Wait::RealTime, w.seconds, {}, {}};
+}
+Task::WaitAwaiter Task::promise_type::await_transform(WaitUntil w) {
+  return {state.get(), TaskState::Wait::Until, 0, std::move(w.condition), {}};
+}
+Task::WaitAwaiter Task::promise_type::await_transform(TaskRef t) {
+  return {state.get(), TaskState::Wait::OtherTask, 0, {}, t.state()};
+}
+Task::WaitAwaiter Task::promise_type::await_transform(Task&& t) {
+  TaskRef child = App::Current().StartTask(state->host.get(), std::move(t));
+  return {state.get(), TaskState::Wait::OtherTask, 0, {}, child.state()};
+}
+
+void TaskRef::Stop() {
+  if (!s_ || s_->done || s_->cancelled) return;
+  if (Behaviour* b = s_->host.get()) App::Current().TaskEnded(b);
+  s_->cancelled = true;
+  if (!s_->running && s_->handle) {
+    auto h = s_->handle;
+    s_->handle = nullptr;
+    h.destroy();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Behaviours and components
+
+std::string Component::TypeName() const { return DemangledName(typeid(*this)); }
+
+bool Behaviour::isActiveAndEnabled() const { return live_; }
+
+void Behaviour::SetEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  SceneObject* o = sceneObject();
+  if (!o || IsDestroyed() || !o->activeInHierarchy() || !created_) return;
+  App& app = App::Current();
+  if (on && !live_) {
+    live_ = true;
+    app.BehaviourBecameLive(this);
+    App::Guard([this] { OnEnable(); });
+  } else if (!on && live_) {
+    live_ = false;
+    app.BehaviourStoppedLive(this);
+    App::Guard([this] { OnDisable(); });
+  }
+}
+
+TaskRef Behaviour::StartTask(Task task) { return App::Current().StartTask(this, std::move(task)); }
+void Behaviour::StopAllTasks() { App::Current().CancelTasksOf(this); }
+
+// ---------------------------------------------------------------------------------------------
+// Scene objects
+
+SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
+  App& app = App::Current();
+  std::shared_ptr<SceneObject> o(new SceneObject());
+  o->name_ = std::move(name);
+  o->components_.push_back(std::make_shared<Transform>());
+  o->components_[0]->owner_ = o.get();
+  if (parent) {
+    o->parent_ = parent;
+    o->scene_ = parent->scene_;
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(o);
+  } else {
+    o->scene_ = &app.activeScene();
+    app.activeScene().roots_.push_back(o);
+  }
+  return o.get();
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::Attach(std::shared_ptr<Component> c) {
+  c->owner_ = this;
+  components_.push_back(c);
+  auto* b = dynamic_cast<Behaviour*>(c.get());
+  if (!b || !activeInHierarchy_ || IsDestroyed()) return;
+  App& app = App::Current();
+  app.RunCreate(b);
+  if (b->enabled_ && !b->live_ && !b->IsDestroyed() && activeInHierarchy_) {
+    b->live_ = true;
+    app.BehaviourBecameLive(b);
+    App::Guard([b] { b->OnEnable(); });
+  }
+}
+
+bool SceneObject::ReplaceTransform(std::shared_ptr<Transform> t) {
+  Transform* old = transform();
+  if (typeid(*old) != typeid(Transform)) return false;
+  t->owner_ = this;
+  t->SetLocalPosition(old->localPosition());
+  t->SetLocalRotation(old->localRotation());
+  t->SetLocalScale(old->localScale());
+  components_[0] = std::move(t);
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active || IsDestroyed()) return;
+  activeSelf_ = active;
+  bool now = active && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) PropagateActive(now);
+}
+
+void SceneObject::PropagateActive(bool nowActive) {
+  App& app = App::Current();
+  auto self = shared_from_this();  // hooks may destroy or re-parent us
+  activeInHierarchy_ = nowActive;
+  auto comps = components_;
+  for (auto& c : comps) {
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (!b || b->IsDestroyed()) continue;
+    if (nowActive) {
+      if (!activeInHierarchy_) break;
+      app.RunCreate(b);
+      if (b->enabled_ && !b->live_ && activeInHierarchy_) {
+        b->live_ = true;
+        app.BehaviourBecameLive(b);
+        App::Guard([b] { b->OnEnable(); });
+      }
+    } else {
+      app.CancelTasksOf(b);
+      if (b->live_) {
+        b->live_ = false;
+        app.BehaviourStoppedLive(b);
+        App::Guard([b] { b->OnDisable(); });
+      }
+    }
+  }
+  auto children = children_;
+  for (auto& ch : children)
+    if (ch->parent_ == this && ch->activeSelf_ && ch->activeInHierarchy_ != (nowActive && activeInHierarchy_))
+      ch->PropagateActive(nowActive && activeInHierarchy_);
+}
+
+void SceneObject::Detach() {
+  auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  std::erase_if(list, [this](const auto& p) { return p.get() == this; });
+  parent_ = nullptr;
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+  if (parent == parent_ && parent) {
+    SetAsLastSibling();
+    return;
+  }
+  for (SceneObject* p = parent; p; p = p->parent_)
+    if (p == this) throw std::invalid_argument("cannot parent '" + name_ + "' under its own descendant");
+  auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
+  Scene* scene = parent ? parent->scene_ : scene_;
+  Detach();
+  parent_ = parent;
+  scene_ = scene;
+  if (parent)
+    parent->children_.push_back(self);
+  else
+    scene->roots_.push_back(self);
+  for (auto& ch : children_) ch->scene_ = scene;  // children follow (deep scene moves are rare)
+  bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) PropagateActive(now);
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (const auto& ch : cur->children_)
+      if (ch->name_ == part && !ch->IsDestroyed()) {
+        next = ch.get();
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur == this ? nullptr : cur);
+}
+
+int SceneObject::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  int cur = siblingIndex();
+  if (cur < 0) return;
+  auto self = list[static_cast<size_t>(cur)];
+  list.erase(list.begin() + cur);
+  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<ptrdiff_t>(at), self);
+}
+
+std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+
+void SceneObject::MarkSurvivesSceneLoad() {
+  SceneObject* root = this;
+  while (root->parent_) root = root->parent_;
+  App& app = App::Current();
+  if (root->scene_ == &app.persistentScene()) return;
+  auto self = std::static_pointer_cast<SceneObject>(root->shared_from_this());
+  std::erase_if(root->scene_->roots_, [root](const auto& p) { return p.get() == root; });
+  std::vector<SceneObject*> stack{root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->scene_ = &app.persistentScene();
+    for (auto& ch : o->children_) stack.push_back(ch.get());
+  }
+  app.persistentScene().roots_.push_back(self);
+}
+
+bool SceneObject::survivesSceneLoad() const { return scene_ && scene_->persistent(); }
+
+// ---------------------------------------------------------------------------------------------
+// Transforms
+
+Transform* Transform::parentTransform() const {
+  SceneObject* o = sceneObject();
+  return (o && o->parent()) ? o->parent()->transform() : nullptr;
+}
+
+Quaternion Transform::rotation() const {
+  Transform* p = parentTransform();
+  return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+Vector3 Transform::lossyScale() const {
+  Transform* p = parentTransform();
+  return p ? p->lossyScale().Scale(localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  Vector3 v = localPosition_ + localRotation_.Rotate(local.Scale(localScale_));
+  Transform* p = parentTransform();
+  return p ? p->TransformPoint(v) : v;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Transform* p = parentTransform();
+  Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
+  Quaternion inv{-localRotation_.x, -localRotation_.y, -localRotation_.z, localRotation_.w};
+  Vector3 v = inv.Rotate(inParent - localPosition_);
+  auto div = [](float a, float b) { return b == 0 ? 0.f : a / b; };
+  return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
+}
+
+Vector3 Transform::position() const {
+  Transform* p = parentTransform();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vector3 world) {
+  Transform* p = parentTransform();
+  SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
+}
+
+}  // namespace engine

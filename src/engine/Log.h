@@ -1,0 +1,48 @@
+#pragma once
+// The engine's log. Every message goes to the threaded handlers on the thread that logs it; a
+// message logged on the main thread also goes to the main-thread handlers. A console sink writes
+// to standard error unless switched off.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Format.h"
+
+namespace engine {
+
+enum class LogLevel { Error = 0, Assert = 1, Warning = 2, Info = 3, Exception = 4 };
+
+const char* LogLevelName(LogLevel level);
+
+using LogHandler = std::function<void(const std::string& message, const std::string& stackTrace, LogLevel level)>;
+
+class Log {
+ public:
+  static void Write(LogLevel level, std::string_view message, std::string_view stackTrace = {});
+
+  static void Info(std::string_view m) { Write(LogLevel::Info, m); }
+  static void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
+  static void Error(std::string_view m) { Write(LogLevel::Error, m); }
+  static void Exception(std::string_view m, std::string_view stack = {}) { Write(LogLevel::Exception, m, stack); }
+
+  template <class... A>
+  static void InfoF(std::string_view f, A&&... a) { Info(Format(f, std::forward<A>(a)...)); }
+  template <class... A>
+  static void WarningF(std::string_view f, A&&... a) { Warning(Format(f, std::forward<A>(a)...)); }
+  template <class... A>
+  static void ErrorF(std::string_view f, A&&... a) { Error(Format(f, std::forward<A>(a)...)); }
+
+  // Handlers are identified by the id returned; removing an unknown id does nothing.
+  static int AddMainThreadHandler(LogHandler h);
+  static int AddThreadedHandler(LogHandler h);
+  static void RemoveHandler(int id);
+
+  static void SetConsole(bool on);
+  static bool Console();
+
+  // The thread that counts as the main thread; the app sets it when it starts.
+  static void SetMainThread();
+  static bool IsMainThread();
+};
+
+}  // namespace engine
