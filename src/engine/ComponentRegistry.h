@@ -1,0 +1,370 @@
+#pragma once
+// Reflection of component kinds. Each kind registers once its type name, a factory and its
+// fields; from that one description the engine reads object templates and scene files, writes
+// them back, copies live objects (Instantiate of a live object) and lets the content tool
+// validate templates before they go into a bundle.
+//
+// Registration, once per kind, from a registration function of the folder that owns the kinds:
+//
+//   void RegisterUiComponents() {
+//     ComponentRegistry::Register<Image>("Image")
+//         .Field("sprite", &Image::sprite, &Image::SetSprite)   // getter + setter
+//         .Field("color", &Image::color_)                       // or a data member
+//         .Enum("type", &Image::type, &Image::SetType, kImageTypeNames);
+//     ComponentRegistry::Register<LayoutRect>("LayoutRect").ObjectKey("rect")
+//         .Field("anchorMin", &LayoutRect::anchorMin, &LayoutRect::SetAnchorMin);
+//   }
+//
+// Field types and what a template writes for them:
+//   bool, integers, float/double, std::string     true, 3, 1.5, "text"
+//   Vector2 / Vector3 / Color / Rect              [x, y] / [x, y, z] / [r, g, b, a] / [x, y, w, h]
+//                                                  (objects {"x":..} / {"r":..} are read as well)
+//   enum (registered with Enum and a name table)  "Name" (or its integer)
+//   Ref<A>, A an asset kind (Sprite, Font, ...)   {"asset": "Images/Splash/0"}
+//   Ref<SceneObject>                               {"ref": "Child/Path"}  ("" is the template root)
+//   Ref<C>, C a component kind                    {"ref": "Child/Path", "component": "Text"}
+//   std::vector<any of the above>                 [ ... ]
+//   null                                           leaves the reference empty
+//
+// Object JSON: {"name": "...", "active": true, "rect": {...}, "components": [{"type": "Image",
+// ...fields}], "children": [...]}. A kind registered with ObjectKey("rect") replaces the plain
+// Transform and is read from that key of the object instead of from "components".
+// An unknown component kind, an unknown field or a value of the wrong shape is a TemplateError
+// naming the template, the object path and the field.
+//
+// Kinds of the engine's own folders are registered when the registry is first used; shell kinds
+// call their registration function once (ComponentRegistry::AddRegistrar) before templates that
+// use them are read.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/SceneObject.h"
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+struct TemplateError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class FieldKind {
+  Bool,
+  Int,
+  Float,
+  String,
+  Vector2,
+  Vector3,
+  Color,
+  Rect,
+  Enum,
+  Asset,
+  Object,
+  Component
+};
+
+// One {value, "name"} row of an enumeration's table.
+struct EnumName {
+  int value;
+  const char* name;
+};
+
+struct FieldValue;
+using FieldList = std::vector<FieldValue>;
+// A field's value while it travels between JSON, a component and another component. Asset,
+// object and component references all travel as Ref<Object>.
+struct FieldValue : std::variant<std::monostate, bool, int64_t, double, std::string, Vector2, Vector3, Color,
+                                 Rect, Ref<Object>, FieldList> {
+  using variant::variant;
+};
+
+struct FieldInfo {
+  std::string name;
+  FieldKind kind = FieldKind::Int;
+  bool list = false;                     // a std::vector of `kind`
+  AssetKind assetKind = AssetKind::Any;  // FieldKind::Asset
+  std::string componentType;             // FieldKind::Component: the kind the field holds, for messages
+  std::function<bool(Object*)> accepts;  // references: whether an object fits the field's type
+  std::vector<EnumName> enumNames;       // FieldKind::Enum
+  std::function<FieldValue(const Component&)> get;
+  std::function<void(Component&, const FieldValue&)> set;
+};
+
+struct ComponentInfo {
+  std::string typeName;
+  std::type_index type = typeid(void);
+  std::function<Component*(SceneObject&)> create;
+  std::vector<FieldInfo> fields;
+  // Non-empty for a Transform replacement read from this key of the object ("rect").
+  std::string objectKey;
+
+  const FieldInfo* FindField(std::string_view name) const;
+};
+
+// Where a template's asset references lead: resolves an asset path of a kind, or null.
+using AssetResolver = std::function<Ref<Asset>(const std::string& path, AssetKind kind)>;
+
+// One {"asset": ...} reference found in a template, for the content tool.
+struct AssetReference {
+  std::string path;
+  AssetKind kind;
+  std::string objectPath;  // where it was found, "Root/Child"
+  std::string field;
+};
+
+namespace detail {
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using type = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {
+  using type = T;
+};
+
+// The description of one scalar (non-list) field type.
+template <class T>
+void Describe(FieldInfo& f);
+
+template <class T>
+FieldValue ToValue(const T& v);
+template <class T>
+T FromValue(const FieldValue& v);
+}  // namespace detail
+
+class ParsedTemplate;
+
+template <class C>
+class ComponentBuilder;
+
+class ComponentRegistry {
+ public:
+  // Registers a kind (replacing an earlier registration of the same name) and returns a builder
+  // for its fields.
+  template <class C>
+  static ComponentBuilder<C> Register(std::string typeName) {
+    static_assert(std::is_base_of_v<Component, C>);
+    ComponentInfo info;
+    info.typeName = std::move(typeName);
+    info.type = typeid(C);
+    info.create = [](SceneObject& o) -> Component* { return o.AddComponent<C>(); };
+    return ComponentBuilder<C>(Add(std::move(info)));
+  }
+
+  // Runs `fn` once now (and remembers it, so a registry cleared by tests registers it again).
+  static void AddRegistrar(void (*fn)());
+
+  static const ComponentInfo* Find(std::string_view typeName);
+  static const ComponentInfo* Find(std::type_index type);
+  static std::vector<const ComponentInfo*> All();
+
+  // Parses and validates template (or scene object) JSON; `name` goes into every message.
+  // Throws TemplateError.
+  static std::shared_ptr<const ParsedTemplate> Parse(std::string_view json, std::string_view name);
+  // Every asset reference of a parsed template, in document order.
+  static std::vector<AssetReference> AssetReferences(const ParsedTemplate& t);
+  // Builds the object tree under `parent` (nullptr: a root of the active scene). Fields are set
+  // before any behaviour's creation step runs. An asset reference the resolver cannot answer is
+  // logged as an error naming the template, the object and the field, and stays empty.
+  static SceneObject* Build(const ParsedTemplate& t, const AssetResolver& resolver,
+                            SceneObject* parent = nullptr);
+
+  // A copy of a live object and its children; references into the copied tree point to the
+  // copies, other references stay as they are. Throws TemplateError for a component kind that
+  // was never registered.
+  static SceneObject* Copy(const SceneObject& source, SceneObject* parent = nullptr);
+  // The object as template JSON (compact); inverse of Parse + Build for registered kinds.
+  static std::string Write(const SceneObject& object);
+
+ private:
+  static ComponentInfo& Add(ComponentInfo info);
+};
+
+template <class C>
+class ComponentBuilder {
+ public:
+  explicit ComponentBuilder(ComponentInfo& info) : info_(&info) {}
+
+  // A data member.
+  template <class T>
+  ComponentBuilder& Field(std::string name, T C::*member) {
+    return Add<T>(
+        std::move(name), [member](const C& c) -> T { return c.*member; },
+        [member](C& c, T v) { c.*member = std::move(v); });
+  }
+  // A getter and a setter method.
+  template <class R, class V>
+  ComponentBuilder& Field(std::string name, R (C::*getter)() const, void (C::*setter)(V)) {
+    using T = std::remove_cvref_t<R>;
+    return Add<T>(
+        std::move(name), [getter](const C& c) -> T { return (c.*getter)(); },
+        [setter](C& c, T v) { (c.*setter)(std::move(v)); });
+  }
+  // Any pair of functions.
+  template <class T>
+  ComponentBuilder& Field(std::string name, std::function<T(const C&)> get, std::function<void(C&, T)> set) {
+    return Add<T>(std::move(name), std::move(get), std::move(set));
+  }
+
+  // An enumeration, written by name.
+  template <class E>
+  ComponentBuilder& Enum(std::string name, E C::*member, std::span<const EnumName> names) {
+    return AddEnum<E>(
+        std::move(name), [member](const C& c) { return c.*member; }, [member](C& c, E v) { c.*member = v; },
+        names);
+  }
+  template <class R, class V>
+  ComponentBuilder& Enum(std::string name, R (C::*getter)() const, void (C::*setter)(V),
+                         std::span<const EnumName> names) {
+    using E = std::remove_cvref_t<R>;
+    return AddEnum<E>(
+        std::move(name), [getter](const C& c) { return (c.*getter)(); },
+        [setter](C& c, E v) { (c.*setter)(v); }, names);
+  }
+
+  // Marks the kind as a Transform replacement read from `key` of the object JSON.
+  ComponentBuilder& ObjectKey(std::string key) {
+    info_->objectKey = std::move(key);
+    return *this;
+  }
+
+ private:
+  template <class T>
+  ComponentBuilder& Add(std::string name, std::function<T(const C&)> get, std::function<void(C&, T)> set) {
+    static_assert(!std::is_enum_v<T>, "register enumerations with Enum() and a name table");
+    FieldInfo f;
+    f.name = std::move(name);
+    if constexpr (detail::IsVector<T>::value && !std::is_same_v<T, std::string>) {
+      f.list = true;
+      detail::Describe<typename detail::IsVector<T>::type>(f);
+    } else {
+      detail::Describe<T>(f);
+    }
+    f.get = [get](const Component& c) { return detail::ToValue<T>(get(static_cast<const C&>(c))); };
+    f.set = [set](Component& c, const FieldValue& v) { set(static_cast<C&>(c), detail::FromValue<T>(v)); };
+    info_->fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class E>
+  ComponentBuilder& AddEnum(std::string name, std::function<E(const C&)> get, std::function<void(C&, E)> set,
+                            std::span<const EnumName> names) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.kind = FieldKind::Enum;
+    f.enumNames.assign(names.begin(), names.end());
+    f.get = [get](const Component& c) {
+      return FieldValue(static_cast<int64_t>(get(static_cast<const C&>(c))));
+    };
+    f.set = [set](Component& c, const FieldValue& v) {
+      set(static_cast<C&>(c), static_cast<E>(std::get<int64_t>(v)));
+    };
+    info_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  ComponentInfo* info_;
+};
+
+namespace detail {
+
+template <class T>
+void Describe(FieldInfo& f) {
+  if constexpr (std::is_same_v<T, bool>) {
+    f.kind = FieldKind::Bool;
+  } else if constexpr (std::is_integral_v<T>) {
+    f.kind = FieldKind::Int;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    f.kind = FieldKind::Float;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    f.kind = FieldKind::String;
+  } else if constexpr (std::is_same_v<T, Vector2>) {
+    f.kind = FieldKind::Vector2;
+  } else if constexpr (std::is_same_v<T, Vector3>) {
+    f.kind = FieldKind::Vector3;
+  } else if constexpr (std::is_same_v<T, Color>) {
+    f.kind = FieldKind::Color;
+  } else if constexpr (std::is_same_v<T, Rect>) {
+    f.kind = FieldKind::Rect;
+  } else if constexpr (IsRef<T>::value) {
+    using U = typename IsRef<T>::type;
+    f.accepts = [](Object* o) { return o == nullptr || dynamic_cast<U*>(o) != nullptr; };
+    if constexpr (std::is_same_v<U, SceneObject>) {
+      f.kind = FieldKind::Object;
+    } else if constexpr (std::is_base_of_v<Component, U>) {
+      f.kind = FieldKind::Component;
+      f.componentType = DemangledName(typeid(U));
+    } else if constexpr (std::is_base_of_v<Asset, U>) {
+      f.kind = FieldKind::Asset;
+      if constexpr (requires { U::kKind; }) f.assetKind = U::kKind;
+    } else {
+      static_assert(sizeof(U) == 0, "a Ref field must hold a scene object, a component or an asset");
+    }
+  } else {
+    static_assert(sizeof(T) == 0, "this field type cannot be registered");
+  }
+}
+
+template <class T>
+FieldValue ToValue(const T& v) {
+  if constexpr (IsVector<T>::value && !std::is_same_v<T, std::string>) {
+    FieldList out;
+    out.reserve(v.size());
+    for (const auto& e : v) out.push_back(ToValue<typename IsVector<T>::type>(e));
+    return FieldValue(std::move(out));
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return FieldValue(v);
+  } else if constexpr (std::is_integral_v<T>) {
+    return FieldValue(static_cast<int64_t>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    return FieldValue(static_cast<double>(v));
+  } else if constexpr (IsRef<T>::value) {
+    return FieldValue(Ref<Object>(v));
+  } else {
+    return FieldValue(v);
+  }
+}
+
+template <class T>
+T FromValue(const FieldValue& v) {
+  if constexpr (IsVector<T>::value && !std::is_same_v<T, std::string>) {
+    T out;
+    if (auto* l = std::get_if<FieldList>(&v))
+      for (const auto& e : *l) out.push_back(FromValue<typename IsVector<T>::type>(e));
+    return out;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    auto* b = std::get_if<bool>(&v);
+    return b ? *b : false;
+  } else if constexpr (std::is_integral_v<T>) {
+    auto* i = std::get_if<int64_t>(&v);
+    return i ? static_cast<T>(*i) : T{};
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (auto* d = std::get_if<double>(&v)) return static_cast<T>(*d);
+    if (auto* i = std::get_if<int64_t>(&v)) return static_cast<T>(*i);
+    return T{};
+  } else if constexpr (IsRef<T>::value) {
+    using U = typename IsRef<T>::type;
+    auto* r = std::get_if<Ref<Object>>(&v);
+    return r ? T(dynamic_cast<U*>(r->get())) : T();
+  } else {
+    auto* p = std::get_if<T>(&v);
+    return p ? *p : T{};
+  }
+}
+
+}  // namespace detail
+
+}  // namespace engine
