@@ -113,37 +113,61 @@ void App::RunFirstFrames() {
       if (!b->live_ || b->started_) continue;
       b->started_ = true;
       Guard([b] { b->OnFirstFrame(); });
-      if (b->live_ && b->frameSlot_ < 0) {
-        b->frameSlot_ = static_cast<int32_t>(frameList_.size());
-        frameList_.push_back(b);
-      }
+      if (b->live_) AddToFrameLists(b);
     }
   }
 }
 
 void App::RunFrameList(bool late) {
   // Entries added during the pass wait for the next one; removed entries leave a hole.
-  const size_t n = frameList_.size();
+  FrameList& list = late ? lateList_ : frameList_;
+  const size_t n = list.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = frameList_[i];
+    Behaviour* b = list.items[i];
     if (!b) continue;
     try {
-      if (late)
+      if (late) {
         b->OnLateFrame();
-      else
+        if (b->noLateHook_ && b->lateSlot_ >= 0) RemoveFrom(lateList_, b->lateSlot_);
+      } else {
         b->OnFrame();
+        if (b->noFrameHook_ && b->frameSlot_ >= 0) RemoveFrom(frameList_, b->frameSlot_);
+      }
     } catch (...) {
       LogCurrentException();
     }
   }
 }
 
+void App::AddTo(FrameList& list, int32_t& slot, Behaviour* b) {
+  if (slot >= 0) return;
+  slot = static_cast<int32_t>(list.items.size());
+  list.items.push_back(b);
+}
+
+void App::RemoveFrom(FrameList& list, int32_t& slot) {
+  if (slot < 0) return;
+  list.items[static_cast<size_t>(slot)] = nullptr;
+  slot = -1;
+  ++list.holes;
+}
+
+void App::Compact(FrameList& list, bool late) {
+  if (list.holes <= 64 || list.holes * 4 <= list.items.size()) return;
+  std::erase(list.items, nullptr);
+  for (size_t i = 0; i < list.items.size(); ++i)
+    (late ? list.items[i]->lateSlot_ : list.items[i]->frameSlot_) = static_cast<int32_t>(i);
+  list.holes = 0;
+}
+
+void App::AddToFrameLists(Behaviour* b) {
+  if (!b->noFrameHook_) AddTo(frameList_, b->frameSlot_, b);
+  if (!b->noLateHook_) AddTo(lateList_, b->lateSlot_, b);
+}
+
 void App::BehaviourBecameLive(Behaviour* b) {
   if (b->started_) {
-    if (b->frameSlot_ < 0) {
-      b->frameSlot_ = static_cast<int32_t>(frameList_.size());
-      frameList_.push_back(b);
-    }
+    AddToFrameLists(b);
   } else if (!b->startQueued_) {
     b->startQueued_ = true;
     firstFrameQueue_.emplace_back(b);
@@ -151,11 +175,8 @@ void App::BehaviourBecameLive(Behaviour* b) {
 }
 
 void App::BehaviourStoppedLive(Behaviour* b) {
-  if (b->frameSlot_ >= 0) {
-    frameList_[static_cast<size_t>(b->frameSlot_)] = nullptr;
-    b->frameSlot_ = -1;
-    ++frameListHoles_;
-  }
+  RemoveFrom(frameList_, b->frameSlot_);
+  RemoveFrom(lateList_, b->lateSlot_);
 }
 
 void App::RunCreate(Behaviour* b) {
@@ -270,11 +291,8 @@ void App::EndOfFrame() {
     pendingScene_.clear();
     SwitchScene(name);
   }
-  if (frameListHoles_ > 64 && frameListHoles_ * 4 > frameList_.size()) {
-    std::erase(frameList_, nullptr);
-    for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = static_cast<int32_t>(i);
-    frameListHoles_ = 0;
-  }
+  Compact(frameList_, false);
+  Compact(lateList_, true);
   std::erase_if(tasks_, [](const auto& t) { return t->done || t->cancelled; });
   Prefs::Save();
   graveyard_.clear();

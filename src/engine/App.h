@@ -108,8 +108,17 @@ class App {
   std::function<bool(const std::string&)> sceneFileLoader_;
   std::string pendingScene_;
 
-  std::vector<Behaviour*> frameList_;
-  size_t frameListHoles_ = 0;
+  // Live behaviours in the order they became live, one list per hook; holes are compacted later.
+  struct FrameList {
+    std::vector<Behaviour*> items;
+    size_t holes = 0;
+  };
+  void AddTo(FrameList& list, int32_t& slot, Behaviour* b);
+  void RemoveFrom(FrameList& list, int32_t& slot);
+  void Compact(FrameList& list, bool late);
+  void AddToFrameLists(Behaviour* b);
+  FrameList frameList_;
+  FrameList lateList_;
   std::vector<Ref<Behaviour>> firstFrameQueue_;
   std::vector<std::shared_ptr<TaskState>> tasks_;
   struct Delayed {

@@ -46,8 +46,10 @@ class Behaviour : public Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnFirstFrame() {}
-  virtual void OnFrame() {}
-  virtual void OnLateFrame() {}
+  // The base versions note that a kind has no per-frame work, and the loop stops calling them
+  // (an override must not call them).
+  virtual void OnFrame() { noFrameHook_ = true; }
+  virtual void OnLateFrame() { noLateHook_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -59,7 +61,10 @@ class Behaviour : public Component {
   bool started_ = false;    // OnFirstFrame ran
   bool live_ = false;       // OnEnable ran without a matching OnDisable
   bool startQueued_ = false;
+  bool noFrameHook_ = false;
+  bool noLateHook_ = false;
   int32_t frameSlot_ = -1;  // index in the app's per-frame list, or -1
+  int32_t lateSlot_ = -1;   // index in the app's after-update list, or -1
   int32_t tasks_ = 0;       // tasks hosted here that have not ended
 };
 
