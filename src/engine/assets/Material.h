@@ -1,0 +1,31 @@
+#pragma once
+// A shader name and named float properties, as effects change them at run time.
+#include <map>
+#include <string>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+class Material final : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::Material;
+  explicit Material(std::string shader = "UI/Default") : shader_(std::move(shader)) {}
+  AssetKind kind() const override { return kKind; }
+
+  const std::string& shader() const { return shader_; }
+  bool HasProperty(const std::string& name) const { return floats_.count(name) > 0; }
+  // 0 for a property it does not have.
+  float GetFloat(const std::string& name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.f : it->second;
+  }
+  void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+  const std::map<std::string, float>& floats() const { return floats_; }
+
+ private:
+  std::string shader_;
+  std::map<std::string, float> floats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/assets/ObjectTemplate.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/bundle/Bundle.h"
+
+namespace engine {
+
+ObjectTemplate::ObjectTemplate(std::shared_ptr<const ParsedTemplate> parsed, std::string bundle,
+                               std::vector<std::string> dependencies)
+    : parsed_(std::move(parsed)), bundle_(std::move(bundle)), dependencies_(std::move(dependencies)) {}
+
+Ref<Asset> ObjectTemplate::ResolveAsset(const std::string& path, AssetKind kind) const {
+  auto inBundle = [&](const std::string& name) -> Ref<Asset> {
+    Bundle* b = name.empty() ? nullptr : Bundle::FindLoaded(name);
+    return b ? b->LoadAsset(path, kind) : nullptr;
+  };
+  if (auto a = inBundle(bundle_)) return a;
+  for (const auto& d : dependencies_)
+    if (auto a = inBundle(d)) return a;
+  return Resources::Load(path, kind);
+}
+
+SceneObject* ObjectTemplate::Instantiate(SceneObject* parent) const {
+  return ComponentRegistry::Build(
+      *parsed_, [this](const std::string& p, AssetKind k) { return ResolveAsset(p, k); }, parent);
+}
+
+SceneObject* Instantiate(const SceneObject& original, SceneObject* parent) {
+  return ComponentRegistry::Copy(original, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/assets/Resources.h"
+
+#include <map>
+
+#include "engine/Device.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/assets/AssetFiles.h"
+#include "engine/assets/AssetStore.h"
+
+namespace engine {
+
+namespace {
+struct Cached {
+  std::string package;
+  Ref<Asset> asset;
+};
+std::map<std::pair<std::string, AssetKind>, Cached>& cache() {
+  static std::map<std::pair<std::string, AssetKind>, Cached> c;
+  return c;
+}
+
+// A name from code or content: relative and inside Resources/.
+bool SafeName(const std::string& n) {
+  if (n.empty() || n.front() == '/' || n.find('\\') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= n.size()) {
+    size_t end = n.find('/', start);
+    if (end == std::string::npos) end = n.size();
+    std::string_view part(n.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+}  // namespace
+
+std::string Resources::FindFile(const std::string& name, AssetKind kind) {
+  if (!SafeName(name)) return {};
+  const std::string base = device().ResourcesPath() + "/" + name;
+  for (const auto& e : EndingsOf(kind))
+    if (FileExists(base + e)) return base + e;
+  return {};
+}
+
+Ref<Asset> Resources::Load(const std::string& name, AssetKind kind) {
+  const auto key = std::make_pair(name, kind);
+  auto& c = cache();
+  if (auto it = c.find(key); it != c.end() && it->second.package == device().packagePath && it->second.asset)
+    return it->second.asset;
+  const std::string file = FindFile(name, kind);
+  if (file.empty()) return nullptr;
+  auto found = AssetFileFromPath(file);
+  AssetKind fileKind = found ? found->kind : kind;
+  try {
+    std::string meta;
+    if (auto m = MetadataEnding(fileKind); !m.empty() && FileExists(found->assetPath + m))
+      meta = ReadFileText(found->assetPath + m);
+    auto decoded = DecodeAsset(kind == AssetKind::Texture ? AssetKind::Texture : fileKind, name,
+                               ReadFileText(file), meta);
+    Ref<Asset> ref(decoded);
+    AssetStore::Keep(std::move(decoded));
+    c[key] = {device().packagePath, ref};
+    return ref;
+  } catch (const std::exception& e) {
+    Log::Error("built-in resource '" + name + "' cannot be read: " + e.what());
+    return nullptr;
+  }
+}
+
+void Resources::Clear() { cache().clear(); }
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/assets/SceneFiles.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/App.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/Device.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/assets/Resources.h"
+#include "engine/bundle/Bundle.h"
+
+namespace engine {
+
+void SceneFiles::Install(App& app) {
+  app.SetSceneFileLoader([](const std::string& name) { return Load(name); });
+}
+
+bool SceneFiles::Load(const std::string& name) {
+  const std::string file = device().ResourcesPath() + "/scenes/" + name + ".scene.json";
+  // Scene names come from scripts: they may not lead out of the scenes folder.
+  if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos ||
+      name.front() == '/' || !FileExists(file)) {
+    Log::Error("scene file '" + file + "' does not exist");
+    return false;
+  }
+  std::vector<std::shared_ptr<const ParsedTemplate>> roots;
+  try {
+    auto j = nlohmann::ordered_json::parse(ReadFileText(file));
+    const auto& objects = j.at("objects");
+    if (!objects.is_array()) throw TemplateError("'objects' must be an array");
+    for (const auto& o : objects) roots.push_back(ComponentRegistry::Parse(o.dump(), "scenes/" + name));
+  } catch (const std::exception& e) {
+    Log::Error("scene file '" + file + "' cannot be read: " + e.what());
+    return false;
+  }
+  AssetResolver resolve = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
+    for (Bundle* b : Bundle::AllLoaded())
+      if (auto a = b->LoadAsset(path, kind)) return a;
+    return Resources::Load(path, kind);
+  };
+  for (const auto& r : roots) ComponentRegistry::Build(*r, resolve);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,316 @@
+#include "engine/bundle/Bundle.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/assets/AssetFiles.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/Texture.h"
+#include "engine/bundle/Worker.h"
+
+namespace engine {
+
+struct TocEntry {
+  AssetKind kind = AssetKind::Any;
+  std::string entry;
+  std::string meta;  // JSON text, "" for none
+  zip_uint64_t index = 0;
+};
+
+// The open archive and its table of contents; shared with loads still running on the loading
+// thread, so releasing a bundle never pulls the archive from under them.
+struct BundleData {
+  std::string name;
+  std::vector<std::string> dependencies;
+  std::map<std::string, TocEntry> assets;
+  std::mutex mutex;
+  zip_t* zip = nullptr;
+
+  ~BundleData() {
+    if (zip) zip_discard(zip);
+  }
+
+  std::string Read(const TocEntry& e) {
+    std::lock_guard lock(mutex);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+      throw AssetError("entry '" + e.entry + "' cannot be read: " + zip_strerror(zip));
+    if (st.size > (1ull << 31)) throw AssetError("entry '" + e.entry + "' is too large");
+    zip_file_t* f = zip_fopen_index(zip, e.index, 0);
+    if (!f) throw AssetError("entry '" + e.entry + "' cannot be opened: " + zip_strerror(zip));
+    std::string bytes(static_cast<size_t>(st.size), '\0');
+    zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
+    // Reading to the end is what makes libzip check the CRC.
+    char probe;
+    zip_int64_t more = got == static_cast<zip_int64_t>(bytes.size()) ? zip_fread(f, &probe, 1) : -1;
+    std::string err = (got < 0 || more != 0) ? zip_file_strerror(f) : "";
+    zip_fclose(f);
+    if (got != static_cast<zip_int64_t>(bytes.size()) || more != 0)
+      throw AssetError("entry '" + e.entry + "' is damaged" + (err.empty() ? "" : ": " + err));
+    return bytes;
+  }
+};
+
+namespace {
+
+// An entry path stays inside the archive's own folder: relative, no "..", no backslashes.
+bool SafeEntryPath(const std::string& p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos)
+    return false;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    std::string_view part(p.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
+  int code = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!z) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string why = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    throw AssetError(why);
+  }
+  auto data = std::make_shared<BundleData>();
+  data->zip = z;
+  zip_int64_t tocIndex = zip_name_locate(z, "bundle.json", 0);
+  if (tocIndex < 0) throw AssetError("no table of contents bundle.json");
+  TocEntry tocEntry;
+  tocEntry.entry = "bundle.json";
+  tocEntry.index = static_cast<zip_uint64_t>(tocIndex);
+  nlohmann::json toc;
+  try {
+    toc = nlohmann::json::parse(data->Read(tocEntry));
+  } catch (const nlohmann::json::exception& e) {
+    throw AssetError(std::string("bundle.json is not valid JSON: ") + e.what());
+  }
+  try {
+    data->name = toc.at("name").get<std::string>();
+    if (auto d = toc.find("dependencies"); d != toc.end())
+      data->dependencies = d->get<std::vector<std::string>>();
+    for (const auto& [assetPath, a] : toc.at("assets").items()) {
+      TocEntry e;
+      const std::string kindName = a.at("kind").get<std::string>();
+      e.kind = AssetKindFromName(kindName);
+      if (e.kind == AssetKind::Any)
+        throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
+      e.entry = a.at("entry").get<std::string>();
+      if (!SafeEntryPath(e.entry))
+        throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
+      zip_int64_t i = zip_name_locate(z, e.entry.c_str(), 0);
+      if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
+      e.index = static_cast<zip_uint64_t>(i);
+      if (auto m = a.find("meta"); m != a.end() && !m->is_null()) e.meta = m->dump();
+      data->assets.emplace(assetPath, std::move(e));
+    }
+  } catch (const nlohmann::json::exception& e) {
+    throw AssetError(std::string("bundle.json is malformed: ") + e.what());
+  }
+  return data;
+}
+
+// The identity of a file for the refusal to load it twice.
+std::string FileKey(const std::string& path) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+struct Table {
+  std::map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
+  std::set<std::string> loading;
+};
+Table& table() {
+  static Table t;
+  return t;
+}
+
+// Why the file cannot be loaded now, or "".
+std::string Refusal(const std::string& key) {
+  if (table().loaded.count(key)) return "the same file is already loaded";
+  if (table().loading.count(key)) return "the same file is being loaded";
+  return {};
+}
+
+std::string NameConflict(const BundleData& d) {
+  if (Bundle::FindLoaded(d.name)) return "another bundle named '" + d.name + "' is already loaded";
+  return {};
+}
+
+}  // namespace
+
+Bundle::Bundle(std::shared_ptr<BundleData> data, std::string path, std::string key)
+    : data_(std::move(data)), path_(std::move(path)), key_(std::move(key)) {}
+Bundle::~Bundle() = default;
+
+const std::string& Bundle::name() const { return data_->name; }
+const std::vector<std::string>& Bundle::dependencies() const { return data_->dependencies; }
+bool Bundle::Contains(const std::string& assetPath) const { return data_->assets.count(assetPath) > 0; }
+AssetKind Bundle::KindOf(const std::string& assetPath) const {
+  auto it = data_->assets.find(assetPath);
+  return it == data_->assets.end() ? AssetKind::Any : it->second.kind;
+}
+std::vector<std::string> Bundle::AllAssetNames() const {
+  std::vector<std::string> out;
+  for (const auto& [p, e] : data_->assets) out.push_back(p);
+  return out;
+}
+
+Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
+  const std::string key = FileKey(path);
+  if (auto why = Refusal(key); !why.empty()) {
+    Log::Error("bundle '" + path + "' cannot be loaded: " + why);
+    return nullptr;
+  }
+  std::shared_ptr<BundleData> data;
+  try {
+    data = OpenBundle(path);
+  } catch (const std::exception& e) {
+    Log::Error("bundle '" + path + "' cannot be loaded: " + e.what());
+    return nullptr;
+  }
+  if (auto why = NameConflict(*data); !why.empty()) {
+    Log::Error("bundle '" + path + "' cannot be loaded: " + why);
+    return nullptr;
+  }
+  auto b = std::make_shared<Bundle>(std::move(data), path, key);
+  table().loaded[key] = b;
+  return Ref<Bundle>(b);
+}
+
+std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path) {
+  auto r = std::make_shared<BundleRequest>();
+  r->path_ = path;
+  r->key_ = FileKey(path);
+  if (auto why = Refusal(r->key_); !why.empty()) {
+    r->error_ = "bundle '" + path + "' cannot be loaded: " + why;
+    r->key_.clear();  // not ours to clear from the loading set
+    r->MarkReady();
+    return r;
+  }
+  table().loading.insert(r->key_);
+  Worker::Post([r] {
+    try {
+      r->data_ = OpenBundle(r->path_);
+    } catch (const std::exception& e) {
+      r->error_ = "bundle '" + r->path_ + "' cannot be loaded: " + e.what();
+    }
+    r->MarkReady();
+  });
+  return r;
+}
+
+void BundleRequest::Finish() {
+  if (!key_.empty()) table().loading.erase(key_);
+  if (error_.empty() && data_) {
+    if (auto why = NameConflict(*data_); !why.empty())
+      error_ = "bundle '" + path_ + "' cannot be loaded: " + why;
+  }
+  if (!error_.empty()) {
+    Log::Error(error_);
+    data_.reset();
+    return;
+  }
+  auto b = std::make_shared<Bundle>(std::move(data_), path_, key_);
+  table().loaded[key_] = b;
+  bundle_ = Ref<Bundle>(b);
+}
+
+std::vector<Bundle*> Bundle::AllLoaded() {
+  std::vector<Bundle*> out;
+  for (const auto& [k, b] : table().loaded) out.push_back(b.get());
+  return out;
+}
+
+Bundle* Bundle::FindLoaded(std::string_view name) {
+  for (const auto& [k, b] : table().loaded)
+    if (b->name() == name) return b.get();
+  return nullptr;
+}
+
+void Bundle::UnloadAllBundles(bool unloadAllLoadedObjects) {
+  auto all = table().loaded;
+  for (auto& [k, b] : all) b->Unload(unloadAllLoadedObjects);
+}
+
+std::shared_ptr<Asset> Bundle::Adopt(const std::string& key, std::shared_ptr<Asset> decoded) {
+  auto [it, added] = loaded_.emplace(key, std::move(decoded));
+  return it->second;
+}
+
+Ref<Asset> Bundle::LoadAsset(const std::string& assetPath, AssetKind kind) {
+  auto it = data_->assets.find(assetPath);
+  if (it == data_->assets.end() || (kind != AssetKind::Any && kind != it->second.kind)) return nullptr;
+  if (auto l = loaded_.find(assetPath); l != loaded_.end()) return Ref<Asset>(l->second);
+  try {
+    auto decoded = DecodeAsset(it->second.kind, assetPath, data_->Read(it->second), it->second.meta,
+                               data_->name, data_->dependencies);
+    return Ref<Asset>(Adopt(assetPath, std::move(decoded)));
+  } catch (const std::exception& e) {
+    Log::Error("bundle '" + name() + "': asset '" + assetPath + "' cannot be read: " + e.what());
+    return nullptr;
+  }
+}
+
+std::shared_ptr<AssetRequest> Bundle::LoadAssetAsync(const std::string& assetPath, AssetKind kind) {
+  auto r = std::make_shared<AssetRequest>();
+  r->owner_ = Ref<Bundle>(this);
+  r->path_ = assetPath;
+  r->kind_ = kind;
+  auto it = data_->assets.find(assetPath);
+  if (it == data_->assets.end() || (kind != AssetKind::Any && kind != it->second.kind)) {
+    r->MarkReady();
+    return r;
+  }
+  if (auto l = loaded_.find(assetPath); l != loaded_.end()) {
+    r->decoded_ = l->second;
+    r->MarkReady();
+    return r;
+  }
+  Worker::Post([r, data = data_, entry = it->second, assetPath] {
+    try {
+      r->decoded_ =
+          DecodeAsset(entry.kind, assetPath, data->Read(entry), entry.meta, data->name, data->dependencies);
+    } catch (const std::exception& e) {
+      r->error_ = "bundle '" + data->name + "': asset '" + assetPath + "' cannot be read: " + e.what();
+    }
+    r->MarkReady();
+  });
+  return r;
+}
+
+void AssetRequest::Finish() {
+  if (!error_.empty()) Log::Error(error_);
+  Bundle* owner = owner_.get();
+  if (owner && decoded_) asset_ = Ref<Asset>(owner->Adopt(path_, std::move(decoded_)));
+  decoded_.reset();
+}
+
+void Bundle::Unload(bool unloadAllLoadedObjects) {
+  auto it = table().loaded.find(key_);
+  if (it == table().loaded.end() || it->second.get() != this) return;
+  auto self = it->second;  // keeps this alive until the end of the call
+  table().loaded.erase(it);
+  for (auto& [p, a] : loaded_) {
+    if (unloadAllLoadedObjects)
+      AssetStore::Unload(*a);
+    else
+      AssetStore::Keep(a);
+  }
+  loaded_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The dependency table of a set of bundles, the one object of the platform manifest bundle
+// (asset name kManifestObjectName): bundle name -> the bundles it uses directly.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Asset.h"
+
+namespace engine {
+
+class BundleManifest final : public Asset {
+ public:
+  static constexpr AssetKind kKind = AssetKind::BundleManifest;
+  static constexpr const char* kManifestObjectName = "BundleManifest";
+  explicit BundleManifest(std::map<std::string, std::vector<std::string>> direct)
+      : direct_(std::move(direct)) {}
+  AssetKind kind() const override { return kKind; }
+
+  std::vector<std::string> GetAllAssetBundles() const;
+  std::vector<std::string> GetDirectDependencies(const std::string& bundle) const;
+  // Every bundle `bundle` needs, directly or not, in load order (a bundle after everything it
+  // needs); empty for an empty or unknown name. A cycle does not loop.
+  std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
+
+  // {"bundles": {"ui": ["common"], "common": []}}; throws AssetError.
+  static std::shared_ptr<BundleManifest> FromJson(std::string_view json);
+  std::string ToJson() const;
+
+ private:
+  std::map<std::string, std::vector<std::string>> direct_;
+};
+
+}  // namespace engine

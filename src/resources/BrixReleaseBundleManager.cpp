@@ -1,0 +1,282 @@
+#include "resources/BrixReleaseBundleManager.h"
+
+#include "engine/Device.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/bundle/Worker.h"
+#include "resources/BrixResMgr.h"
+#include "resources/PathHash.h"
+
+namespace brix {
+
+using engine::Log;
+
+namespace {
+bool IsiOS() { return engine::device().platform == engine::RuntimePlatform::IPhonePlayer; }
+
+// A bundle name comes from downloaded content: it names a file directly inside Bundles/.
+bool SafeBundleName(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
+         n.find('\\') == std::string::npos && n.find('\0') == std::string::npos;
+}
+}  // namespace
+
+void BrixReleaseBundleManager::Init() {
+  InitAndLoadManifestFile();
+  InitAndLoadIndexFile();
+}
+
+std::string BrixReleaseBundleManager::BundlePath(const std::string& bundleName) const {
+  if (!SafeBundleName(bundleName)) return {};
+  const auto& d = engine::device();
+  const bool streaming = BrixResMgr::GetInstance() && BrixResMgr::GetInstance()->FromStreamingPath();
+  const std::string root = streaming ? d.StreamingPath() : d.dataPath;
+  return root + "/" + engine::Format("Bundles/{0}", bundleName);
+}
+
+void BrixReleaseBundleManager::Release(const std::string& bundleName, engine::Bundle* bundle,
+                                       bool withObjects) {
+  if (bundle) bundle->Unload(withObjects);
+  _bundles.erase(PathHash(bundleName));
+}
+
+void BrixReleaseBundleManager::InitAndLoadManifestFile() {
+  const std::string name = IsiOS() ? "iOS" : "Android";
+  auto bundle = LoadBundleSync(name);
+  if (!bundle) throw BrixResError("the platform manifest bundle '" + name + "' cannot be loaded");
+  _manifest = bundle->LoadAsset<engine::BundleManifest>(engine::BundleManifest::kManifestObjectName);
+  Release(name, bundle.get(), false);
+  if (!_manifest)
+    throw BrixResError("the platform manifest bundle '" + name + "' holds no " +
+                       engine::BundleManifest::kManifestObjectName);
+}
+
+void BrixReleaseBundleManager::ParseIndex(std::string_view text,
+                                          std::unordered_map<uint32_t, std::string>& index) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    while (!line.empty() && (line.front() == '\r' || line.front() == '\n')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos || line.find(':', colon + 1) != std::string_view::npos) {
+      Log::ErrorF("Index 行数据有问题: {0}", std::string(line));
+      continue;
+    }
+    const std::string path(line.substr(0, colon));
+    auto [it, added] = index.emplace(PathHash(path), std::string(line.substr(colon + 1)));
+    if (!added) Log::ErrorF("Index 文件中存在相同的路径: {0}", path);
+  }
+}
+
+void BrixReleaseBundleManager::InitAndLoadIndexFile() {
+  _bundles_index.clear();
+  auto bundle = LoadBundleSync(INDEX_FILE);
+  if (!bundle) throw BrixResError(std::string("the index bundle '") + INDEX_FILE + "' cannot be loaded");
+  auto text = bundle->LoadAsset<engine::TextAsset>(INDEX_FILE);
+  if (!text) {
+    Log::Error("Index 文件加载失败！");
+    return;
+  }
+  ParseIndex(text->text(), _bundles_index);
+  if (!_bundles_index.empty())
+    Log::Info("Bundle Index 初始化完成");
+  else
+    Log::Error("Index 文件数据为空");
+  Release(INDEX_FILE, bundle.get(), true);
+}
+
+engine::Ref<engine::Bundle> BrixReleaseBundleManager::LoadBundleSync(const std::string& bundleName) {
+  const uint32_t key = PathHash(bundleName);
+  if (auto it = _bundles.find(key); it != _bundles.end() && it->second) return it->second;
+  const std::string path = BundlePath(bundleName);
+  Log::InfoF(">>>> 加载Bundle: {0}", path);
+  engine::Ref<engine::Bundle> bundle;
+  if (auto pending = _loading.find(key); pending != _loading.end()) {
+    // The same bundle is on its way asynchronously: wait for that load rather than being
+    // refused for loading the file twice.
+    engine::Worker::Drain();
+    pending->second->isDone();
+    bundle = pending->second->bundle();
+  } else if (!path.empty()) {
+    bundle = engine::Bundle::LoadFromFile(path);
+  }
+  if (!bundle) {
+    Log::ErrorF("Bundle 加载失败 {0}, LoadPath: {1}", bundleName, path);
+    return nullptr;
+  }
+  _bundles[key] = bundle;
+  return bundle;
+}
+
+std::string BrixReleaseBundleManager::GetAssetOfBundleFileName(const std::string& assetPath) const {
+  auto it = _bundles_index.find(PathHash(assetPath));
+  return it == _bundles_index.end() ? std::string() : it->second;
+}
+
+BrixReleaseBundleManager::AssetLoadInfo BrixReleaseBundleManager::GetAssetLoadInfo(
+    const std::string& assetPath) const {
+  AssetLoadInfo info;
+  info.assetPath = assetPath;
+  info.mainBundle = GetAssetOfBundleFileName(assetPath);
+  // Without a manifest (before Init, after ClearAll) a bundle has no known dependencies.
+  if (auto* m = _manifest.get()) info.dependencies = m->GetAllDependencies(info.mainBundle);
+  return info;
+}
+
+engine::Ref<engine::Asset> BrixReleaseBundleManager::Load(const std::string& assetPath,
+                                                          engine::AssetKind kind) {
+  if (assetPath.empty()) return nullptr;
+  const uint32_t key = PathHash(assetPath);
+  if (auto it = _resources.find(key); it != _resources.end()) {
+    if (it->second) return it->second;
+    _resources.erase(it);
+  }
+  const AssetLoadInfo info = GetAssetLoadInfo(assetPath);
+  for (const auto& dep : info.dependencies) {
+    if (!LoadBundleSync(dep)) {
+      Log::ErrorF("加载依赖Bundle出错，资源 {0}， 主Bundle：{1}， 依赖：{2}", assetPath, info.mainBundle,
+                  dep);
+      return nullptr;
+    }
+  }
+  auto bundle = LoadBundleSync(info.mainBundle);
+  if (!bundle) {
+    Log::ErrorF("加载主Bundle出错，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
+    return nullptr;
+  }
+  auto asset = bundle->LoadAsset(assetPath, kind);
+  if (!asset) {
+    Log::ErrorF("从Bundle加载资源失败，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
+    return nullptr;
+  }
+  _resources[key] = asset;
+  return asset;
+}
+
+engine::Ref<engine::Asset> BrixReleaseBundleManager::LoadAsset(const std::string& path,
+                                                               engine::AssetKind kind) {
+  auto asset = Load(path, kind);
+  if (!asset) return nullptr;
+  if (kind != engine::AssetKind::Any && asset->kind() != kind) {
+    Log::ErrorF("资源转换失败: {0}", path);
+    return nullptr;
+  }
+  return asset;
+}
+
+std::optional<std::vector<uint8_t>> BrixReleaseBundleManager::LoadLuaCode(const std::string& path) {
+  auto text = LoadAsset<engine::TextAsset>(engine::Format("LuaScripts/{0}", path));
+  if (!text) return std::nullopt;
+  auto bytes = text->bytes();
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+void BrixReleaseBundleManager::LoadAssetAsync(const std::string& path, engine::AssetKind kind,
+                                              std::function<void(engine::Ref<engine::Asset>)> callback) {
+  if (!callback) return;
+  if (path.empty()) {
+    callback(nullptr);
+    return;
+  }
+  if (auto it = _resources.find(PathHash(path)); it != _resources.end()) {
+    if (auto* a = it->second.get()) {
+      callback(kind == engine::AssetKind::Any || a->kind() == kind ? it->second : nullptr);
+      return;
+    }
+    _resources.erase(it);
+  }
+  BrixResMgr::Inst()->StartTask(LoadAssetTask(path, kind, std::move(callback)));
+}
+
+engine::Task BrixReleaseBundleManager::LoadAssetTask(
+    std::string assetPath, engine::AssetKind kind, std::function<void(engine::Ref<engine::Asset>)> callback) {
+  const AssetLoadInfo info = GetAssetLoadInfo(assetPath);
+  for (size_t i = 0; i < info.dependencies.size(); ++i) {
+    co_await LoadBundleAsyncTask(info.dependencies[i]);
+    auto it = _bundles.find(PathHash(info.dependencies[i]));
+    if (it == _bundles.end() || !it->second) {
+      Log::ErrorF("异步加载依赖Bundle失败，资源 {0}， 主Bundle：{1}， 依赖：{2}", assetPath, info.mainBundle,
+                  info.dependencies[i]);
+      callback(nullptr);
+      co_return;
+    }
+  }
+  co_await LoadBundleAsyncTask(info.mainBundle);
+  auto it = _bundles.find(PathHash(info.mainBundle));
+  engine::Ref<engine::Bundle> bundle = it == _bundles.end() ? nullptr : it->second;
+  if (!bundle) {
+    Log::ErrorF("异步加载主Bundle失败，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
+    callback(nullptr);
+    co_return;
+  }
+  auto request = bundle->LoadAssetAsync(assetPath, kind);
+  co_await engine::WaitUntil{[request] { return request->isDone(); }};
+  engine::Ref<engine::Asset> result = request->asset();
+  if (!result || (kind != engine::AssetKind::Any && result->kind() != kind)) {
+    Log::ErrorF("从Bundle异步加载资源失败，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
+    callback(nullptr);
+    co_return;
+  }
+  _resources.try_emplace(PathHash(assetPath), result);
+  Log::InfoF("异步加载资源成功：{0}", assetPath);
+  callback(result);
+}
+
+engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleName) {
+  const uint32_t key = PathHash(bundleName);
+  if (auto it = _bundles.find(key); it != _bundles.end() && it->second) co_return;
+  if (auto pending = _loading.find(key); pending != _loading.end()) {
+    // Another task is loading this bundle: wait for that load and share its result.
+    auto request = pending->second;
+    co_await engine::WaitUntil{[request] { return request->isDone(); }};
+    if (auto b = request->bundle(); b && !_bundles.count(key)) _bundles[key] = b;
+    co_return;
+  }
+  const std::string path = BundlePath(bundleName);
+  Log::InfoF(">>>> 异步加载Bundle: {0}", path);
+  std::shared_ptr<engine::BundleRequest> request;
+  if (!path.empty()) {
+    request = engine::Bundle::LoadFromFileAsync(path);
+    _loading[key] = request;
+    co_await engine::WaitUntil{[request] { return request->isDone(); }};
+    if (auto p = _loading.find(key); p != _loading.end() && p->second == request) _loading.erase(p);
+  }
+  if (auto b = request ? request->bundle() : nullptr) {
+    _bundles[key] = b;
+    Log::InfoF("Bundle异步加载成功: {0}", bundleName);
+  } else {
+    Log::ErrorF("Bundle异步加载失败: {0}, LoadPath: {1}", bundleName, path);
+  }
+}
+
+void BrixReleaseBundleManager::ClearAll() {
+  _resources.clear();
+  for (auto& [key, bundle] : _bundles)
+    if (auto* b = bundle.get()) b->Unload(true);
+  _bundles.clear();
+  _bundles_index.clear();
+  _manifest = nullptr;
+  _loading.clear();
+  engine::AssetStore::UnloadUnusedAssets();
+  if (collectScriptGarbage) collectScriptGarbage();
+  Log::Info("所有Bundle和资源已清理完成");
+}
+
+bool BrixReleaseBundleManager::HoldsBundle(const std::string& name) const {
+  auto it = _bundles.find(PathHash(name));
+  return it != _bundles.end() && it->second;
+}
+
+bool BrixReleaseBundleManager::HoldsAsset(const std::string& path) const {
+  auto it = _resources.find(PathHash(path));
+  return it != _resources.end() && it->second;
+}
+
+}  // namespace brix
