@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "SaveTestSupport.h"
+#include "engine/TestApp.h"
+#include "save/BrixLocalSave.h"
+
+using brix::BrixLocalSave;
+using engine::LogLevel;
+using savetest::PlayerRecord;
+using Lines = std::vector<std::pair<LogLevel, std::string>>;
+
+namespace {
+
+struct BrixLocalSaveTest : ::testing::Test {
+  engine::TestApp app;
+  savetest::LogLines log;
+  BrixLocalSaveTest() { BrixLocalSave::Init(true, "pw-one", "_data"); }
+
+  bool OnlyLine(LogLevel level, const std::string& prefix) {
+    return log.lines.size() == 1 && log.lines[0].first == level && log.lines[0].second.rfind(prefix, 0) == 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(BrixLocalSaveTest, PathJoinsTheDataFolderUnlessAbsolute) {
+  EXPECT_EQ(BrixLocalSave::PATH(), app.dataPath() + "/_data");
+  BrixLocalSave::Init(false, "pw", "sub/slot1");
+  EXPECT_EQ(BrixLocalSave::PATH(), app.dataPath() + "/sub/slot1");
+  std::string abs = app.root() + "/elsewhere";
+  BrixLocalSave::Init(false, "pw", abs);
+  EXPECT_EQ(BrixLocalSave::PATH(), abs);
+}
+
+TEST_F(BrixLocalSaveTest, MissingKeyGivesTheDefaultAndTwoInfoLines) {
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("never"), "");
+  EXPECT_EQ(log.lines, (Lines{{LogLevel::Info, "LocalSave 加载数据: never, Path: " + BrixLocalSave::PATH()},
+                              {LogLevel::Info, "WARNING: BrixLocalSave Key 不存在: never"}}));
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("never"), 0);
+  EXPECT_EQ(BrixLocalSave::Load<std::shared_ptr<PlayerRecord>>("never"), nullptr);
+  EXPECT_EQ(BrixLocalSave::Load<std::optional<std::string>>("never"), std::nullopt);
+  // The form with a path skips the first line.
+  log.Clear();
+  EXPECT_EQ(BrixLocalSave::Load<double>("never", app.dataPath() + "/other"), 0.0);
+  EXPECT_EQ(log.lines, (Lines{{LogLevel::Info, "WARNING: BrixLocalSave Key 不存在: never"}}));
+}
+
+TEST_F(BrixLocalSaveTest, SavedValuesLoadBackAndLeaveOtherKeys) {
+  PlayerRecord rec{"Lin", 40, {1, 2}};
+  BrixLocalSave::Save<std::string>("name", "小林");
+  BrixLocalSave::Save<int32_t>("gold", 3400);
+  BrixLocalSave::Save("player", rec);
+  BrixLocalSave::Save<std::string>("name", "小李");
+  std::string other = app.dataPath() + "/other.sav";
+  BrixLocalSave::Save<int32_t>("gold", 1, other);
+
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("name"), "小李");
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("gold"), 3400);
+  EXPECT_EQ(BrixLocalSave::Load<PlayerRecord>("player"), rec);
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("gold", other), 1);
+  EXPECT_TRUE(BrixLocalSave::HasKey("player"));
+  BrixLocalSave::Remove("player");
+  EXPECT_FALSE(BrixLocalSave::HasKey("player"));
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("gold"), 3400);
+  for (const auto& [level, line] : log.lines) EXPECT_EQ(level, LogLevel::Info) << line;
+}
+
+TEST_F(BrixLocalSaveTest, WrongPasswordAndDamagedFileGiveTheDefaultAndTheErrorLine) {
+  BrixLocalSave::Save<std::string>("k", "v");
+  BrixLocalSave::Init(true, "pw-two", "_data");
+  log.Clear();
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "");
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[1].first, LogLevel::Error);
+  EXPECT_EQ(log.lines[1].second.rfind("BrixLocalSave Load Exception: SaveError: cannot open save file", 0),
+            0u)
+      << log.lines[1].second;
+  EXPECT_THROW(BrixLocalSave::HasKey("k"), brix::SaveError);
+
+  // A save under the wrong password is logged and leaves the file as it was.
+  log.Clear();
+  BrixLocalSave::Save<std::string>("k", "overwritten");
+  EXPECT_TRUE(OnlyLine(LogLevel::Error, "BrixLocalSave Save Exception: SaveError: "));
+  BrixLocalSave::Init(true, "pw-one", "_data");
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "v");
+
+  savetest::FlipByte(BrixLocalSave::PATH(), savetest::Bytes(BrixLocalSave::PATH()).size() - 1);
+  log.Clear();
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("k", BrixLocalSave::PATH()), "");
+  EXPECT_TRUE(OnlyLine(LogLevel::Error, "BrixLocalSave Load Exception: SaveError: "));
+}
+
+TEST_F(BrixLocalSaveTest, ValueOfAnotherTypeGivesTheDefaultAndTheErrorLine) {
+  BrixLocalSave::Save<int32_t>("n", 5);
+  log.Clear();
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("n", BrixLocalSave::PATH()), "");
+  EXPECT_TRUE(OnlyLine(LogLevel::Error, "BrixLocalSave Load Exception: SaveError: key 'n'"));
+}
+
+TEST_F(BrixLocalSaveTest, InitWithoutTheFlagStillEncrypts) {
+  BrixLocalSave::Init(false, "pw", "_plain");
+  BrixLocalSave::Save<std::string>("visible", "PLAINTEXT-MARKER");
+  BrixLocalSave::SaveRawString("RAW-PLAINTEXT-MARKER");
+  EXPECT_EQ(savetest::Bytes(BrixLocalSave::PATH()).find("PLAINTEXT-MARKER"), std::string::npos);
+  EXPECT_EQ(BrixLocalSave::LoadRawString(), "RAW-PLAINTEXT-MARKER");
+}
+
+TEST_F(BrixLocalSaveTest, RawWritesReplaceTheWholeFile) {
+  BrixLocalSave::Save<int32_t>("gold", 3);
+  BrixLocalSave::SaveRawString("整个文件");
+  EXPECT_EQ(BrixLocalSave::LoadRawString(), "整个文件");
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("gold"), 0) << "the raw write dropped the keys";
+
+  BrixLocalSave::Bytes bytes{0, 1, 2, 255, 0};
+  BrixLocalSave::SaveRawBytes(bytes);
+  EXPECT_EQ(BrixLocalSave::LoadRawBytes(), bytes);
+
+  // The WithKeyAndFile forms use their own password and file and change neither setting.
+  auto settingsBefore = BrixLocalSave::saveSettings;
+  BrixLocalSave::SaveRawStringWithKeyAndFile("slot text", "slot2", "slot-pw");
+  BrixLocalSave::SaveRawBytesWithkeyAndFile(bytes, "slot3", "slot-pw");
+  EXPECT_EQ(BrixLocalSave::saveSettings, settingsBefore);
+  EXPECT_EQ(BrixLocalSave::PATH(), app.dataPath() + "/_data");
+  EXPECT_EQ(BrixLocalSave::LoadRawBytes(), bytes);
+  BrixLocalSave::Init(true, "slot-pw", "slot2");
+  EXPECT_EQ(BrixLocalSave::LoadRawString(), "slot text");
+  BrixLocalSave::Init(true, "slot-pw", "slot3");
+  EXPECT_EQ(BrixLocalSave::LoadRawBytes(), bytes);
+  BrixLocalSave::Init(true, "wrong", "slot3");
+  EXPECT_THROW(BrixLocalSave::LoadRawBytes(), brix::SaveError);
+}
+
+TEST_F(BrixLocalSaveTest, RemoveAndDeleteData) {
+  BrixLocalSave::Remove("absent");  // no file yet
+  BrixLocalSave::Save<int32_t>("a", 1);
+  BrixLocalSave::Remove("absent");
+  BrixLocalSave::Init(true, "wrong", "_data");
+  BrixLocalSave::Remove("a");  // cannot open the file: swallowed
+  EXPECT_TRUE(log.lines.empty());
+
+  BrixLocalSave::Init(true, "pw-one", "_data");
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("a"), 1);
+  BrixLocalSave::DeleteData();
+  EXPECT_FALSE(std::filesystem::exists(BrixLocalSave::PATH()));
+  EXPECT_FALSE(BrixLocalSave::HasKey("a"));
+  EXPECT_THROW(BrixLocalSave::LoadRawString(), engine::IoError);
+}
+
+TEST_F(BrixLocalSaveTest, BeforeInitTheStoreDefaultsApply) {
+  BrixLocalSave::saveSettings = nullptr;
+  BrixLocalSave::Save<std::string>("early", "PLAINTEXT-MARKER");
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("early"), "PLAINTEXT-MARKER");
+  EXPECT_EQ(savetest::Bytes(BrixLocalSave::PATH()).find("PLAINTEXT-MARKER"), std::string::npos);
+  // What was saved before Init is not readable under Init's password.
+  BrixLocalSave::Init(true, "pw-one", "_data");
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("early"), "");
+}
+
+TEST_F(BrixLocalSaveTest, PersistentPathFilesArePlainBytes) {
+  EXPECT_EQ(BrixLocalSave::LoadBytesFromPersistentPath("nothing.bin"), std::nullopt);
+  EXPECT_EQ(log.lines, (Lines{{LogLevel::Info, "尝试加载数据: " + app.dataPath() + "/nothing.bin"}}));
+
+  log.Clear();
+  BrixLocalSave::Bytes bytes{'p', 'l', 0, 'a', 'i', 'n'};
+  BrixLocalSave::WriteBytesToPersistentPath("dir/plain.bin", bytes);
+  std::string full = app.dataPath() + "/dir/plain.bin";
+  EXPECT_EQ(engine::ReadFileBytes(full), bytes);
+  EXPECT_EQ(BrixLocalSave::LoadBytesFromPersistentPath("dir/plain.bin"), bytes);
+  EXPECT_EQ(log.lines, (Lines{{LogLevel::Info, "保存数据: " + full},
+                              {LogLevel::Info, "尝试加载数据: " + full},
+                              {LogLevel::Info, "数据加载完成: data is null: False"}}));
+
+  BrixLocalSave::WriteBytesToPersistentPath("empty.bin", {});
+  log.Clear();
+  EXPECT_EQ(BrixLocalSave::LoadBytesFromPersistentPath("empty.bin"), BrixLocalSave::Bytes{});
+  EXPECT_EQ(log.lines.back().second, "数据加载完成: data is null: True");
+
+  // A folder in the way of the write reaches the caller.
+  std::filesystem::create_directories(app.dataPath() + "/taken");
+  EXPECT_THROW(BrixLocalSave::WriteBytesToPersistentPath("taken", bytes), engine::IoError);
+}
