@@ -1,0 +1,56 @@
+#pragma once
+// Internal to the web request: the one background thread that runs every transfer on one libcurl
+// multi handle. Commands are taken in the order they were queued, so an abort followed by a new
+// request for the same download path closes the old file before the new one opens it.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+struct WebRequestState;
+
+class CurlWorker {
+ public:
+  // The worker, started on first use and stopped (joined) when the program exits.
+  static CurlWorker& Instance();
+
+  void Submit(std::shared_ptr<WebRequestState> s);
+  void Cancel(std::shared_ptr<WebRequestState> s);
+  void WaitForActivity(double maxSeconds);
+
+  // Called from the worker thread.
+  void Progressed();
+
+ private:
+  struct Command {
+    bool cancel;
+    std::shared_ptr<WebRequestState> state;
+  };
+  struct Impl;
+
+  CurlWorker();
+  void Stop();
+  void Run();
+  void Post(Command c);
+  void Finished();
+
+  std::unique_ptr<Impl> impl_;
+  std::mutex m_;
+  std::vector<Command> queue_;
+  bool stopping_ = false;
+  std::thread thread_;
+
+  // Activity signal for WaitForActivity: bumped on every progress and completion.
+  std::mutex am_;
+  std::condition_variable acv_;
+  uint64_t generation_ = 0;
+  int inFlight_ = 0;
+
+  friend struct WorkerStopper;
+};
+
+}  // namespace engine
