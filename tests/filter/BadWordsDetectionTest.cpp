@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "filter/BadWordList.h"
+#include "filter/BadWordsDetection.h"
+#include "filter/CodeUnitCase.h"
+#include "filter/Utf16Text.h"
+
+using namespace brix;
+using Words = std::vector<std::string>;
+
+namespace {
+
+struct LogCapture {
+  std::vector<std::string> lines;
+  int id;
+  LogCapture() {
+    id =
+        engine::Log::AddThreadedHandler([this](const std::string& m, const std::string&, engine::LogLevel l) {
+          lines.push_back(std::string(engine::LogLevelName(l)) + ": " + m);
+        });
+  }
+  ~LogCapture() { engine::Log::RemoveHandler(id); }
+};
+
+std::vector<std::u16string> ToUtf16(const Words& words) {
+  std::vector<std::u16string> out;
+  for (const auto& w : words) out.push_back(Utf8ToUtf16(w));
+  return out;
+}
+
+// A word list of its own, with UTF-8 in and out for readable cases.
+struct List {
+  BadWordList list;
+  explicit List(const Words& words) {
+    if (!words.empty()) list.Init(ToUtf16(words));
+  }
+  std::string Filter(const std::string& text, char16_t mask = u'*') const {
+    return Utf16ToUtf8(list.Filter(Utf8ToUtf16(text), mask));
+  }
+  bool Exists(const std::string& text) const { return list.IsExistBadWords(Utf8ToUtf16(text)); }
+};
+
+}  // namespace
+
+TEST(BadWordsDetection, MatchesIgnoringSymbolsAndCaseAndMasksShortestAtEveryStart) {
+  struct Case {
+    Words words;
+    std::string text, filtered;
+    bool exists;
+  };
+  const Case cases[] = {
+      {{"abc"}, "a-b c!", "*-* *!", true},
+      {{"abc"}, "A.B.C", "*.*.*", true},
+      {{"ab", "abcd"}, "abcd", "**cd", true},  // shortest word at a start
+      {{"a", "ab"}, "ab", "*b", true},         // a one-character word wins
+      {{"ab", "bc"}, "abc", "***", true},      // overlapping matches
+      {{"bad"}, "Very BAD Thing, bAd.", "Very *** Thing, ***.", true},
+      {{"мат", "ÄÖ"}, "МАТ äö", "*** **", true},  // non-ASCII letters by simple lowercase
+      {{" ab\t"}, "xaby", "x**y", true},          // words are trimmed
+      {{"ab"}, "aαb", "*α*", true},               // Greek letters are skip symbols
+      {{"abc"}, "acb ab", "acb ab", false},
+      {{"abc"}, "!!! ", "!!! ", false},
+      {{"abc"}, "", "", false},
+      {{"😀"}, "a😀b", "a**b", true},  // masking counts UTF-16 code units
+      {{"坏蛋"}, "你是坏，蛋！坏 蛋", "你是*，*！* *", true},
+      {{"坏蛋"}, "坏\u3000蛋", "坏\u3000蛋", false},  // the ideographic space is not skipped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    List list(c.words);
+    EXPECT_EQ(list.Filter(c.text), c.filtered);
+    EXPECT_EQ(list.Exists(c.text), c.exists);
+  }
+}
+
+TEST(BadWordsDetection, WordsOfOnlySymbolsOrWhiteSpaceAreIgnored) {
+  List list({"-- !", " \u3000 ", "。，", "ab"});
+  EXPECT_EQ(list.list.wordCount(), 1u);
+  EXPECT_EQ(list.Filter("--!ab"), "--!**");
+}
+
+TEST(BadWordsDetection, WordLongerThan255IsFoundWithoutLengthBound) {
+  std::string word;
+  for (int i = 0; i < 300; ++i) word.push_back(char('a' + i % 26));
+  List longOnly({word});
+  EXPECT_EQ(longOnly.Filter("zz" + word + "zz"), "zz" + std::string(300, '*') + "zz");
+  EXPECT_TRUE(longOnly.Exists("zz" + word));
+  EXPECT_FALSE(longOnly.Exists("zz" + word.substr(0, 299)));
+}
+
+TEST(BadWordsDetection, MaskCharacterIsUsedDefaultStar) {
+  List list({"ab"});
+  EXPECT_EQ(list.Filter("xab"), "x**");
+  EXPECT_EQ(list.Filter("xab", u'#'), "x##");
+  EXPECT_EQ(list.Filter("xab", u'〇'), "x〇〇");
+}
+
+TEST(BadWordsDetection, InitTwiceAddsToTheTablesAndLogs) {
+  BadWordList list;
+  LogCapture log;
+  list.Init(ToUtf16({"ab", "ab", "  "}));
+  list.Init(ToUtf16({"cd"}));
+  EXPECT_EQ(list.wordCount(), 2u);
+  EXPECT_EQ(Utf16ToUtf8(list.Filter(u"ab-cd")), "**-**");
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Log: 屏蔽词数量: 3", "Log: 屏蔽词数量: 1"}));
+}
+
+TEST(BadWordsDetection, NothingLoadedLeavesTextUnchanged) {
+  LogCapture log;
+  BadWordList list;
+  list.Init({});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Error: 屏蔽字加载失败"}));
+  EXPECT_EQ(list.Filter(u"a-b c!"), u"a-b c!");
+  EXPECT_FALSE(list.IsExistBadWords(u"a-b c!"));
+  // The skip symbols are not known either until a list is loaded.
+  EXPECT_EQ(list.RemoveSymbolsToSkip(u"a-b"), u"a-b");
+}
+
+TEST(BadWordsDetection, SkipSymbolsAreExactlyTheListed290) {
+  const std::u16string_view skip = BadWordList::toSkipList();
+  EXPECT_EQ(skip.size(), 290u);
+  EXPECT_EQ(std::set<char16_t>(skip.begin(), skip.end()).size(), 290u);
+
+  List list({"ab"});
+  for (char16_t c : skip) {
+    const std::string sym = Utf16ToUtf8(std::u16string(1, c));
+    EXPECT_EQ(list.Filter("a" + sym + "b"), "*" + sym + "*") << "U+" << std::hex << int(c);
+  }
+  // Neighbours of the listed ranges that are not skipped.
+  for (char16_t c :
+       {u'0', u'Z', u'\u00A0', u'\u03C2', u'\u250F', u'\u3000', u'\u3004', u'\uFF04', u'\uFF10'}) {
+    const std::u16string text = u"a" + std::u16string(1, c) + u"b";
+    EXPECT_EQ(list.list.Filter(text), text) << "U+" << std::hex << int(c);
+  }
+}
+
+TEST(BadWordsDetection, RemovedSymbolsAreListedInDescendingIndexOrder) {
+  List list({"x"});
+  std::vector<BadWordList::RemovedSymbol> removed;
+  EXPECT_EQ(list.list.RemoveSymbolsToSkip(u"-a b!", removed), u"ab");
+  EXPECT_EQ(removed, (std::vector<BadWordList::RemovedSymbol>{{4, u'!'}, {2, u' '}, {0, u'-'}}));
+}
+
+TEST(BadWordsDetection, LowerCaseIsTheSimpleMappingPerCodeUnit) {
+  const std::pair<char16_t, char16_t> cases[] = {
+      {u'A', u'a'},   {u'z', u'z'},     {u'Ä', u'ä'},     {u'Σ', u'σ'},     {u'Ж', u'ж'},   {0x0130, u'i'},
+      {0x212A, u'k'}, {0x1E9E, 0x00DF}, {0xFF21, 0xFF41}, {0xD83D, 0xD83D}, {u'中', u'中'},
+  };
+  for (auto [c, lower] : cases) EXPECT_EQ(int(ToLowerCodeUnit(c)), int(lower)) << std::hex << int(c);
+}
+
+TEST(BadWordsDetection, ProcessWideTablesTakeUtf8AndKeepEveryOtherByte) {
+  BadWordsDetection::Init({"façadewörd"});
+  const std::string text =
+      "\xff"
+      "FAÇADE-WÖRD\xc3 ok";
+  EXPECT_TRUE(BadWordsDetection::IsExistBadWords(text));
+  EXPECT_EQ(BadWordsDetection::Filter(text),
+            "\xff"
+            "******-****\xc3 ok");
+  EXPECT_EQ(BadWordsDetection::Filter("façadewörd", u'#'), "##########");
+  LogCapture log;
+  EXPECT_EQ(BadWordsDetection::Filter("façadewörd", char16_t(0xDC41)), "**********");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("Warning: ", 0), 0u);
+}
+
+TEST(Utf16Text, RoundTripsAnyBytesAndCountsCodeUnits) {
+  const std::string cases[] = {
+      "", "abc", "ä中😀", "\xff\xfe", "\xed\xa0\x80", "\xe4\xb8", "\xc0\xaf", "a\xf4\x90\x80\x80z"};
+  for (const std::string& s : cases) EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
+  EXPECT_EQ(Utf8ToUtf16("ä中😀"), u"ä中😀");
+  EXPECT_EQ(Utf8ToUtf16("\xff"), std::u16string(1, char16_t(0xDCFF)));
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+}
