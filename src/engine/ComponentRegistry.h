@@ -199,16 +199,19 @@ class ComponentBuilder {
  public:
   explicit ComponentBuilder(ComponentInfo& info) : info_(&info) {}
 
-  // A data member.
-  template <class T>
-  ComponentBuilder& Field(std::string name, T C::*member) {
+  // A data member (of the kind or of one of its bases).
+  template <class T, class B>
+  requires(std::is_base_of_v<B, C> && !std::is_function_v<T>) ComponentBuilder& Field(std::string name,
+                                                                                      T B::*member) {
     return Add<T>(
         std::move(name), [member](const C& c) -> T { return c.*member; },
         [member](C& c, T v) { c.*member = std::move(v); });
   }
-  // A getter and a setter method.
-  template <class R, class V>
-  ComponentBuilder& Field(std::string name, R (C::*getter)() const, void (C::*setter)(V)) {
+  // A getter and a setter method (of the kind or of its bases).
+  template <class R, class B, class S, class B2, class V>
+  requires(std::is_base_of_v<B, C>&& std::is_base_of_v<B2, C>) ComponentBuilder& Field(std::string name,
+                                                                                       R (B::*getter)() const,
+                                                                                       S (B2::*setter)(V)) {
     using T = std::remove_cvref_t<R>;
     return Add<T>(
         std::move(name), [getter](const C& c) -> T { return (c.*getter)(); },
@@ -221,15 +224,16 @@ class ComponentBuilder {
   }
 
   // An enumeration, written by name.
-  template <class E>
-  ComponentBuilder& Enum(std::string name, E C::*member, std::span<const EnumName> names) {
+  template <class E, class B>
+  requires(std::is_base_of_v<B, C>&& std::is_enum_v<E>)
+      ComponentBuilder& Enum(std::string name, E B::*member, std::span<const EnumName> names) {
     return AddEnum<E>(
         std::move(name), [member](const C& c) { return c.*member; }, [member](C& c, E v) { c.*member = v; },
         names);
   }
-  template <class R, class V>
-  ComponentBuilder& Enum(std::string name, R (C::*getter)() const, void (C::*setter)(V),
-                         std::span<const EnumName> names) {
+  template <class R, class B, class S, class B2, class V>
+  requires(std::is_base_of_v<B, C>&& std::is_base_of_v<B2, C>) ComponentBuilder& Enum(
+      std::string name, R (B::*getter)() const, S (B2::*setter)(V), std::span<const EnumName> names) {
     using E = std::remove_cvref_t<R>;
     return AddEnum<E>(
         std::move(name), [getter](const C& c) { return (c.*getter)(); },
