@@ -1,0 +1,41 @@
+#pragma once
+// Plays a sound clip. Headless runs play silently but keep the same state: a clip that does not
+// loop stops by itself once its length has passed.
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class SoundClip;
+
+class SoundSource : public Behaviour {
+ public:
+  std::string TypeName() const override { return "SoundSource"; }
+
+  Ref<SoundClip> clip;
+  bool loop = false;
+  float volume = 1;
+  bool mute = false;
+  bool playOnEnable = false;
+
+  void Play();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+  // Seconds into the clip.
+  float playTime() const { return playTime_; }
+
+  // Plays `clip` once at a world position on a temporary object that goes away when it ends.
+  static SoundSource* PlayClipAtPoint(SoundClip* clip, Vector3 position, float volume = 1);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override { playing_ = false; }
+  void OnFrame() override;
+
+ private:
+  bool playing_ = false;
+  float playTime_ = 0;
+};
+
+}  // namespace engine
