@@ -1,0 +1,322 @@
+// brix-bundle build SRC OUT: content source -> the package's data/Bundles folder (content
+// bundles, the bundle index, the platform manifest bundle, version.json) and, when the source
+// has a Resources/ folder, the package's built-in resources.
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "Tool.h"
+#include "engine/ComponentRegistry.h"
+#include "engine/assets/AssetFiles.h"
+#include "engine/assets/Sprite.h"
+#include "engine/bundle/BundleManifest.h"
+#include "resources/PathHash.h"
+
+namespace brixtool {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using engine::AssetKind;
+
+namespace {
+
+const char* kBuildHelp = R"(usage: brix-bundle build SRC OUT [--platform Android|iOS]
+
+Reads SRC/content.json and the asset files beside it and writes OUT/data/Bundles/: one bundle
+per entry of "bundles", the bundle index "bundleindex", the platform manifest bundle ("Android"
+or "iOS") and version.json. SRC/Resources/, when present, is checked and copied to
+OUT/Resources/.
+
+content.json:
+  {"version": "1.0.0", "asset_date": "2026-12-23", "askForUpdate": false,
+   "bundles": [{"name": "ui", "assets": ["UI/**", "Images/*.png"]}]}
+
+Asset kinds follow the file ending (.lua .txt .json .bytes: text; .png: sprite, with optional
+.sprite.json metadata; .ttf .otf: font; .template.json: object template; .wav .ogg: sound;
+.mat.json: material); the asset path is the file's path without it. A bundle depends on the
+bundles holding the assets its templates reference. The same input gives the same bytes.
+)";
+
+struct AssetFile {
+  std::string file;  // relative to SRC, "/" separators
+  std::string assetPath;
+  AssetKind kind;
+  std::string bundle;
+  std::string meta;  // metadata JSON text, "" for none
+};
+
+struct BundleSpec {
+  std::string name;
+  std::vector<std::string> globs;
+  std::vector<const AssetFile*> assets;
+  std::set<std::string> dependencies;
+};
+
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> out;
+  if (!fs::is_directory(root)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool ReservedName(const std::string& n) {
+  return n == "bundleindex" || n == "Android" || n == "iOS" || n == "version.json";
+}
+
+bool PlainFileName(const std::string& n) {
+  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\:") == std::string::npos;
+}
+
+// Decodes an asset the way the engine will, so bad content fails here and not on a phone.
+void Check(const AssetFile& a, const std::string& bytes) {
+  try {
+    engine::DecodeAsset(a.kind, a.assetPath, bytes, a.meta, a.bundle);
+  } catch (const std::exception& e) {
+    throw ToolError("'" + a.file + "': " + e.what());
+  }
+}
+
+std::string ManifestBytes(const std::vector<BundleSpec>& bundles) {
+  std::map<std::string, std::vector<std::string>> direct;
+  for (const auto& b : bundles) direct[b.name] = {b.dependencies.begin(), b.dependencies.end()};
+  return engine::BundleManifest(direct).ToJson();
+}
+
+void WriteBundle(const std::string& path, const std::string& name,
+                 const std::vector<std::string>& dependencies,
+                 const std::vector<std::tuple<std::string, std::string, AssetKind, std::string>>& assets,
+                 const std::map<std::string, std::string>& metaOf) {
+  // assets: asset path, entry name, kind, bytes
+  Json toc;
+  toc["name"] = name;
+  toc["dependencies"] = dependencies;
+  Json list = Json::object();
+  std::vector<ZipEntry> entries;
+  for (const auto& [assetPath, entry, kind, bytes] : assets) {
+    Json a{{"kind", engine::AssetKindName(kind)}, {"entry", entry}};
+    if (auto m = metaOf.find(assetPath); m != metaOf.end()) a["meta"] = Json::parse(m->second);
+    list[assetPath] = std::move(a);
+    // Images and sounds are compressed already.
+    bool compress = kind != AssetKind::Sprite && kind != AssetKind::SoundClip;
+    entries.push_back({entry, bytes, compress});
+  }
+  toc["assets"] = std::move(list);
+  std::sort(entries.begin(), entries.end(),
+            [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
+  entries.insert(entries.begin(), ZipEntry{"bundle.json", toc.dump(1, '\t') + "\n", true});
+  WriteZip(path, entries);
+}
+
+void CopyResources(const fs::path& src, const fs::path& out) {
+  const fs::path from = src / "Resources";
+  if (!fs::is_directory(from)) return;
+  std::set<std::pair<std::string, AssetKind>> builtins;
+  const auto files = FilesUnder(from);
+  for (const auto& f : files)
+    if (auto a = engine::AssetFileFromPath(f)) builtins.insert({a->assetPath, a->kind});
+  for (const auto& f : files) {
+    const std::string bytes = ReadFile((from / f).string());
+    auto a = engine::AssetFileFromPath(f);
+    if (a && a->kind == AssetKind::ObjectTemplate) {
+      try {
+        auto t = engine::ComponentRegistry::Parse(bytes, a->assetPath);
+        for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
+          bool found = false;
+          for (const auto& [p, k] : builtins)
+            if (p == r.path && (r.kind == AssetKind::Any || r.kind == k)) found = true;
+          if (!found)
+            throw ToolError("object '" + r.objectPath + "', field '" + r.field + "': no built-in " +
+                            engine::AssetKindName(r.kind) + " '" + r.path + "'");
+        }
+      } catch (const std::exception& e) {
+        throw ToolError("'Resources/" + f + "': " + e.what());
+      }
+    } else if (f.size() > 11 && f.ends_with(".scene.json")) {
+      try {
+        auto j = Json::parse(bytes);
+        for (const auto& o : j.at("objects")) engine::ComponentRegistry::Parse(o.dump(), f);
+      } catch (const std::exception& e) {
+        throw ToolError("'Resources/" + f + "': " + e.what());
+      }
+    }
+    WriteFileAtomic((out / "Resources" / f).string(), bytes);
+  }
+}
+
+}  // namespace
+
+int Build(const std::vector<std::string>& args) {
+  std::vector<std::string> positional;
+  std::string platform = "Android";
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      std::cout << kBuildHelp;
+      return 0;
+    }
+    if (args[i] == "--platform" && i + 1 < args.size()) {
+      platform = args[++i];
+    } else if (args[i].starts_with("--")) {
+      throw ToolError("unknown option '" + args[i] + "'\n" + kBuildHelp);
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) throw ToolError(std::string("expected SRC and OUT\n") + kBuildHelp);
+  if (platform != "Android" && platform != "iOS") throw ToolError("--platform must be Android or iOS");
+  const fs::path src = positional[0], out = positional[1];
+  const std::string contentFile = (src / "content.json").string();
+
+  Json content;
+  try {
+    content = Json::parse(ReadFile(contentFile));
+  } catch (const nlohmann::json::exception& e) {
+    throw ToolError("'" + contentFile + "' is not valid JSON: " + e.what());
+  }
+  std::vector<BundleSpec> bundles;
+  std::string version, assetDate;
+  bool askForUpdate = false;
+  try {
+    version = content.at("version").get<std::string>();
+    assetDate = content.value("asset_date", "");
+    askForUpdate = content.value("askForUpdate", false);
+    for (const auto& b : content.at("bundles")) {
+      BundleSpec spec;
+      spec.name = b.at("name").get<std::string>();
+      spec.globs = b.at("assets").get<std::vector<std::string>>();
+      bundles.push_back(std::move(spec));
+    }
+  } catch (const nlohmann::json::exception& e) {
+    throw ToolError("'" + contentFile + "': " + e.what());
+  }
+  std::set<std::string> names;
+  std::map<uint32_t, std::string> bundleHashes;
+  for (const auto& b : bundles) {
+    if (!PlainFileName(b.name) || ReservedName(b.name))
+      throw ToolError("'" + contentFile + "': the bundle name '" + b.name + "' cannot be used");
+    if (!names.insert(b.name).second)
+      throw ToolError("'" + contentFile + "': the bundle '" + b.name + "' is listed twice");
+    if (auto [it, added] = bundleHashes.emplace(brix::PathHash(b.name), b.name); !added)
+      throw ToolError("'" + contentFile + "': the bundle names '" + it->second + "' and '" + b.name +
+                      "' have the same path hash");
+  }
+
+  // Which file goes into which bundle.
+  std::vector<AssetFile> assets;
+  std::map<std::string, size_t> byPath;
+  std::map<uint32_t, std::string> hashes;
+  const auto files = FilesUnder(src);
+  std::set<std::string> fileSet(files.begin(), files.end());
+  for (const auto& f : files) {
+    if (f == "content.json" || f.starts_with("Resources/")) continue;
+    const BundleSpec* owner = nullptr;
+    for (const auto& b : bundles)
+      for (const auto& g : b.globs)
+        if (GlobMatch(g, f)) {
+          if (owner && owner != &b)
+            throw ToolError("'" + f + "' is matched by the bundles '" + owner->name + "' and '" + b.name +
+                            "'");
+          owner = &b;
+        }
+    if (!owner) continue;
+    if (f.ends_with(".sprite.json")) continue;  // read with its image
+    auto a = engine::AssetFileFromPath(f);
+    if (!a) throw ToolError("'" + f + "': no asset kind has this file ending");
+    if (a->assetPath.find(':') != std::string::npos)
+      throw ToolError("'" + f + "': an asset path cannot contain ':' (the bundle index separates with it)");
+    if (auto it = byPath.find(a->assetPath); it != byPath.end())
+      throw ToolError("'" + f + "' and '" + assets[it->second].file + "' have the same asset path '" +
+                      a->assetPath + "'");
+    if (auto [it, added] = hashes.emplace(brix::PathHash(a->assetPath), f); !added)
+      throw ToolError("'" + f + "' and '" + it->second + "' have asset paths with the same path hash");
+    AssetFile af{f, a->assetPath, a->kind, owner->name, {}};
+    if (auto metaEnding = engine::MetadataEnding(a->kind);
+        !metaEnding.empty() && fileSet.count(a->assetPath + metaEnding)) {
+      af.meta = ReadFile((src / (a->assetPath + metaEnding)).string());
+      try {
+        af.meta = Json::parse(af.meta).dump();
+      } catch (const nlohmann::json::exception& e) {
+        throw ToolError("'" + a->assetPath + metaEnding + "' is not valid JSON: " + e.what());
+      }
+    }
+    byPath[a->assetPath] = assets.size();
+    assets.push_back(std::move(af));
+  }
+
+  // Check every asset; templates give the dependencies.
+  std::map<std::string, std::string> bytesOf;
+  for (const auto& a : assets) {
+    std::string bytes = ReadFile((src / a.file).string());
+    Check(a, bytes);
+    if (a.kind == AssetKind::ObjectTemplate) {
+      auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);
+      for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
+        auto it = byPath.find(r.path);
+        const std::string where = "'" + a.file + "', object '" + r.objectPath + "', field '" + r.field + "'";
+        if (it == byPath.end()) throw ToolError(where + ": no bundle holds the asset '" + r.path + "'");
+        const AssetFile& target = assets[it->second];
+        if (r.kind != AssetKind::Any && r.kind != target.kind)
+          throw ToolError(where + ": '" + r.path + "' is a " + engine::AssetKindName(target.kind) +
+                          ", not a " + engine::AssetKindName(r.kind));
+        if (target.bundle != a.bundle)
+          for (auto& b : bundles)
+            if (b.name == a.bundle) b.dependencies.insert(target.bundle);
+      }
+    }
+    bytesOf[a.assetPath] = std::move(bytes);
+  }
+  for (auto& b : bundles)
+    for (const auto& a : assets)
+      if (a.bundle == b.name) b.assets.push_back(&a);
+
+  const fs::path dir = out / "data" / "Bundles";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  engine::BundleManifest manifest([&] {
+    std::map<std::string, std::vector<std::string>> direct;
+    for (const auto& b : bundles) direct[b.name] = {b.dependencies.begin(), b.dependencies.end()};
+    return direct;
+  }());
+  std::vector<std::string> written;
+  for (const auto& b : bundles) {
+    std::vector<std::tuple<std::string, std::string, AssetKind, std::string>> entries;
+    std::map<std::string, std::string> metaOf;
+    for (const auto* a : b.assets) {
+      entries.emplace_back(a->assetPath, a->file, a->kind, bytesOf[a->assetPath]);
+      if (!a->meta.empty()) metaOf[a->assetPath] = a->meta;
+    }
+    WriteBundle((dir / b.name).string(), b.name, manifest.GetAllDependencies(b.name), entries, metaOf);
+    written.push_back(b.name);
+  }
+  std::string index;
+  for (const auto& [path, i] : byPath) index += path + ":" + assets[i].bundle + "\n";
+  WriteBundle((dir / "bundleindex").string(), "bundleindex", {},
+              {{"bundleindex", "bundleindex.txt", AssetKind::TextAsset, index}}, {});
+  written.push_back("bundleindex");
+  WriteBundle((dir / platform).string(), platform, {},
+              {{engine::BundleManifest::kManifestObjectName, "BundleManifest.manifest.json",
+                AssetKind::BundleManifest, ManifestBytes(bundles)}},
+              {});
+  written.push_back(platform);
+
+  Json v;
+  v["version"] = version;
+  v["asset_date"] = assetDate;
+  v["askForUpdate"] = askForUpdate;
+  Json list = Json::array();
+  for (const auto& name : written) {
+    const std::string bytes = ReadFile((dir / name).string());
+    list.push_back({{"bundle_name", "Bundles/" + name}, {"md5", Md5Hex(bytes)}, {"size", bytes.size()}});
+  }
+  v["bundles"] = std::move(list);
+  WriteFileAtomic((dir / "version.json").string(), v.dump());
+  CopyResources(src, out);
+  std::cout << "built " << bundles.size() << " bundles (" << assets.size() << " assets), version " << version
+            << " into " << dir.string() << "\n";
+  return 0;
+}
+
+}  // namespace brixtool

@@ -1,0 +1,30 @@
+# Builds content source folders into ${PROJECT_BINARY_DIR}/content/<name> with brix-bundle, as
+# part of the build; tests and the player read them from there.
+function(brix_content name src)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${src}/*)
+  set(out ${PROJECT_BINARY_DIR}/content/${name})
+  set(stamp ${out}/data/Bundles/version.json)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND brix-bundle build ${src} ${out}
+    DEPENDS brix-bundle ${inputs}
+    COMMENT "Building content ${name}"
+    VERBATIM)
+  add_custom_target(content_${name} ALL DEPENDS ${stamp})
+endfunction()
+
+# The test programs that read built content wait for it.
+function(brix_content_test_deps)
+  foreach(t tests_resources tests_resources_it bench_assets)
+    if(TARGET ${t})
+      add_dependencies(${t} content_fixtures)
+    endif()
+  endforeach()
+endfunction()
+
+if(TARGET brix-bundle)
+  brix_content(fixtures ${PROJECT_SOURCE_DIR}/content/fixtures)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/content/demo/content.json)
+    brix_content(demo ${PROJECT_SOURCE_DIR}/content/demo)
+  endif()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL brix_content_test_deps)
+endif()

@@ -1,0 +1,37 @@
+#pragma once
+// brix-bundle: the content tool. Each command reports a failure by throwing ToolError with a
+// message that names the file at fault; main prints it and exits with 1.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brixtool {
+
+struct ToolError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ZipEntry {
+  std::string name;
+  std::string bytes;
+  bool compress = true;
+};
+
+// Writes a zip with the entries in the given order, fixed time stamps and attributes, so the
+// same entries give the same bytes. Written next to `path` and renamed into place.
+void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// "*" and "?" within one path part, "**" for any number of parts.
+bool GlobMatch(std::string_view pattern, std::string_view path);
+
+std::string Md5Hex(std::string_view bytes);
+std::string ReadFile(const std::string& path);
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+int Build(const std::vector<std::string>& args);
+int List(const std::vector<std::string>& args);
+int Publish(const std::vector<std::string>& args);
+
+}  // namespace brixtool
