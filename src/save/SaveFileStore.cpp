@@ -1,5 +1,8 @@
 #include "save/SaveFileStore.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +182,14 @@ void SaveFileStore::WriteRaw(const std::string& path, std::string_view content,
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<size_t>(in.gcount()));
   SealFile(path, content, settings, save_container::PeekSalt(head));
+}
+
+std::string SaveRecordTypeName(const std::type_info& type) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = (status == 0 && d) ? d : type.name();
+  std::free(d);
+  return name;
 }
 
 void SaveFileStore::SetFileWriter(FileWriter writer) { gWriter = writer; }

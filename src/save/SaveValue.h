@@ -10,9 +10,11 @@
 #include <typeinfo>
 
 #include "core/Json.h"
-#include "engine/Object.h"
 
 namespace brix {
+
+// "game::PlayerData" for a record type, namespaces included.
+std::string SaveRecordTypeName(const std::type_info& type);
 
 template <class T>
 std::string SaveTypeName() {
@@ -40,7 +42,7 @@ std::string SaveTypeName() {
     return "map<string,int32>";
   // Records go by their qualified C++ name: renaming a record type orphans what was saved.
   else
-    return engine::DemangledName(typeid(T));
+    return SaveRecordTypeName(typeid(T));
 }
 
 template <class T>
