@@ -1,10 +1,12 @@
 #pragma once
-// Shared by the configuration tests: a log recorder.
+// Shared by the configuration tests: a log recorder and the test app with the shell's caches
+// emptied before and after.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/TestApp.h"
 
 namespace configtest {
 
@@ -24,6 +26,11 @@ struct LogLines {
       if (l == level && m == text) return true;
     return false;
   }
+  bool HasPrefix(engine::LogLevel level, const std::string& prefix) const {
+    for (const auto& [l, m] : lines)
+      if (l == level && m.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
   std::vector<std::string> At(engine::LogLevel level) const {
     std::vector<std::string> out;
     for (const auto& [l, m] : lines)
@@ -31,6 +38,15 @@ struct LogLines {
     return out;
   }
   void Clear() { lines.clear(); }
+};
+
+// A test app whose built-in resources, loaded bundles and cached language start and end empty.
+class ConfigApp : public engine::TestApp {
+ public:
+  ConfigApp();
+  ~ConfigApp() override;
+  // Writes a built-in resource file under the package's Resources folder.
+  void WriteResource(const std::string& file, const std::string& text) const;
 };
 
 }  // namespace configtest
