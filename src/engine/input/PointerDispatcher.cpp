@@ -132,11 +132,18 @@ void PointerDispatcher::EnterExit(State& s, SceneObject* target) {
   PointerEvent& e = s.e;
   SceneObject* old = e.pointerEnter.get();
   if (!target || !old) {
+    // Innermost first: the old target, then its parents, then anything else still hovered.
     auto hovered = std::move(s.hovered);
     s.hovered.clear();
+    std::vector<SceneObject*> order;
+    for (SceneObject* t = old; t; t = t->parent())
+      if (std::any_of(hovered.begin(), hovered.end(), [t](const Ref<SceneObject>& r) { return r.Is(t); }))
+        order.push_back(t);
     for (auto& h : hovered)
-      if (SceneObject* o = h.get())
-        Execute<PointerExitHandler>(o, [&](PointerExitHandler& x) { x.OnPointerExit(e); });
+      if (SceneObject* o = h.get(); o && std::find(order.begin(), order.end(), o) == order.end())
+        order.push_back(o);
+    for (SceneObject* o : order)
+      Execute<PointerExitHandler>(o, [&](PointerExitHandler& x) { x.OnPointerExit(e); });
     if (!target) {
       e.pointerEnter = nullptr;
       return;
@@ -158,8 +165,8 @@ void PointerDispatcher::EnterExit(State& s, SceneObject* target) {
 
 void PointerDispatcher::Down(State& s, const PointerAction& a) {
   PointerEvent& e = s.e;
-  if (a.position.x != e.position.x || a.position.y != e.position.y || !e.hitObject)
-    Move(s, a.position, false);
+  // The scene may have changed since the pointer last moved: hit-test again.
+  Move(s, a.position, a.position == e.position);
   s.held = true;
   e.button = a.button;
   e.eligibleForClick = true;
@@ -216,7 +223,7 @@ void PointerDispatcher::Drag(State& s) {
 
 void PointerDispatcher::Up(State& s, const PointerAction& a) {
   PointerEvent& e = s.e;
-  if (a.position.x != e.position.x || a.position.y != e.position.y) Move(s, a.position, false);
+  Move(s, a.position, a.position == e.position);
   e.button = a.button;
   SceneObject* pressed = e.pointerPress.get();
   if (pressed) Execute<PointerUpHandler>(pressed, [&](PointerUpHandler& x) { x.OnPointerUp(e); });

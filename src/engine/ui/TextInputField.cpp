@@ -10,6 +10,12 @@ namespace engine {
 namespace {
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+int CodePoints(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += IsContinuation(c) ? 0 : 1;
+  return n;
+}
+
 std::string CutToCodePoints(const std::string& s, int limit) {
   if (limit <= 0) return s;
   int count = 0;
@@ -54,6 +60,7 @@ void TextInputField::OnDisable() {
 void TextInputField::ReceiveText(const std::string& typed) {
   if (!focused_ || readOnly || !IsInteractable()) return;
   std::string t = text_;
+  bool refusing = false;
   for (size_t i = 0; i < typed.size(); ++i) {
     char c = typed[i];
     if (c == '\b') {
@@ -67,7 +74,9 @@ void TextInputField::ReceiveText(const std::string& typed) {
         EndEdit();
       return;
     } else {
-      t.push_back(c);
+      // A code point that does not fit the limit is refused whole.
+      if (!IsContinuation(c)) refusing = characterLimit > 0 && CodePoints(t) >= characterLimit;
+      if (!refusing) t.push_back(c);
     }
   }
   SetText(t);
