@@ -5,12 +5,17 @@
 
 #include "engine/App.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/assets/AppScope.h"
 
 namespace engine {
 
 namespace {
 std::vector<std::shared_ptr<Asset>>& kept() {
   static std::vector<std::shared_ptr<Asset>> k;
+  static AppScope scope;
+  if (scope.Renew()) {
+    k.clear();
+  }
   return k;
 }
 

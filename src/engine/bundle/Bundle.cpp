@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/Log.h"
+#include "engine/assets/AppScope.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Texture.h"
@@ -132,9 +133,17 @@ std::string FileKey(const std::string& path) {
 struct Table {
   std::map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
   std::set<std::string> loading;
+  AppScope scope;
 };
 Table& table() {
   static Table t;
+  if (t.scope.Renew()) {
+    // The app that loaded these has ended: its bundles and their objects go with it.
+    auto old = std::move(t.loaded);
+    t.loaded.clear();
+    t.loading.clear();
+    for (auto& [key, b] : old) b->Unload(true);
+  }
   return t;
 }
 
@@ -300,10 +309,15 @@ void AssetRequest::Finish() {
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {
-  auto it = table().loaded.find(key_);
-  if (it == table().loaded.end() || it->second.get() != this) return;
-  auto self = it->second;  // keeps this alive until the end of the call
-  table().loaded.erase(it);
+  auto& loaded = table().loaded;
+  auto it = loaded.find(key_);
+  std::shared_ptr<Bundle> self;  // keeps this alive until the end of the call
+  if (it != loaded.end() && it->second.get() == this) {
+    self = it->second;
+    loaded.erase(it);
+  } else if (loaded_.empty()) {
+    return;
+  }
   for (auto& [p, a] : loaded_) {
     if (unloadAllLoadedObjects)
       AssetStore::Unload(*a);

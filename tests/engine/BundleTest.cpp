@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/TestApp.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/bundle/Bundle.h"
+#include "engine/bundle/BundleManifest.h"
+#include "resources/BundleFixture.h"
+
+using namespace engine;
+using brixtest::LogCapture;
+using brixtest::WriteTestBundle;
+
+namespace {
+
+// An 8 x 4 PNG: the signature and an IHDR chunk are all a texture reads.
+std::string TinyPng() {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04\x08\x06\0\0\0", 29);
+  return s + std::string(4, '\0');
+}
+
+class BundleTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) { return app.root() + "/b/" + name; }
+  std::string MakeText(const std::string& name = "texts") {
+    WriteTestBundle(Path(name), name,
+                    {{"Texts/A", "TextAsset", "alpha"},
+                     {"Texts/B", "TextAsset", "beta", "folder/b.txt"},
+                     {"Images/Logo", "Sprite", TinyPng(), "logo.png",
+                      nlohmann::json{{"rect", {0, 0, 4, 4}}, {"pivot", {0, 1}}, {"pixelsPerUnit", 50}}}});
+    return Path(name);
+  }
+  TestApp app;
+};
+
+TEST_F(BundleTest, LoadsAssetsOnceByPathAndKind) {
+  auto b = Bundle::LoadFromFile(MakeText());
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->name(), "texts");
+  auto a = b->LoadAsset<TextAsset>("Texts/A");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(), "alpha");
+  EXPECT_EQ(a->name(), "Texts/A");
+  EXPECT_EQ(b->LoadAsset<TextAsset>("Texts/A").get(), a.get());
+  EXPECT_EQ(b->LoadAsset<TextAsset>("Texts/B")->text(), "beta");
+  EXPECT_FALSE(b->LoadAsset<Sprite>("Texts/A"));  // another kind
+  EXPECT_FALSE(b->LoadAsset<TextAsset>("Texts/None"));
+  auto s = b->LoadAsset<Sprite>("Images/Logo");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->texture().width(), 8);
+  EXPECT_EQ(s->rect(), (Rect{0, 0, 4, 4}));
+  EXPECT_EQ(s->pivot(), Vector2(0, 1));
+  EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 50);
+}
+
+TEST_F(BundleTest, OneFileIsNotLoadedTwiceAtOnce) {
+  LogCapture log;
+  const std::string path = MakeText();
+  auto b = Bundle::LoadFromFile(path);
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(Bundle::LoadFromFile(path));
+  EXPECT_FALSE(Bundle::LoadFromFile(app.root() + "/b/../b/texts"));  // the same file by another path
+  auto r = Bundle::LoadFromFileAsync(path);
+  EXPECT_TRUE(r->isDone());
+  EXPECT_FALSE(r->bundle());
+  EXPECT_EQ(log.Count("already loaded"), 3u);
+  b->Unload(true);
+
+  auto first = Bundle::LoadFromFileAsync(path);
+  EXPECT_FALSE(Bundle::LoadFromFile(path));
+  EXPECT_EQ(log.Count("being loaded"), 1u);
+  ASSERT_TRUE(app.RunUntil([&] { return first->isDone(); }, 1000000));
+  EXPECT_TRUE(first->bundle());
+}
+
+TEST_F(BundleTest, DamagedBundlesFailWithAClearMessage) {
+  const std::string good = MakeText();
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  auto write = [&](const std::string& name, const std::string& content) {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    return Path(name);
+  };
+  struct Case {
+    std::string path;
+    const char* mention;
+  } cases[] = {
+      {write("truncated", bytes.substr(0, bytes.size() / 2)), "truncated"},
+      {write("garbage", "not a zip at all"), "garbage"},
+      {Path("missing-file"), "missing-file"},
+      {[&] {
+         WriteTestBundle(Path("noentry"), "noentry", {{"Texts/A", "TextAsset", "a"}}, {},
+                         [](nlohmann::json& toc) { toc["assets"]["Texts/A"]["entry"] = "gone.txt"; });
+         return Path("noentry");
+       }(),
+       "missing entry 'gone.txt'"},
+      {[&] {
+         WriteTestBundle(Path("escape"), "escape", {{"Texts/A", "TextAsset", "a", "../a.txt"}});
+         return Path("escape");
+       }(),
+       "outside the bundle"},
+      {[&] {
+         WriteTestBundle(Path("badkind"), "badkind", {{"Texts/A", "Potato", "a"}});
+         return Path("badkind");
+       }(),
+       "unknown kind 'Potato'"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(Bundle::LoadFromFile(c.path)) << c.path;
+    auto r = Bundle::LoadFromFileAsync(c.path);
+    ASSERT_TRUE(app.RunUntil([&] { return r->isDone(); }, 1000000));
+    EXPECT_FALSE(r->bundle());
+    ASSERT_EQ(log.Errors().size(), 2u) << c.path;
+    for (const auto& e : log.Errors()) EXPECT_NE(e.find(c.mention), std::string::npos) << e;
+  }
+}
+
+TEST_F(BundleTest, DamagedEntryFailsTheAssetNotTheBundle) {
+  const std::string path = MakeText();
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // "alpha" is stored as is; changing it breaks its CRC.
+  bytes.replace(bytes.find("alpha"), 5, "alpXa");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  LogCapture log;
+  auto b = Bundle::LoadFromFile(path);
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->LoadAsset<TextAsset>("Texts/A"));
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("Texts/A"), std::string::npos);
+  EXPECT_TRUE(b->LoadAsset<TextAsset>("Texts/B"));
+}
+
+TEST_F(BundleTest, ReleaseWithOrWithoutItsObjects) {
+  auto b = Bundle::LoadFromFile(MakeText());
+  auto a = b->LoadAsset<TextAsset>("Texts/A");
+  b->Unload(false);
+  EXPECT_FALSE(b);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(), "alpha");
+  // Loaded again, the bundle makes a new object.
+  auto again = Bundle::LoadFromFile(MakeText());
+  auto a2 = again->LoadAsset<TextAsset>("Texts/A");
+  EXPECT_NE(a2.get(), a.get());
+  again->Unload(true);
+  EXPECT_FALSE(a2);
+  EXPECT_TRUE(a);
+  AssetStore::UnloadUnusedAssets();
+  EXPECT_FALSE(a);
+}
+
+TEST_F(BundleTest, AsynchronousLoadsFinishOnTheMainThread) {
+  auto r = Bundle::LoadFromFileAsync(MakeText());
+  ASSERT_TRUE(app.RunUntil([&] { return r->isDone(); }, 1000000));
+  auto b = r->bundle();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(Bundle::FindLoaded("texts"), b.get());
+  auto ar = b->LoadAssetAsync("Texts/B", AssetKind::TextAsset);
+  ASSERT_TRUE(app.RunUntil([&] { return ar->isDone(); }, 1000000));
+  ASSERT_TRUE(ar->asset());
+  EXPECT_EQ(b->LoadAsset<TextAsset>("Texts/B").get(), ar->asset().get());
+  // Answered at once: loaded already, or not there.
+  EXPECT_TRUE(b->LoadAssetAsync("Texts/B")->isDone());
+  auto none = b->LoadAssetAsync("Texts/B", AssetKind::Font);
+  EXPECT_TRUE(none->isDone());
+  EXPECT_FALSE(none->asset());
+}
+
+TEST_F(BundleTest, BundlesOfAnEndedAppAreReleased) {
+  const std::string path = MakeText("old");
+  Ref<Bundle> old;
+  {
+    TestApp other;
+    old = Bundle::LoadFromFile(path);
+    ASSERT_TRUE(old);
+  }
+  TestApp next;
+  EXPECT_TRUE(Bundle::LoadFromFile(path));
+  EXPECT_FALSE(old);
+}
+
+TEST(BundleManifestTest, AllDependenciesInLoadOrder) {
+  BundleManifest m({{"game", {"ui", "audio"}},
+                    {"ui", {"common", "fonts"}},
+                    {"fonts", {"common"}},
+                    {"audio", {"common"}},
+                    {"loop", {"loop2"}},
+                    {"loop2", {"loop"}}});
+  EXPECT_EQ(m.GetAllDependencies("game"), (std::vector<std::string>{"common", "fonts", "ui", "audio"}));
+  EXPECT_EQ(m.GetAllDependencies("common"), std::vector<std::string>{});
+  EXPECT_EQ(m.GetAllDependencies(""), std::vector<std::string>{});
+  EXPECT_EQ(m.GetAllDependencies("unknown"), std::vector<std::string>{});
+  EXPECT_EQ(m.GetAllDependencies("loop"), std::vector<std::string>{"loop2"});
+  auto back = BundleManifest::FromJson(m.ToJson());
+  EXPECT_EQ(back->GetAllDependencies("game"), m.GetAllDependencies("game"));
+}
+
+}  // namespace

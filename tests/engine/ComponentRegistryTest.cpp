@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/TestApp.h"
+#include "engine/assets/TextAsset.h"
+#include "resources/BundleFixture.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Mode { Slow = 0, Fast = 1 };
+constexpr EnumName kModes[] = {{0, "Slow"}, {1, "Fast"}};
+
+class Label : public Behaviour {
+ public:
+  std::string text;
+};
+
+class Probe : public Behaviour {
+ public:
+  bool flag = false;
+  int count = 0;
+  float speed = 0;
+  std::string title;
+  Vector2 size_{};
+  Vector3 offset{};
+  Color tint{};
+  Rect area{};
+  Mode mode = Mode::Slow;
+  Ref<SceneObject> target;
+  Ref<Label> label;
+  Ref<TextAsset> text;
+  std::vector<int> numbers;
+  std::vector<Ref<SceneObject>> targets;
+  // What the fields held when the creation step ran.
+  std::string titleAtCreate;
+  bool labelAtCreate = false;
+
+  Vector2 size() const { return size_; }
+  void SetSize(Vector2 v) { size_ = v; }
+
+ protected:
+  void OnCreate() override {
+    titleAtCreate = title;
+    labelAtCreate = static_cast<bool>(label);
+  }
+};
+
+void RegisterTestKinds() {
+  ComponentRegistry::Register<Label>("Label").Field("text", &Label::text);
+  ComponentRegistry::Register<Probe>("Probe")
+      .Field("flag", &Probe::flag)
+      .Field("count", &Probe::count)
+      .Field("speed", &Probe::speed)
+      .Field("title", &Probe::title)
+      .Field("size", &Probe::size, &Probe::SetSize)
+      .Field("offset", &Probe::offset)
+      .Field("tint", &Probe::tint)
+      .Field("area", &Probe::area)
+      .Enum("mode", &Probe::mode, kModes)
+      .Field("target", &Probe::target)
+      .Field("label", &Probe::label)
+      .Field("text", &Probe::text)
+      .Field("numbers", &Probe::numbers)
+      .Field("targets", &Probe::targets);
+}
+
+const char* kTemplate = R"({
+  "name": "Root",
+  "components": [{"type": "Probe", "flag": true, "count": 3, "speed": 1.5, "title": "hi", "size": [2, 3],
+                  "offset": {"x": 1, "y": 2, "z": 3}, "tint": [1, 0, 0], "area": [1, 2, 3, 4], "mode": "Fast",
+                  "target": {"ref": "A/B"}, "label": {"ref": "A", "component": "Label"},
+                  "text": {"asset": "Texts/Hello"}, "numbers": [1, 2, 3], "targets": [{"ref": ""}, {"ref": "A"}]}],
+  "children": [{"name": "A", "components": [{"type": "Label", "text": "a"}],
+                "children": [{"name": "B", "active": false}]}]
+})";
+
+class ComponentRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ComponentRegistry::AddRegistrar(&RegisterTestKinds); }
+  TestApp app;
+};
+
+TEST_F(ComponentRegistryTest, BuildsEveryFieldKindBeforeTheCreationStep) {
+  auto hello = std::make_shared<TextAsset>("hello");
+  hello->SetName("Texts/Hello");
+  auto parsed = ComponentRegistry::Parse(kTemplate, "T");
+  ASSERT_EQ(ComponentRegistry::AssetReferences(*parsed).size(), 1u);
+  EXPECT_EQ(ComponentRegistry::AssetReferences(*parsed)[0].path, "Texts/Hello");
+  EXPECT_EQ(ComponentRegistry::AssetReferences(*parsed)[0].kind, AssetKind::TextAsset);
+
+  SceneObject* root = ComponentRegistry::Build(*parsed, [&](const std::string& p, AssetKind k) -> Ref<Asset> {
+    return p == "Texts/Hello" && k == AssetKind::TextAsset ? Ref<Asset>(hello) : nullptr;
+  });
+  auto* p = root->GetComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(root->activeInHierarchy());
+  EXPECT_EQ(p->titleAtCreate, "hi");
+  EXPECT_TRUE(p->labelAtCreate);
+  EXPECT_TRUE(p->flag);
+  EXPECT_EQ(p->count, 3);
+  EXPECT_FLOAT_EQ(p->speed, 1.5f);
+  EXPECT_EQ(p->size(), Vector2(2, 3));
+  EXPECT_EQ(p->offset, Vector3(1, 2, 3));
+  EXPECT_EQ(p->tint, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(p->area, (Rect{1, 2, 3, 4}));
+  EXPECT_EQ(p->mode, Mode::Fast);
+  EXPECT_EQ(p->target.get(), root->Find("A/B"));
+  EXPECT_FALSE(root->Find("A/B")->activeSelf());
+  EXPECT_EQ(p->label.get(), root->Find("A")->GetComponent<Label>());
+  EXPECT_EQ(p->text.get(), hello.get());
+  EXPECT_EQ(p->numbers, (std::vector<int>{1, 2, 3}));
+  ASSERT_EQ(p->targets.size(), 2u);
+  EXPECT_EQ(p->targets[0].get(), root);
+  EXPECT_EQ(p->targets[1].get(), root->Find("A"));
+}
+
+TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
+  struct Case {
+    const char* json;
+    std::vector<const char*> mentions;
+  } cases[] = {
+      {R"({"name": "R", "children": [{"name": "C", "components": [{"type": "Nope"}]}]})",
+       {"'T'", "'R/C'", "'Nope'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "speeed": 1}]})", {"'T'", "'R'", "'speeed'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "count": "3"}]})",
+       {"'R'", "Probe.count", "integer"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "mode": "Medium"}]})", {"Probe.mode", "Slow, Fast"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "size": [1]}]})", {"Probe.size"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "target": {"ref": "Missing"}}]})",
+       {"Probe.target", "'Missing'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "label": {"ref": ""}}]})",
+       {"Probe.label", "no component 'Label'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "text": "Texts/Hello"}]})", {"Probe.text", "asset"}},
+      {R"({"name": "R", "colour": 1})", {"'R'", "'colour'"}},
+      {R"({"name": "R", )", {"'T'", "JSON"}},
+  };
+  for (const auto& c : cases) {
+    try {
+      ComponentRegistry::Parse(c.json, "T");
+      ADD_FAILURE() << "accepted " << c.json;
+    } catch (const TemplateError& e) {
+      for (const char* m : c.mentions)
+        EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(ComponentRegistryTest, MissingAssetIsLoggedAndLeftEmpty) {
+  brixtest::LogCapture log;
+  auto parsed = ComponentRegistry::Parse(kTemplate, "T");
+  SceneObject* root = ComponentRegistry::Build(*parsed, nullptr);
+  EXPECT_FALSE(root->GetComponent<Probe>()->text);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("Probe.text"), std::string::npos);
+  EXPECT_NE(log.Errors()[0].find("Texts/Hello"), std::string::npos);
+}
+
+TEST_F(ComponentRegistryTest, CopyRemapsInnerReferencesAndKeepsOuterOnes) {
+  auto parsed = ComponentRegistry::Parse(kTemplate, "T");
+  SceneObject* outside = SceneObject::Create("Outside");
+  SceneObject* root = ComponentRegistry::Build(*parsed, nullptr);
+  root->GetComponent<Probe>()->targets.push_back(Ref<SceneObject>(outside));
+
+  SceneObject* copy = ComponentRegistry::Copy(*root);
+  ASSERT_NE(copy, root);
+  auto* p = copy->GetComponent<Probe>();
+  EXPECT_EQ(p->title, "hi");
+  EXPECT_EQ(p->target.get(), copy->Find("A/B"));
+  EXPECT_EQ(p->label.get(), copy->Find("A")->GetComponent<Label>());
+  EXPECT_EQ(p->targets[0].get(), copy);
+  EXPECT_EQ(p->targets[2].get(), outside);
+  EXPECT_EQ(copy->Find("A")->GetComponent<Label>()->text, "a");
+  EXPECT_FALSE(copy->Find("A/B")->activeSelf());
+}
+
+TEST_F(ComponentRegistryTest, CopyOfAnUnregisteredKindFailsAndLeavesNothing) {
+  class Unknown : public Behaviour {};
+  SceneObject* src = SceneObject::Create("Src");
+  SceneObject::Create("Child", src)->AddComponent<Unknown>();
+  const size_t roots = app.activeScene().roots().size();
+  EXPECT_THROW(ComponentRegistry::Copy(*src), TemplateError);
+  EXPECT_EQ(app.activeScene().roots().size(), roots);
+}
+
+TEST_F(ComponentRegistryTest, WrittenObjectsReadBackTheSame) {
+  auto parsed = ComponentRegistry::Parse(kTemplate, "T");
+  SceneObject* root = ComponentRegistry::Build(*parsed, nullptr);
+  root->transform()->SetLocalPosition({4, 5, 6});
+  const std::string written = ComponentRegistry::Write(*root);
+  SceneObject* again = ComponentRegistry::Build(*ComponentRegistry::Parse(written, "W"), nullptr);
+  EXPECT_EQ(ComponentRegistry::Write(*again), written);
+  EXPECT_EQ(again->transform()->localPosition(), Vector3(4, 5, 6));
+  EXPECT_EQ(again->GetComponent<Probe>()->label.get(), again->Find("A")->GetComponent<Label>());
+}
+
+}  // namespace
