@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "engine/App.h"
 #include "engine/Log.h"
@@ -15,6 +21,56 @@ using testsupport::TestHttpServer;
 namespace {
 
 const std::string kChinese = "{\"name\":\"\xE4\xB8\xAD\xE6\x96\x87\"}";  // {"name":"中文"}
+
+// Accepts one connection on 127.0.0.1 and keeps the request exactly as it came off the wire, for
+// what a parsing server cannot tell (the order of the header lines).
+class RawCapture {
+ public:
+  RawCapture() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 1) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      throw std::runtime_error("raw capture: cannot listen");
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RawCapture() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/raw"; }
+  // The request head and body; read once the client has its answer.
+  const std::string& raw() const { return raw_; }
+
+ private:
+  void Serve() {
+    int c = ::accept(fd_, nullptr, nullptr);
+    if (c < 0) return;
+    char buf[4096];
+    size_t headEnd = std::string::npos, want = 0;
+    while (headEnd == std::string::npos || raw_.size() < want) {
+      ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      raw_.append(buf, static_cast<size_t>(n));
+      if (headEnd == std::string::npos && (headEnd = raw_.find("\r\n\r\n")) != std::string::npos) {
+        size_t at = raw_.find("Content-Length: ");
+        want = headEnd + 4 + (at < headEnd ? std::stoul(raw_.substr(at + 16)) : 0);
+      }
+    }
+    const char reply[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    ::send(c, reply, sizeof reply - 1, MSG_NOSIGNAL);
+    ::close(c);
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  std::string raw_;
+  std::thread thread_;
+};
 
 class BrixHttpNetClientTest : public ::testing::Test {
  protected:
@@ -102,6 +158,23 @@ TEST_F(BrixHttpNetClientTest, SendsMethodHeadersAndBodyOfEachRoutine) {
     EXPECT_EQ(got, "{\"echo\":\"" + method + "\"}");
   }
   EXPECT_EQ(logs, std::vector<std::string>{});
+}
+
+TEST_F(BrixHttpNetClientTest, HeadersGoOutInOrder) {
+  for (Routine routine : {Routine::Get, Routine::Post, Routine::Put}) {
+    SCOPED_TRACE(static_cast<int>(routine));
+    RawCapture capture;
+    EXPECT_EQ(Call(routine, capture.Url(), "{\"a\":1}"), "{}");
+    const std::string& raw = capture.raw();
+    size_t ua = raw.find("\r\nUser-Agent: "), type = raw.find("\r\nContent-Type: application/json\r\n"),
+           accept = raw.find("\r\nAccept: application/json\r\n");
+    ASSERT_NE(ua, std::string::npos) << raw;
+    ASSERT_NE(type, std::string::npos) << raw;
+    ASSERT_NE(accept, std::string::npos) << raw;
+    EXPECT_LT(ua, type);
+    EXPECT_LT(type, accept);
+    EXPECT_EQ(raw.rfind(routine == Routine::Get ? "GET /raw " : "POST /raw ", 0), 0u) << raw;
+  }
 }
 
 TEST_F(BrixHttpNetClientTest, FailuresGiveNoneAndOnlyPostRoutinesLogThem) {
