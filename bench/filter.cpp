@@ -8,6 +8,7 @@
 // code unit. The filter does more than the baseline: UTF-8 decoding and encoding, skipping
 // symbols, lower-casing and masking.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
