@@ -52,6 +52,12 @@ class BrixLocalSave {
     }
   }
 
+  // A string literal is saved as a std::string.
+  static void Save(const std::string& key, const char* value) { Save<std::string>(key, value); }
+  static void Save(const std::string& key, const char* value, const std::string& filePath) {
+    Save<std::string>(key, value, filePath);
+  }
+
   // Throws what the store throws.
   static bool HasKey(const std::string& key);
   // Never throws, never logs.

@@ -49,7 +49,7 @@ TEST_F(BrixLocalSaveTest, MissingKeyGivesTheDefaultAndTwoInfoLines) {
 
 TEST_F(BrixLocalSaveTest, SavedValuesLoadBackAndLeaveOtherKeys) {
   PlayerRecord rec{"Lin", 40, {1, 2}};
-  BrixLocalSave::Save<std::string>("name", "小林");
+  BrixLocalSave::Save("name", "小林");
   BrixLocalSave::Save<int32_t>("gold", 3400);
   BrixLocalSave::Save("player", rec);
   BrixLocalSave::Save<std::string>("name", "小李");
