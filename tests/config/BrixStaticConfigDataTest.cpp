@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <regex>
+#include <set>
+
+#include "ConfigBundles.h"
 #include "ConfigTestSupport.h"
 #include "config/BrixStaticConfigData.h"
 
@@ -143,6 +148,59 @@ TEST(BrixStaticConfigData, LanguageLabelNamesDefinedIdsOnly) {
   EXPECT_EQ(LanguageLabel(LanguageId::ChineseSimplified), "ChineseSimplified");
   EXPECT_EQ(LanguageLabel(LanguageId::Unknown), "Unknown");
   EXPECT_EQ(LanguageLabel(static_cast<LanguageId>(99)), "99");
+}
+
+}  // namespace
+}  // namespace brix
+
+namespace brix {
+namespace {
+
+// The indices of the format items "{n...}" in a text.
+std::set<int> FormatItems(const std::string& text) {
+  std::set<int> out;
+  static const std::regex item(R"(\{(\d+)[,:}])");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), item); it != std::sregex_iterator(); ++it)
+    out.insert(std::stoi((*it)[1]));
+  return out;
+}
+
+TEST(ShippedStaticConfig, HoldsTheShellsKeysInEnglishAndSimplifiedChineseWithTheirArguments) {
+  const std::map<std::string, std::set<int>> keys = {
+      {"state_fetching_version", {}},
+      {"state_uncompress_res", {}},
+      {"state_uncompress_progress", {0, 1}},
+      {"state_checking_update", {}},
+      {"state_updating_progress", {0, 1, 2, 3}},
+      {"state_update_finished", {}},
+      {"state_checking_res_progress", {0, 1}},
+      {"state_entering_game", {}},
+      {"update_failed_network_error", {}},
+      {"update_failed_download_error", {}},
+      {"update_failed_asset_error", {}},
+      {"msg_ask_for_update", {0}},
+      {"btn_text_retry", {}},
+      {"btn_text_exit", {}},
+      {"btn_update", {}},
+      {"check_login_state", {}},
+      {"language_title", {}},
+      {"btn_confirm", {}},
+      {"btn_cancel", {}},
+  };
+  LogLines log;
+  auto c =
+      JsonTraits<BrixStaticConfigData>::Read(configtest::SourceFile("content/shared/BrixStaticConfig.json"));
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(c.FallbackLanguage, LanguageId::English);
+  for (const auto& [key, items] : keys) {
+    SCOPED_TRACE(key);
+    const LanguageEntry* e = c.Languages.Find(key);
+    ASSERT_NE(e, nullptr);
+    for (LanguageId id : {LanguageId::English, LanguageId::ChineseSimplified}) {
+      ASSERT_NE(e->Find(id), nullptr);
+      EXPECT_EQ(FormatItems(*e->Find(id)), items) << *e->Find(id);
+    }
+  }
 }
 
 }  // namespace
