@@ -29,7 +29,6 @@ void BrixReleaseBundleManager::Init() {
 }
 
 std::string BrixReleaseBundleManager::BundlePath(const std::string& bundleName) const {
-  if (!SafeBundleName(bundleName)) return {};
   const auto& d = engine::device();
   const bool streaming = BrixResMgr::GetInstance() && BrixResMgr::GetInstance()->FromStreamingPath();
   const std::string root = streaming ? d.StreamingPath() : d.dataPath;
@@ -104,7 +103,7 @@ engine::Ref<engine::Bundle> BrixReleaseBundleManager::LoadBundleSync(const std::
     engine::Worker::Drain();
     pending->second->isDone();
     bundle = pending->second->bundle();
-  } else if (!path.empty()) {
+  } else if (SafeBundleName(bundleName)) {
     bundle = engine::Bundle::LoadFromFile(path);
   }
   if (!bundle) {
@@ -195,29 +194,33 @@ void BrixReleaseBundleManager::LoadAssetAsync(const std::string& path, engine::A
   BrixResMgr::Inst()->StartTask(LoadAssetTask(path, kind, std::move(callback)));
 }
 
+// The frame tasks below await named locals only: GCC 12 destroys a temporary awaitable with
+// captures twice when it is built inside the co_await expression itself.
 engine::Task BrixReleaseBundleManager::LoadAssetTask(
     std::string assetPath, engine::AssetKind kind, std::function<void(engine::Ref<engine::Asset>)> callback) {
   const AssetLoadInfo info = GetAssetLoadInfo(assetPath);
   for (size_t i = 0; i < info.dependencies.size(); ++i) {
-    co_await LoadBundleAsyncTask(info.dependencies[i]);
-    auto it = _bundles.find(PathHash(info.dependencies[i]));
-    if (it == _bundles.end() || !it->second) {
+    engine::Task dependency = LoadBundleAsyncTask(info.dependencies[i]);
+    co_await std::move(dependency);
+    if (!HoldsBundle(info.dependencies[i])) {
       Log::ErrorF("异步加载依赖Bundle失败，资源 {0}， 主Bundle：{1}， 依赖：{2}", assetPath, info.mainBundle,
                   info.dependencies[i]);
       callback(nullptr);
       co_return;
     }
   }
-  co_await LoadBundleAsyncTask(info.mainBundle);
-  auto it = _bundles.find(PathHash(info.mainBundle));
-  engine::Ref<engine::Bundle> bundle = it == _bundles.end() ? nullptr : it->second;
-  if (!bundle) {
+  engine::Task main = LoadBundleAsyncTask(info.mainBundle);
+  co_await std::move(main);
+  if (!HoldsBundle(info.mainBundle)) {
     Log::ErrorF("异步加载主Bundle失败，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
     callback(nullptr);
     co_return;
   }
-  auto request = bundle->LoadAssetAsync(assetPath, kind);
-  co_await engine::WaitUntil{[request] { return request->isDone(); }};
+  const std::shared_ptr<engine::AssetRequest> request =
+      _bundles[PathHash(info.mainBundle)]->LoadAssetAsync(assetPath, kind);
+  engine::AssetRequest* pending = request.get();
+  engine::WaitUntil loaded{[pending] { return pending->isDone(); }};
+  co_await std::move(loaded);
   engine::Ref<engine::Asset> result = request->asset();
   if (!result || (kind != engine::AssetKind::Any && result->kind() != kind)) {
     Log::ErrorF("从Bundle异步加载资源失败，资源：{0}，主Bundle：{1}", assetPath, info.mainBundle);
@@ -231,25 +234,31 @@ engine::Task BrixReleaseBundleManager::LoadAssetTask(
 
 engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleName) {
   const uint32_t key = PathHash(bundleName);
-  if (auto it = _bundles.find(key); it != _bundles.end() && it->second) co_return;
-  if (auto pending = _loading.find(key); pending != _loading.end()) {
-    // Another task is loading this bundle: wait for that load and share its result.
-    auto request = pending->second;
-    co_await engine::WaitUntil{[request] { return request->isDone(); }};
-    if (auto b = request->bundle(); b && !_bundles.count(key)) _bundles[key] = b;
-    co_return;
-  }
-  const std::string path = BundlePath(bundleName);
-  Log::InfoF(">>>> 异步加载Bundle: {0}", path);
+  if (HoldsBundle(bundleName)) co_return;
+  // Another task loading this bundle already: wait for that load and share its result.
   std::shared_ptr<engine::BundleRequest> request;
-  if (!path.empty()) {
-    request = engine::Bundle::LoadFromFileAsync(path);
-    _loading[key] = request;
-    co_await engine::WaitUntil{[request] { return request->isDone(); }};
-    if (auto p = _loading.find(key); p != _loading.end() && p->second == request) _loading.erase(p);
+  const bool joined = _loading.count(key) > 0;
+  const std::string path = BundlePath(bundleName);
+  if (joined) {
+    request = _loading[key];
+  } else {
+    Log::InfoF(">>>> 异步加载Bundle: {0}", path);
+    if (SafeBundleName(bundleName)) {
+      request = engine::Bundle::LoadFromFileAsync(path);
+      _loading[key] = request;
+    }
   }
-  if (auto b = request ? request->bundle() : nullptr) {
-    _bundles[key] = b;
+  if (request) {
+    engine::BundleRequest* pending = request.get();
+    engine::WaitUntil done{[pending] { return pending->isDone(); }};
+    co_await std::move(done);
+    if (!joined && _loading.count(key) && _loading[key] == request) _loading.erase(key);
+  }
+  engine::Ref<engine::Bundle> bundle = request ? request->bundle() : nullptr;
+  if (joined) {
+    if (bundle && !HoldsBundle(bundleName)) _bundles[key] = bundle;
+  } else if (bundle) {
+    _bundles[key] = bundle;
     Log::InfoF("Bundle异步加载成功: {0}", bundleName);
   } else {
     Log::ErrorF("Bundle异步加载失败: {0}, LoadPath: {1}", bundleName, path);

@@ -62,7 +62,8 @@ class BrixReleaseBundleManager final : public IBrixResAgent {
   engine::Task LoadAssetTask(std::string assetPath, engine::AssetKind kind,
                              std::function<void(engine::Ref<engine::Asset>)> callback);
   engine::Task LoadBundleAsyncTask(std::string bundleName);
-  // The bundle file's path under the current root, or "" when the name would leave the folder.
+  // The bundle file's path under the current root. Names that would leave the folder are
+  // never opened (they fail like a missing file).
   std::string BundlePath(const std::string& bundleName) const;
   void Release(const std::string& bundleName, engine::Bundle* bundle, bool withObjects);
 
