@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <deque>
@@ -112,8 +113,16 @@ TestHttpServer::TestHttpServer() : impl_(std::make_unique<Impl>()) {
   s.Patch(".*", serve);
   s.Delete(".*", serve);
   s.Options(".*", serve);
+  int listening = -1;
+  s.set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
+  });
   port_ = s.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test HTTP server: cannot bind a port on 127.0.0.1");
+  // The library listens with a backlog of 5; a test sending many requests at once needs more.
+  ::listen(listening, 512);
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   // A stop before the accept loop runs would be lost and leave the thread blocked in accept.
   while (!impl_->server.is_running()) std::this_thread::yield();
