@@ -19,8 +19,8 @@ void WordSet::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
   mask_ = slots_.size() - 1;
-  // 16 bits per slot, 32 or more per word: at most 1 in 32 non-words gets past the summary.
-  summary_.assign(slots_.size() / 4, 0);
+  // 32 bits per slot, 64 or more per word: at most 1 in 64 non-words gets past the summary.
+  summary_.assign(slots_.size() / 2, 0);
   summaryMask_ = summary_.size() * 64 - 1;
   for (const Slot& s : old) {
     if (s.length == 0) continue;

@@ -9,6 +9,7 @@
 #include "filter/BadWordsDetection.h"
 #include "filter/CodeUnitCase.h"
 #include "filter/Utf16Text.h"
+#include "filter/WordSet.h"
 
 using namespace brix;
 using Words = std::vector<std::string>;
@@ -177,4 +178,16 @@ TEST(Utf16Text, RoundTripsAnyBytesAndCountsCodeUnits) {
   EXPECT_EQ(Utf8ToUtf16("ä中😀"), u"ä中😀");
   EXPECT_EQ(Utf8ToUtf16("\xff"), std::u16string(1, char16_t(0xDCFF)));
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+}
+
+TEST(WordSet, KeepsEveryWordThroughGrowthAndRefusesOthers) {
+  WordSet set;
+  auto word = [](int i) { return u"w" + Utf8ToUtf16(std::to_string(i)); };
+  for (int i = 0; i < 5000; ++i) set.Insert(word(i));
+  for (int i = 0; i < 5000; i += 2) set.Insert(word(i));  // already there
+  EXPECT_EQ(set.size(), 5000u);
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(set.Contains(word(i))) << i;
+  for (int i = 5000; i < 10000; ++i) ASSERT_FALSE(set.Contains(word(i))) << i;
+  EXPECT_FALSE(set.Contains(u"w"));
+  EXPECT_FALSE(WordSet().Contains(u"w1"));
 }
