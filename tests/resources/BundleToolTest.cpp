@@ -1,0 +1,173 @@
+// brix-bundle run as a program, the way the build and content authors run it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "resources/BundleFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+  int code;
+  std::string output;  // standard output and error
+};
+
+Run Tool(const std::string& args) {
+  Run r{0, {}};
+  FILE* p = popen((brixtest::BrixBundleTool() + " " + args + " 2>&1").c_str(), "r");
+  std::array<char, 4096> buf;
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+  r.code = WEXITSTATUS(pclose(p));
+  return r;
+}
+
+class BundleToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("brix-bundle-test-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void File(const std::string& name, const std::string& bytes) {
+    engine::WriteFileAtomic((dir / "src" / name).string(), bytes);
+  }
+  void Content(const std::string& bundles) {
+    File("content.json",
+         R"({"version": "2.0.1", "asset_date": "d", "askForUpdate": true, "bundles": )" + bundles + "}");
+  }
+  std::string Src() { return (dir / "src").string(); }
+  std::string Out() { return (dir / "out").string(); }
+  fs::path dir;
+};
+
+TEST_F(BundleToolTest, SameInputGivesTheSameBytes) {
+  ASSERT_EQ(Tool("build " + std::string(BRIX_SOURCE_DIR) + "/content/fixtures " + Out()).code, 0);
+  const std::string built = brixtest::FixtureDir() + "/data/Bundles/";
+  for (const auto& e : fs::directory_iterator(built))
+    EXPECT_EQ(engine::ReadFileText(e.path().string()),
+              engine::ReadFileText(Out() + "/data/Bundles/" + e.path().filename().string()))
+        << e.path();
+  auto version = nlohmann::json::parse(engine::ReadFileText(built + "version.json"));
+  EXPECT_EQ(version["version"], "1.0.3");
+  std::vector<std::string> names;
+  for (const auto& b : version["bundles"]) names.push_back(b["bundle_name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Bundles/common", "Bundles/ui", "Bundles/lua", "Bundles/config",
+                                             "Bundles/bundleindex", "Bundles/Android"}));
+  auto ls = Tool("ls " + built + "ui");
+  EXPECT_EQ(ls.code, 0);
+  EXPECT_NE(ls.output.find("bundle ui (depends on: common)"), std::string::npos) << ls.output;
+  EXPECT_NE(ls.output.find("ObjectTemplate\tUI/Panel"), std::string::npos) << ls.output;
+}
+
+TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
+  const std::string image = R"({"name": "P", "components": [{"type": "Image", "sprite": {"asset": "%s"}}]})";
+  auto withSprite = [&](const std::string& path) {
+    std::string t = image;
+    return t.replace(t.find("%s"), 2, path);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"colon",
+       [&] { Content(R"([{"name": "a", "assets": ["**"]}])"), File("Texts/a:b.txt", "x"); },
+       {"Texts/a:b.txt", "':'"}},
+      {"hash collision",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["T/*"]}])"), File("T/24651.txt", "x"), File("T/71262.txt", "y");
+       },
+       {"T/24651.txt", "T/71262.txt", "path hash"}},
+      {"invalid template",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["UI/*"]}])"),
+             File("UI/Bad.template.json", R"({"components": [{"type": "Nope"}]})");
+       },
+       {"UI/Bad.template.json", "'Nope'"}},
+      {"missing reference",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["UI/*"]}])"),
+             File("UI/P.template.json", withSprite("Images/None"));
+       },
+       {"UI/P.template.json", "Images/None", "Image.sprite"}},
+      {"wrong kind",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["UI/*", "T/*"]}])"),
+             File("UI/P.template.json", withSprite("T/x"));
+         File("T/x.txt", "text");
+       },
+       {"UI/P.template.json", "'T/x' is a TextAsset"}},
+      {"two bundles",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["T/*"]}, {"name": "b", "assets": ["**/*.txt"]}])"),
+             File("T/x.txt", "x");
+       },
+       {"T/x.txt", "'a'", "'b'"}},
+      {"reserved bundle name",
+       [&] { Content(R"([{"name": "bundleindex", "assets": ["T/*"]}])"); },
+       {"bundleindex"}},
+      {"not a png",
+       [&] { Content(R"([{"name": "a", "assets": ["I/*"]}])"), File("I/x.png", "nope"); },
+       {"I/x.png", "PNG"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    c.make();
+    auto r = Tool("build " + Src() + " " + Out());
+    EXPECT_EQ(r.code, 1) << c.name;
+    for (const auto& m : c.mentions)
+      EXPECT_NE(r.output.find(m), std::string::npos) << c.name << ": " << r.output;
+    EXPECT_FALSE(fs::exists(Out() + "/data/Bundles/version.json")) << c.name;
+  }
+}
+
+TEST_F(BundleToolTest, DependenciesFollowTemplateReferences) {
+  Content(
+      R"([{"name": "art", "assets": ["I/*"]}, {"name": "screens", "assets": ["UI/*"]}, {"name": "top", "assets": ["Top/*"]}])");
+  File("I/x.png",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\0\0\0\0", 33));
+  File("UI/P.template.json", R"({"components": [{"type": "Image", "sprite": {"asset": "I/x"}}]})");
+  File("Top/T.template.json", R"({"components": [{"type": "Image", "sprite": {"asset": "I/x"}}],
+                                  "children": [{"name": "c", "components": [{"type": "TextLabel", "text": "t"}]}]})");
+  ASSERT_EQ(Tool("build " + Src() + " " + Out()).code, 0);
+  auto ls = Tool("ls " + Out() + "/data/Bundles/screens");
+  EXPECT_NE(ls.output.find("bundle screens (depends on: art)"), std::string::npos) << ls.output;
+  EXPECT_NE(Tool("ls " + Out() + "/data/Bundles/art").output.find("bundle art\n"), std::string::npos);
+}
+
+TEST_F(BundleToolTest, PublishWritesTheServerLayoutAndChecksEveryFile) {
+  ASSERT_EQ(Tool("build " + std::string(BRIX_SOURCE_DIR) + "/content/fixtures " + Out()).code, 0);
+  const std::string root = (dir / "www").string();
+  auto r = Tool("publish " + Out() + " " + root + " --game demo");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(engine::ReadFileText(root + "/demo/Android/version.json"),
+            engine::ReadFileText(Out() + "/data/Bundles/version.json"));
+  for (const char* b : {"common", "ui", "lua", "config", "bundleindex", "Android"})
+    EXPECT_EQ(engine::ReadFileText(root + "/demo/Android/Versions/1.0.3/Bundles/" + b),
+              engine::ReadFileText(Out() + "/data/Bundles/" + b));
+
+  EXPECT_EQ(Tool("publish " + Out() + " " + root + " --game demo --platform iOS").code, 1);
+  EXPECT_EQ(Tool("publish " + Out() + " " + root + " --game ../x").code, 1);
+  engine::WriteFileAtomic(Out() + "/data/Bundles/lua", "tampered");
+  auto bad = Tool("publish " + Out() + " " + (dir / "www2").string() + " --game demo");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.output.find("MD5"), std::string::npos) << bad.output;
+  EXPECT_FALSE(fs::exists(dir / "www2" / "demo" / "Android" / "version.json"));
+}
+
+TEST_F(BundleToolTest, EveryCommandHasHelp) {
+  for (const char* c : {"--help", "build --help", "ls --help", "publish --help"}) {
+    auto r = Tool(c);
+    EXPECT_EQ(r.code, 0) << c;
+    EXPECT_NE(r.output.find("usage"), std::string::npos) << c;
+  }
+  EXPECT_EQ(Tool("frobnicate").code, 2);
+}
+
+}  // namespace
