@@ -1,0 +1,31 @@
+#pragma once
+// The two failures of the binding layer. LuaError: a Lua error that reached C++ (a chunk that does
+// not compile or fails while running, a script callback that raises); it keeps the Lua message
+// and the Lua traceback apart so a host can log them the way it wants. BindError: the binding was
+// used wrongly from C++ (an unregistered type, a base registered after its derived class).
+#include <stdexcept>
+#include <string>
+
+namespace luab {
+
+class LuaError : public std::runtime_error {
+ public:
+  LuaError(std::string message, std::string traceback)
+      : std::runtime_error(traceback.empty() ? message : message + "\n" + traceback),
+        message_(std::move(message)),
+        traceback_(std::move(traceback)) {}
+  // The error value as Lua reported it, "Main:3: attempt to index a nil value".
+  const std::string& message() const { return message_; }
+  // "stack traceback:\n\t..." as Lua writes it; empty when there was none to take.
+  const std::string& traceback() const { return traceback_; }
+
+ private:
+  std::string message_;
+  std::string traceback_;
+};
+
+struct BindError : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
+}  // namespace luab

@@ -1,0 +1,578 @@
+// Class tables, metatables and the lookups behind them; the messages of the binding's errors.
+#include <cstring>
+#include <string>
+
+#include "luabind/Class.h"
+
+namespace luab::detail {
+namespace {
+
+std::string KeyText(lua_State* L, int idx) {
+  if (lua_type(L, idx) == LUA_TSTRING || lua_type(L, idx) == LUA_TNUMBER) return lua_tostring(L, idx);
+  return std::string("<") + luaL_typename(L, idx) + ">";
+}
+
+std::string LastPart(const std::string& path) {
+  auto p = path.rfind('.');
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+// Pushes the table at a dotted path, creating plain tables where nothing is (raw access: the
+// tables on the way are ours or the script's namespaces).
+void PushTableAt(lua_State* L, std::string_view path) {
+  lua_pushglobaltable(L);
+  size_t start = 0;
+  while (!path.empty()) {
+    size_t dot = path.find('.', start);
+    std::string part(
+        path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlstring(L, part.data(), part.size());
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+}
+
+// Pops the value on top into `path` ("A.B.name"), creating the tables before the last part.
+void RawStore(lua_State* L, const std::string& path) {
+  auto dot = path.rfind('.');
+  if (dot == std::string::npos)
+    lua_pushglobaltable(L);
+  else
+    PushTableAt(L, std::string_view(path).substr(0, dot));
+  std::string last = LastPart(path);
+  lua_pushlstring(L, last.data(), last.size());
+  lua_pushvalue(L, -3);
+  lua_rawset(L, -3);
+  lua_pop(L, 2);
+}
+
+int NewRefTable(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// ---- instances ----
+
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* p = static_cast<Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p->get(L, p);
+  }
+  return 1;
+}
+
+int InstanceNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* p = static_cast<Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p->set(L, p);
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  const bool readOnly = lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA;
+  lua_pop(L, 1);
+  auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  if (readOnly) throw std::runtime_error("property '" + cls->name + "." + KeyText(L, 2) + "' is read-only");
+  throw std::runtime_error(cls->name + " has no property '" + KeyText(L, 2) + "'");
+}
+
+int BoxGc(lua_State* L) {
+  auto* b = static_cast<Box*>(lua_touserdata(L, 1));
+  if (b && lua_rawlen(L, 1) >= sizeof(Box) && b->magic == kBoxMagic && b->destroy) {
+    auto destroy = b->destroy;
+    b->destroy = nullptr;
+    destroy(b);
+    b->magic = 0;
+  }
+  return 0;
+}
+
+int BoxToString(lua_State* L) {
+  Box* b = ToBox(L, 1);
+  if (!b || !b->cls) {
+    lua_pushfstring(L, "userdata: %p", lua_touserdata(L, 1));
+  } else if (Dead(b)) {
+    lua_pushfstring(L, "%s (destroyed)", b->cls->name.c_str());
+  } else {
+    lua_pushfstring(L, "%s: %p", b->cls->name.c_str(), b->ptr);
+  }
+  return 1;
+}
+
+// ---- class tables ----
+
+int ClassIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* p = static_cast<Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p->get(L, p);
+  }
+  lua_pop(L, 1);
+  // Methods through the class table too: Class.Method(obj, ...).
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TFUNCTION) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+int ClassNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* p = static_cast<Property*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return p->set(L, p);
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  const bool readOnly = lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA;
+  lua_pop(L, 1);
+  auto* cls = static_cast<ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3)));
+  if (readOnly) throw std::runtime_error("property '" + cls->name + "." + KeyText(L, 2) + "' is read-only");
+  // Scripts may add their own functions to a class table.
+  lua_pushvalue(L, 2);
+  lua_pushvalue(L, 3);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+// T(args) is T.new(args).
+int ClassCall(lua_State* L) {
+  if (lua_getfield(L, 1, "new") == LUA_TNIL) {
+    lua_getmetatable(L, 1);
+    lua_getfield(L, -1, "__name");
+    return luaL_error(L, "%s has no constructor", luaL_optstring(L, -1, "this class"));
+  }
+  lua_replace(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+// ---- enumerations ----
+
+// Reached only for what the value table lacks: an integer without a name gives nil, an unknown
+// name is an error.
+int EnumIndex(lua_State* L) {
+  auto* info = static_cast<EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (lua_type(L, 2) == LUA_TNUMBER) {
+    lua_pushnil(L);
+    return 1;
+  }
+  std::string valid;
+  for (const auto& [v, n] : info->values) valid += (valid.empty() ? "" : ", ") + n;
+  throw std::runtime_error(info->name + " has no value '" + KeyText(L, 2) + "' (valid: " + valid + ")");
+}
+
+int EnumNewIndex(lua_State* L) {
+  auto* info = static_cast<EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  throw std::runtime_error(info->name + " is read-only");
+}
+
+int EnumPairs(lua_State* L) {
+  lua_getglobal(L, "next");
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushnil(L);
+  return 3;
+}
+
+ApiEntry* FindEntry(StateData& d, const std::string& owner, const std::string& name,
+                    const std::string& kind) {
+  for (auto& e : d.api)
+    if (e.owner == owner && e.name == name && e.kind == kind) return &e;
+  return nullptr;
+}
+
+const char* KindOf(Where w, const std::string& name) {
+  if (w == Where::Method) return "method";
+  if (w == Where::Meta) return "operator";
+  return name == "new" ? "constructor" : "static";
+}
+
+void UseIndexFunction(lua_State* L, ClassInfo& cls) {
+  if (cls.hasProperties) return;
+  cls.hasProperties = true;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
+  lua_pushcclosure(L, &Trampoline<&InstanceIndex>, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+}
+
+// Copies the entries of table `from` missing in table `to` (both registry references).
+void CopyMissing(lua_State* L, int from, int to) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, to);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, from);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {  // to, from, key, value
+    lua_pushvalue(L, -2);
+    if (lua_rawget(L, -5) == LUA_TNIL) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, -2);
+      lua_insert(L, -2);  // to, from, key, key, value
+      lua_rawset(L, -5);
+    } else {
+      lua_pop(L, 2);
+    }
+  }
+  lua_pop(L, 2);
+}
+
+}  // namespace
+
+// ---- messages ----
+
+std::string TypeNameAt(lua_State* L, int idx) {
+  if (Box* b = ToBox(L, idx); b && b->cls) return Dead(b) ? "destroyed " + b->cls->path : b->cls->path;
+  if (lua_type(L, idx) == LUA_TNONE) return "no value";
+  return luaL_typename(L, idx);
+}
+
+void ThrowExpected(lua_State* L, int idx, const char* expected) {
+  throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+}
+
+void ThrowDestroyed(const Box* b, const std::string& member) {
+  throw std::runtime_error("attempt to use a destroyed " + b->cls->name +
+                           (member.empty() ? "" : " (member " + member + ")"));
+}
+
+void ThrowDestroyedArg(int idx, const Box* b) {
+  throw ArgError(idx, "attempt to use a destroyed " + (b->cls ? b->cls->name : std::string("object")));
+}
+
+void RaiseLuaError(lua_State* L, std::string&& message, bool where) {
+  if (where) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_concat(L, 2);
+  } else {
+    lua_pushlstring(L, message.data(), message.size());
+  }
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+std::string StackMessage(int expected, int found) {
+  return "a C++ binding left the Lua stack unbalanced (expected height " + std::to_string(expected) +
+         ", found " + std::to_string(found) + ")";
+}
+
+std::string ArgMessage(const Callable* m, const ArgError& e) {
+  return "bad argument #" + std::to_string(e.index - (m->firstArg - 1)) + " to '" + m->Qualified() + "' (" +
+         e.what() + ")";
+}
+
+void ThrowBadSelf(lua_State* L, const Member* m, const char* expected) {
+  throw std::runtime_error("calling '" + m->Qualified() + "' on bad self (" + expected + " expected, got " +
+                           TypeNameAt(L, 1) + "); call it with ':'");
+}
+
+std::string ClassName(const StateData& d, const void* key, const std::type_info& t) {
+  if (ClassInfo* c = d.Find(key)) return c->path;
+  return engine::DemangledName(t);
+}
+
+std::string EnumName(const StateData& d, const void* key, const std::type_info& t) {
+  auto it = d.enums.find(key);
+  return it == d.enums.end() ? engine::DemangledName(t) : it->second.name;
+}
+
+lua_Integer EnumFromName(lua_State* L, int idx, const void* key) {
+  StateData& d = Data(L);
+  auto it = d.enums.find(key);
+  if (it == d.enums.end()) ThrowExpected(L, idx, "integer");
+  const char* s = lua_tostring(L, idx);
+  std::string valid;
+  for (const auto& [v, n] : it->second.values) {
+    if (n == s) return v;
+    valid += (valid.empty() ? "" : ", ") + n;
+  }
+  throw ArgError(idx, "'" + std::string(s) + "' is not a " + it->second.name + " (valid: " + valid + ")");
+}
+
+// ---- engine objects ----
+
+const ClassInfo* DynamicClass(lua_State* L, engine::Object* o, const ClassInfo* fallback) {
+  const StateData& d = Data(L);
+  auto it = d.byType.find(std::type_index(typeid(*o)));
+  return it != d.byType.end() ? it->second : fallback;
+}
+
+void PushObject(lua_State* L, engine::Object* o, const ClassInfo& cls) {
+  StateData& d = Data(L);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, d.identity);
+  if (lua_rawgetp(L, -1, o) == LUA_TUSERDATA) {
+    auto* b = static_cast<Box*>(lua_touserdata(L, -1));
+    // The address may belong to a new object once the old one is gone: the Ref tells.
+    if (b->cls == &cls && RefTarget(b) == o) {
+      lua_remove(L, -2);
+      return;
+    }
+  }
+  lua_pop(L, 1);
+  engine::Ref<engine::Object> ref(o);
+  void* mem = lua_newuserdatauv(L, sizeof(RefBox), 0);
+  new (mem)
+      RefBox{Box{kBoxMagic, Hold::Ref, &cls, cls.fromObject(o), &DestroyValue<engine::Ref<engine::Object>>},
+             std::move(ref)};
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, -3, o);
+  lua_remove(L, -2);
+}
+
+// ---- overloads ----
+
+int OverloadSet::Entry(lua_State* L) {
+  auto* set = Upvalue<OverloadSet>(L);
+  for (Callable* c : set->alternatives)
+    if (c->match(L, c)) return c->invoke(L, c);
+  const StateData& d = Data(L);
+  std::string given;
+  for (int i = set->firstArg; i <= lua_gettop(L); ++i)
+    given += (given.empty() ? "" : ", ") + TypeNameAt(L, i);
+  std::string takes;
+  for (Callable* c : set->alternatives) {
+    std::string one;
+    for (NameFn n : c->sig.params) one += (one.empty() ? "" : ", ") + n(d);
+    takes += (takes.empty() ? "(" : " or (") + one + ")";
+  }
+  throw std::runtime_error("no overload of '" + set->Qualified() + "' takes (" + given + "); it takes " +
+                           takes);
+}
+
+// ---- registration ----
+
+ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool object,
+                    const std::type_info& type, void* (*fromObject)(engine::Object*),
+                    const std::string& doc) {
+  StateData& d = Data(L);
+  auto owned = std::make_unique<ClassInfo>();
+  ClassInfo& c = *owned;
+  d.classes.push_back(std::move(owned));
+  c.key = key;
+  c.path = path;
+  c.name = LastPart(path);
+  c.object = object;
+  c.fromObject = fromObject;
+  c.members = NewRefTable(L);
+  c.setters = NewRefTable(L);
+  c.staticGetters = NewRefTable(L);
+  c.staticSetters = NewRefTable(L);
+
+  // The metatable of instances. Until the class has properties its __index is the member table
+  // itself, the fastest lookup Lua has.
+  lua_newtable(L);
+  lua_pushstring(L, c.name.c_str());
+  lua_setfield(L, -2, "__name");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_setfield(L, -2, "__index");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.setters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&InstanceNewIndex>, 3);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &BoxGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, &BoxToString);
+  lua_setfield(L, -2, "__tostring");
+  c.metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // The class table and its metatable: static properties and T(args).
+  lua_newtable(L);
+  lua_newtable(L);
+  lua_pushstring(L, c.name.c_str());
+  lua_setfield(L, -2, "__name");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_pushcclosure(L, &Trampoline<&ClassIndex>, 2);
+  lua_setfield(L, -2, "__index");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticSetters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&ClassNewIndex>, 3);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &ClassCall);
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  c.table = luaL_ref(L, LUA_REGISTRYINDEX);
+  RawStore(L, path);
+
+  d.byKey[key] = &c;
+  if (object) d.byType[std::type_index(type)] = &c;
+  d.api.push_back(ApiEntry{path, "class", path, {}, doc});
+  return c;
+}
+
+void SetBase(lua_State* L, ClassInfo& cls, const ClassInfo& base, void* (*upcast)(void*)) {
+  cls.base = &base;
+  cls.upcast = upcast;
+  CopyMissing(L, base.members, cls.members);
+  CopyMissing(L, base.setters, cls.setters);
+  CopyMissing(L, base.metatable, cls.metatable);  // operators; ours are already there
+  if (base.hasProperties) UseIndexFunction(L, cls);
+  for (auto& e : Data(L).api)
+    if (e.owner == cls.path && e.kind == "class") e.text = "derives from " + base.path;
+}
+
+void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& name,
+                 std::unique_ptr<Callable> c, lua_CFunction entry, const std::string& doc) {
+  StateData& d = Data(L);
+  Callable* raw = c.get();
+  d.members.push_back(std::move(c));
+  const std::string key = (where == Where::Method ? "m:" : where == Where::Static ? "s:" : "@") + name;
+  lua_CFunction fn = entry;
+  Member* up = raw;
+  const char* kind = KindOf(where, name);
+  if (auto it = cls.own.find(key); it != cls.own.end()) {
+    auto* existing = static_cast<Callable*>(it->second);
+    auto* set = dynamic_cast<OverloadSet*>(existing);
+    if (!set) {
+      auto s = std::make_unique<OverloadSet>();
+      s->owner = &cls;
+      s->name = name;
+      s->isStatic = existing->isStatic;
+      s->firstArg = existing->firstArg;
+      s->alternatives.push_back(existing);
+      set = s.get();
+      d.members.push_back(std::move(s));
+      cls.own[key] = set;
+    }
+    set->alternatives.push_back(raw);
+    fn = &Trampoline<&OverloadSet::Entry>;
+    up = set;
+    if (ApiEntry* e = FindEntry(d, cls.path, name, kind)) e->signatures.push_back(raw->sig);
+  } else {
+    cls.own[key] = raw;
+    d.api.push_back(ApiEntry{cls.path, kind, name, {raw->sig}, doc});
+  }
+  const int target = where == Where::Method   ? cls.members
+                     : where == Where::Static ? cls.table
+                                              : cls.metatable;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, target);
+  lua_pushstring(L, name.c_str());
+  lua_pushlightuserdata(L, up);
+  lua_pushcclosure(L, fn, 1);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void AddFunction(lua_State* L, const std::string& path, std::unique_ptr<Callable> c, lua_CFunction entry,
+                 const std::string& doc) {
+  StateData& d = Data(L);
+  Callable* raw = c.get();
+  d.members.push_back(std::move(c));
+  lua_CFunction fn = entry;
+  Member* up = raw;
+  if (auto it = d.functions.find(path); it != d.functions.end()) {
+    auto* existing = static_cast<Callable*>(it->second);
+    auto* set = dynamic_cast<OverloadSet*>(existing);
+    if (!set) {
+      auto s = std::make_unique<OverloadSet>();
+      s->name = path;
+      s->alternatives.push_back(existing);
+      set = s.get();
+      d.members.push_back(std::move(s));
+      d.functions[path] = set;
+    }
+    set->alternatives.push_back(raw);
+    fn = &Trampoline<&OverloadSet::Entry>;
+    up = set;
+    if (ApiEntry* e = FindEntry(d, "", path, "function")) e->signatures.push_back(raw->sig);
+  } else {
+    d.functions[path] = raw;
+    d.api.push_back(ApiEntry{"", "function", path, {raw->sig}, doc});
+  }
+  lua_pushlightuserdata(L, up);
+  lua_pushcclosure(L, fn, 1);
+  RawStore(L, path);
+}
+
+void AddRawFunction(lua_State* L, const std::string& path, lua_CFunction fn, const std::string& signature,
+                    const std::string& doc) {
+  lua_pushcfunction(L, fn);
+  RawStore(L, path);
+  ApiEntry e{"", "function", path, {}, doc};
+  e.text = signature;
+  Data(L).api.push_back(std::move(e));
+}
+
+void AddProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> p, bool isStatic, Signature sig,
+                 const std::string& doc) {
+  StateData& d = Data(L);
+  Property* raw = p.get();
+  d.members.push_back(std::move(p));
+  lua_rawgeti(L, LUA_REGISTRYINDEX, isStatic ? cls.staticGetters : cls.members);
+  lua_pushlightuserdata(L, raw);
+  lua_setfield(L, -2, raw->name.c_str());
+  lua_pop(L, 1);
+  if (raw->set) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, isStatic ? cls.staticSetters : cls.setters);
+    lua_pushlightuserdata(L, raw);
+    lua_setfield(L, -2, raw->name.c_str());
+    lua_pop(L, 1);
+  }
+  if (!isStatic) UseIndexFunction(L, cls);
+  ApiEntry e{cls.path, isStatic ? "static property" : "property", raw->name, {std::move(sig)}, doc};
+  e.readOnly = raw->set == nullptr;
+  d.api.push_back(std::move(e));
+}
+
+void AddEnum(lua_State* L, const void* key, const std::string& path,
+             std::vector<std::pair<lua_Integer, std::string>> values, const std::string& doc) {
+  StateData& d = Data(L);
+  EnumInfo& info = d.enums[key];
+  info.name = LastPart(path);
+  info.values = std::move(values);
+  // An empty proxy reads through to the values (name -> value, and value -> name for the reverse
+  // lookup) so that every write, also to a known name, reaches __newindex.
+  lua_newtable(L);  // proxy
+  lua_newtable(L);  // its metatable
+  lua_createtable(L, static_cast<int>(info.values.size()), static_cast<int>(info.values.size()));  // values
+  lua_createtable(L, 0, static_cast<int>(info.values.size()));  // names only, for pairs()
+  for (const auto& [v, n] : info.values) {
+    lua_pushinteger(L, v);
+    lua_setfield(L, -3, n.c_str());
+    lua_pushinteger(L, v);
+    lua_setfield(L, -2, n.c_str());
+    lua_pushstring(L, n.c_str());
+    lua_rawseti(L, -3, v);
+  }
+  lua_pushcclosure(L, &EnumPairs, 1);
+  lua_setfield(L, -3, "__pairs");
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, &Trampoline<&EnumIndex>, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_setfield(L, -2, "__index");
+  lua_pushlightuserdata(L, &info);
+  lua_pushcclosure(L, &Trampoline<&EnumNewIndex>, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  RawStore(L, path);
+  d.api.push_back(ApiEntry{path, "enum", path, {}, doc});
+  for (const auto& [v, n] : info.values) {
+    ApiEntry e{path, "value", n, {}, ""};
+    e.text = std::to_string(v);
+    d.api.push_back(std::move(e));
+  }
+}
+
+}  // namespace luab::detail

@@ -1,0 +1,160 @@
+// Class registration: constructors, methods, overloads by argument kind, statics, properties,
+// inheritance, enumerations and the API reference made from the doc strings.
+#include <gtest/gtest.h>
+
+#include "LuaTestUtil.h"
+
+using luabtest::LuaErrorOf;
+using luabtest::RunLua;
+
+namespace {
+
+enum class Kind { Text = 7, Button = 10, Image = 11 };
+constexpr luab::EnumEntry kKinds[] = {{7, "Text"}, {10, "Button"}, {11, "Image"}};
+
+struct Animal {
+  Animal() = default;
+  explicit Animal(std::string n) : name(std::move(n)) {}
+  virtual ~Animal() = default;
+  std::string name = "animal";
+  const int legs = 4;
+  int age_ = 0;
+  int age() const { return age_; }
+  void SetAge(int a) { age_ = a; }
+  virtual std::string Speak() const { return "..."; }
+  std::string Describe(int n) const { return "int " + std::to_string(n); }
+  std::string Describe(const std::string& s) const { return "string " + s; }
+  std::string Describe(int a, int b) const { return "two " + std::to_string(a + b); }
+  static int created;
+  static int Twice(int v) { return v * 2; }
+};
+int Animal::created = 0;
+
+struct Dog : Animal {
+  using Animal::Animal;
+  std::string Speak() const override { return "woof"; }
+  std::string Fetch(const std::string& what) { return name + " fetched " + what; }
+};
+
+std::string KindName(Kind k) { return k == Kind::Image ? "image" : "other"; }
+
+class ClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    luab::Class<Animal>(lua, "Zoo.Animal", "An animal.")
+        .Constructor<>("A nameless animal.")
+        .Constructor<std::string>("An animal with a name.")
+        .Property("name", &Animal::name, "Its name.")
+        .Property("legs", &Animal::legs, "Number of legs.")
+        .Property("age", &Animal::age, &Animal::SetAge, "Its age.")
+        .Property(
+            "shout", [](const Animal& a) { return a.Speak() + "!"; }, "What it shouts.")
+        .Method("Speak", &Animal::Speak, "What it says.")
+        .Method(
+            "Describe",
+            luab::Overload(static_cast<std::string (Animal::*)(int) const>(&Animal::Describe),
+                           static_cast<std::string (Animal::*)(const std::string&) const>(&Animal::Describe),
+                           static_cast<std::string (Animal::*)(int, int) const>(&Animal::Describe)),
+            "Describes a number, a text or two numbers.")
+        .Method(
+            "Rename", [](Animal& a, std::string n) { a.name = std::move(n); }, "An extension method.")
+        .Static("Twice", &Animal::Twice, "Twice the number.")
+        .StaticProperty("created", &Animal::created, "A static variable.");
+    luab::Class<Dog>(lua, "Zoo.Dog", "A dog.")
+        .Base<Animal>()
+        .Constructor<std::string>("A dog with a name.")
+        .Method("Fetch", &Dog::Fetch, "Fetches something.");
+    luab::Enum<Kind>(lua, "ComponentType", kKinds, "Component kinds.");
+    luab::Function(lua, "KindName", &KindName, "The kind's name.");
+  }
+  luab::State lua;
+};
+
+TEST_F(ClassTest, ConstructorsMethodsPropertiesStatics) {
+  Animal::created = 0;
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local a = Zoo.Animal.new("cat")
+    assert(a.name == "cat" and Zoo.Animal().name == "animal")
+    a.name = "tom"; assert(a.name == "tom")
+    a.age = 3; assert(a.age == 3 and a.legs == 4 and a.shout == "...!")
+    assert(a:Speak() == "...")
+    a:Rename("felix"); assert(a.name == "felix")
+    assert(Zoo.Animal.Twice(21) == 42)
+    Zoo.Animal.created = 5; assert(Zoo.Animal.created == 5)
+  )lua"));
+  EXPECT_EQ(Animal::created, 5);
+}
+
+TEST_F(ClassTest, OverloadsChooseByArgumentKind) {
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local a = Zoo.Animal()
+    assert(a:Describe(3) == "int 3")
+    assert(a:Describe("x") == "string x")
+    assert(a:Describe(1, 2) == "two 3")
+  )lua"));
+  EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal():Describe(true)")
+                .find("no overload of 'Animal:Describe' takes (boolean); it takes (integer) or (string) or "
+                      "(integer, integer)"),
+            std::string::npos);
+}
+
+TEST_F(ClassTest, InheritanceAndVirtualDispatch) {
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local d = Zoo.Dog.new("rex")
+    assert(d:Speak() == "woof")                         -- the base's method, the dog's override
+    assert(d.name == "rex" and d:Fetch("ball") == "rex fetched ball")
+    d.age = 2; assert(d.age == 2 and d:Describe(1) == "int 1")
+    assert(Zoo.Animal.Describe(d, "y") == "string y")  -- a dog is an animal
+  )lua"));
+  EXPECT_NE(LuaErrorOf(lua, "Zoo.Dog.Fetch(Zoo.Animal(), 'x')")
+                .find("calling 'Dog:Fetch' on bad self (Zoo.Dog expected, got Zoo.Animal)"),
+            std::string::npos);
+  EXPECT_NE(LuaErrorOf(lua, "local d = Zoo.Dog.new('a'); d.Fetch('x')").find("on bad self"),
+            std::string::npos);
+}
+
+TEST_F(ClassTest, PropertyErrors) {
+  EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal().legs = 3").find("property 'Animal.legs' is read-only"),
+            std::string::npos);
+  EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal().wings = 3").find("Animal has no property 'wings'"),
+            std::string::npos);
+  EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal().age = 'old'")
+                .find("bad value for property 'Animal.age' (number expected, got string)"),
+            std::string::npos);
+}
+
+TEST_F(ClassTest, EnumerationsAreIntegerTables) {
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    assert(ComponentType.Image == 11 and ComponentType.Text == 7)
+    assert(ComponentType[10] == "Button" and ComponentType[28] == nil)
+    local n = 0 for k, v in pairs(ComponentType) do n = n + 1 assert(ComponentType[k] == v) end assert(n == 3)
+    assert(KindName(ComponentType.Image) == "image" and KindName("Image") == "image")
+  )lua"));
+  EXPECT_NE(LuaErrorOf(lua, "local x = ComponentType.Imag")
+                .find("ComponentType has no value 'Imag' (valid: Text, Button, Image)"),
+            std::string::npos);
+  EXPECT_NE(
+      LuaErrorOf(lua, "KindName('Imag')").find("'Imag' is not a ComponentType (valid: Text, Button, Image)"),
+      std::string::npos);
+  EXPECT_NE(LuaErrorOf(lua, "ComponentType.Image = 3").find("ComponentType is read-only"), std::string::npos);
+}
+
+TEST_F(ClassTest, ApiReferenceListsEveryMemberWithItsDoc) {
+  const std::string api = lua.ApiReference();
+  for (const char* line : {
+           "class Zoo.Animal  -- An animal.",
+           "  constructor Zoo.Animal.new(string): Zoo.Animal",
+           "  property Zoo.Animal:legs: integer (read-only)  -- Number of legs.",
+           "  method Zoo.Animal:Describe(integer, integer): string",
+           "  static Zoo.Animal.Twice(integer): integer  -- Twice the number.",
+           "  static property Zoo.Animal.created: integer  -- A static variable.",
+           "class Zoo.Dog (derives from Zoo.Animal)  -- A dog.",
+           "enum ComponentType  -- Component kinds.",
+           "  ComponentType.Image = 11",
+           "function KindName(ComponentType): string  -- The kind's name.",
+           "function Engine.IsNull(any): boolean",
+       })
+    EXPECT_NE(api.find(line), std::string::npos) << line << "\n" << api;
+}
+
+}  // namespace
