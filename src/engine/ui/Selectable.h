@@ -13,6 +13,8 @@ class Selectable : public Behaviour {
   bool interactable = true;
   Ref<Graphic> targetGraphic;
 
+  void SetInteractable(bool on) { interactable = on; }
+
   // Interactable here and allowed by every canvas group above, and active and enabled.
   bool IsInteractable() const;
 };

@@ -69,6 +69,15 @@ auto S(void (B::*s)(V)) -> void (C::*)(V) {
   return s;
 }
 
+// Behaviour kinds also carry their enabled flag, so a template can hold one switched off.
+template <class C>
+ComponentBuilder<C> Reg(std::string name) {
+  auto b = ComponentRegistry::Register<C>(std::move(name));
+  b.template Field<bool>(
+      "enabled", [](const C& c) { return c.enabled(); }, [](C& c, bool on) { c.SetEnabled(on); });
+  return b;
+}
+
 template <class C>
 void GraphicFields(ComponentBuilder<C>& b) {
   b.Field("color", M<C>(&C::color))
@@ -122,42 +131,42 @@ void RegisterUiComponents() {
           std::string("rotation"), [](const LayoutRect& r) { return r.localRotation().ZDegrees(); },
           [](LayoutRect& r, float z) { r.SetLocalRotation(Quaternion::Euler(0, 0, z)); });
 
-  ComponentRegistry::Register<Canvas>("Canvas")
+  Reg<Canvas>("Canvas")
       .Enum("renderMode", &Canvas::renderMode, kRenderModes)
       .Field("worldCamera", &Canvas::worldCamera)
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder);
-  ComponentRegistry::Register<CanvasScaler>("CanvasScaler")
+  Reg<CanvasScaler>("CanvasScaler")
       .Enum("uiScaleMode", &CanvasScaler::uiScaleMode, kScaleModes)
       .Field("scaleFactor", &CanvasScaler::scaleFactor)
       .Field("referenceResolution", &CanvasScaler::referenceResolution)
       .Enum("screenMatchMode", &CanvasScaler::screenMatchMode, kMatchModes)
       .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
-  ComponentRegistry::Register<CanvasGroup>("CanvasGroup")
+  Reg<CanvasGroup>("CanvasGroup")
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksPointers", &CanvasGroup::blocksPointers)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-  ComponentRegistry::Register<PointerHitTester>("PointerHitTester");
-  ComponentRegistry::Register<Mask>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
+  Reg<PointerHitTester>("PointerHitTester");
+  Reg<Mask>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
 
   {
-    auto b = ComponentRegistry::Register<Image>("Image");
+    auto b = Reg<Image>("Image");
     GraphicFields(b);
     b.Field("sprite", &Image::sprite)
-        .Enum("type", &Image::type, kImageTypes)
+        .Enum("imageType", &Image::type, kImageTypes)
         .Field("preserveAspect", &Image::preserveAspect)
         .Field("fillCenter", &Image::fillCenter)
         .Field("fillAmount", &Image::fillAmount)
         .Field("maskable", M<Image>(&Image::maskable));
   }
   {
-    auto b = ComponentRegistry::Register<RawImage>("RawImage");
+    auto b = Reg<RawImage>("RawImage");
     GraphicFields(b);
     b.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
   }
   {
-    auto b = ComponentRegistry::Register<TextLabel>("TextLabel");
+    auto b = Reg<TextLabel>("TextLabel");
     GraphicFields(b);
     b.Field("text", &TextLabel::text)
         .Field("font", &TextLabel::font)
@@ -167,7 +176,7 @@ void RegisterUiComponents() {
         .Field("richText", &TextLabel::richText);
   }
   {
-    auto b = ComponentRegistry::Register<RichTextLabel>("RichTextLabel");
+    auto b = Reg<RichTextLabel>("RichTextLabel");
     GraphicFields(b);
     b.Field("text", &RichTextLabel::text)
         .Field("font", &RichTextLabel::font)
@@ -177,11 +186,11 @@ void RegisterUiComponents() {
   }
 
   {
-    auto b = ComponentRegistry::Register<Button>("Button");
+    auto b = Reg<Button>("Button");
     SelectableFields(b);
   }
   {
-    auto b = ComponentRegistry::Register<Toggle>("Toggle");
+    auto b = Reg<Toggle>("Toggle");
     SelectableFields(b);
     b.Field("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify)
         .Field("graphic", &Toggle::graphic)
@@ -189,10 +198,9 @@ void RegisterUiComponents() {
             "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
             [](Toggle& t, Ref<ToggleGroup> g) { t.SetGroup(g.get()); });
   }
-  ComponentRegistry::Register<ToggleGroup>("ToggleGroup")
-      .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+  Reg<ToggleGroup>("ToggleGroup").Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
   {
-    auto b = ComponentRegistry::Register<Slider>("Slider");
+    auto b = Reg<Slider>("Slider");
     SelectableFields(b);
     b.Field("fillRect", &Slider::fillRect)
         .Field("handleRect", &Slider::handleRect)
@@ -203,7 +211,7 @@ void RegisterUiComponents() {
         .Field("value", &Slider::value, &Slider::SetValueWithoutNotify);
   }
   {
-    auto b = ComponentRegistry::Register<Scrollbar>("Scrollbar");
+    auto b = Reg<Scrollbar>("Scrollbar");
     SelectableFields(b);
     b.Field("handleRect", &Scrollbar::handleRect)
         .Enum("direction", &Scrollbar::direction, kDirections)
@@ -212,7 +220,7 @@ void RegisterUiComponents() {
         .Field("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps);
   }
   {
-    auto b = ComponentRegistry::Register<TextInputField>("TextInputField");
+    auto b = Reg<TextInputField>("TextInputField");
     SelectableFields(b);
     b.Field("textComponent", &TextInputField::textComponent)
         .Field("placeholder", &TextInputField::placeholder)
@@ -222,7 +230,7 @@ void RegisterUiComponents() {
             "text", [](const TextInputField& f) { return f.text(); },
             [](TextInputField& f, std::string t) { f.SetTextWithoutNotify(t); });
   }
-  ComponentRegistry::Register<ScrollView>("ScrollView")
+  Reg<ScrollView>("ScrollView")
       .Field("content", &ScrollView::content)
       .Field("viewport", &ScrollView::viewport)
       .Field("horizontal", &ScrollView::horizontal)
@@ -235,7 +243,7 @@ void RegisterUiComponents() {
       .Field("verticalScrollbar", &ScrollView::verticalScrollbar);
 
   {
-    auto b = ComponentRegistry::Register<GridLayout>("GridLayout");
+    auto b = Reg<GridLayout>("GridLayout");
     LayoutGroupFields(b);
     b.Field("cellSize", &GridLayout::cellSize)
         .Field("spacing", &GridLayout::spacing)
@@ -245,17 +253,17 @@ void RegisterUiComponents() {
         .Field("constraintCount", &GridLayout::constraintCount);
   }
   {
-    auto b = ComponentRegistry::Register<HorizontalLayout>("HorizontalLayout");
+    auto b = Reg<HorizontalLayout>("HorizontalLayout");
     LinearFields(b);
   }
   {
-    auto b = ComponentRegistry::Register<VerticalLayout>("VerticalLayout");
+    auto b = Reg<VerticalLayout>("VerticalLayout");
     LinearFields(b);
   }
-  ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter")
+  Reg<ContentSizeFitter>("ContentSizeFitter")
       .Enum("horizontalFit", &ContentSizeFitter::horizontalFit, kFitModes)
       .Enum("verticalFit", &ContentSizeFitter::verticalFit, kFitModes);
-  ComponentRegistry::Register<LayoutElement>("LayoutElement")
+  Reg<LayoutElement>("LayoutElement")
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
       .Field("minWidth", &LayoutElement::minWidth)
       .Field("minHeight", &LayoutElement::minHeight)
@@ -263,30 +271,30 @@ void RegisterUiComponents() {
       .Field("preferredHeight", &LayoutElement::preferredHeight)
       .Field("flexibleWidth", &LayoutElement::flexibleWidth)
       .Field("flexibleHeight", &LayoutElement::flexibleHeight);
-  ComponentRegistry::Register<AspectRatioFitter>("AspectRatioFitter")
+  Reg<AspectRatioFitter>("AspectRatioFitter")
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
       .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
 
-  ComponentRegistry::Register<Camera>("Camera")
+  Reg<Camera>("Camera")
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("depth", &Camera::depth)
       .Field("backgroundColor", &Camera::backgroundColor);
-  ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer")
+  Reg<SpriteRenderer>("SpriteRenderer")
       .Field("sprite", &SpriteRenderer::sprite)
       .Field("color", &SpriteRenderer::color)
       .Field("material", &SpriteRenderer::material)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
       .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-  ComponentRegistry::Register<SoundSource>("SoundSource")
+  Reg<SoundSource>("SoundSource")
       .Field("clip", &SoundSource::clip)
       .Field("loop", &SoundSource::loop)
       .Field("volume", &SoundSource::volume)
       .Field("mute", &SoundSource::mute)
       .Field("playOnEnable", &SoundSource::playOnEnable);
-  ComponentRegistry::Register<AnimationPlayer>("AnimationPlayer")
+  Reg<AnimationPlayer>("AnimationPlayer")
       .Field("controller", &AnimationPlayer::controller)
       .Field("speed", &AnimationPlayer::speed);
 }
