@@ -1,0 +1,103 @@
+// Loading small text assets: from bundles through the bundle loader (cold: every bundle opened
+// and every asset read again) against the same bytes from plain files, and a cached load.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "engine/Device.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/TestApp.h"
+#include "engine/assets/TextAsset.h"
+#include "resources/BrixReleaseBundleManager.h"
+#include "resources/BrixResMgr.h"
+#include "resources/BundleFixture.h"
+
+namespace {
+
+constexpr int kAssets = 1000;
+constexpr int kBundles = 10;
+
+struct Content {
+  engine::TestApp app;
+  std::vector<std::string> paths;  // asset paths
+  std::vector<std::string> files;  // the same bytes as plain files
+
+  Content() {
+    engine::Log::SetConsole(false);
+    const std::string bundles = app.dataPath() + "/Bundles/";
+    std::string index, manifest = R"({"bundles": {)";
+    std::vector<std::vector<brixtest::TestAsset>> perBundle(kBundles);
+    for (int i = 0; i < kAssets; ++i) {
+      std::string path = "Texts/Group" + std::to_string(i % kBundles) + "/Item" + std::to_string(i);
+      std::string bytes =
+          "{\"id\": " + std::to_string(i) + ", \"text\": \"" + std::string(60 + i % 80, 'a' + i % 26) + "\"}";
+      perBundle[i % kBundles].push_back({path, "TextAsset", bytes, path + ".json"});
+      index += path + ":b" + std::to_string(i % kBundles) + "\n";
+      files.push_back(app.root() + "/plain/" + path + ".json");
+      engine::WriteFileAtomic(files.back(), bytes);
+      paths.push_back(path);
+    }
+    for (int b = 0; b < kBundles; ++b) {
+      brixtest::WriteTestBundle(bundles + "b" + std::to_string(b), "b" + std::to_string(b), perBundle[b]);
+      manifest += std::string(b ? ", " : "") + "\"b" + std::to_string(b) + "\": []";
+    }
+    brixtest::WriteTestBundle(bundles + "Android", "Android",
+                              {{"BundleManifest", "BundleManifest", manifest + "}}"}});
+    brixtest::WriteTestBundle(bundles + "bundleindex", "bundleindex", {{"bundleindex", "TextAsset", index}});
+  }
+};
+
+Content& content() {
+  static Content c;
+  return c;
+}
+
+void BM_ColdFromBundles(benchmark::State& state) {
+  auto& c = content();
+  auto* mgr = brix::BrixResMgr::Inst();
+  auto& agent = mgr->agent();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (mgr->IsInited()) mgr->ClearAll();
+    mgr->Init(false);
+    state.ResumeTiming();
+    for (const auto& p : c.paths) benchmark::DoNotOptimize(agent.LoadAsset<engine::TextAsset>(p).get());
+  }
+  state.SetItemsProcessed(state.iterations() * kAssets);
+}
+BENCHMARK(BM_ColdFromBundles)->Unit(benchmark::kMillisecond);
+
+void BM_PlainFiles(benchmark::State& state) {
+  auto& c = content();
+  for (auto _ : state)
+    for (const auto& f : c.files) benchmark::DoNotOptimize(engine::ReadFileBytes(f));
+  state.SetItemsProcessed(state.iterations() * kAssets);
+}
+BENCHMARK(BM_PlainFiles)->Unit(benchmark::kMillisecond);
+
+void BM_CachedLoadAsset(benchmark::State& state) {
+  auto& c = content();
+  auto* mgr = brix::BrixResMgr::Inst();
+  if (!mgr->IsInited()) mgr->Init(false);
+  auto& agent = mgr->agent();
+  const std::string& path = c.paths[123];
+  agent.LoadAsset<engine::TextAsset>(path);
+  for (auto _ : state) benchmark::DoNotOptimize(agent.LoadAsset<engine::TextAsset>(path).get());
+}
+BENCHMARK(BM_CachedLoadAsset);
+
+// The same through BrixResMgr, which also writes its info line per load.
+void BM_CachedLoadAssetWithInfoLine(benchmark::State& state) {
+  auto& c = content();
+  auto* mgr = brix::BrixResMgr::Inst();
+  if (!mgr->IsInited()) mgr->Init(false);
+  const std::string& path = c.paths[123];
+  mgr->LoadAsset<engine::TextAsset>(path);
+  for (auto _ : state) benchmark::DoNotOptimize(mgr->LoadAsset<engine::TextAsset>(path).get());
+}
+BENCHMARK(BM_CachedLoadAssetWithInfoLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
