@@ -14,7 +14,7 @@ endfunction()
 
 # The test programs that read built content wait for it.
 function(brix_content_test_deps)
-  foreach(t tests_resources tests_resources_it bench_assets)
+  foreach(t tests_resources tests_resources_it tests_update_it tests_script tests_script_it bench_assets bench_update)
     if(TARGET ${t})
       add_dependencies(${t} content_fixtures)
     endif()

@@ -1,0 +1,26 @@
+#include "core/ShellComponents.h"
+
+#include "config/ConfigComponents.h"
+#include "core/BrixGameStarter.h"
+#include "core/ZelLog.h"
+#include "engine/ComponentRegistry.h"
+#include "platform/LoginAdapters.h"
+#include "resources/BrixBGRandom.h"
+#include "update/UpdateComponents.h"
+
+namespace brix {
+
+void RegisterShellComponents() {
+  engine::ComponentRegistry::AddRegistrar([] {
+    BrixGameStarter::Register();
+    engine::ComponentRegistry::Register<ZelLog>("ZelLog");
+    engine::ComponentRegistry::Register<BrixBGRandom>("BrixBGRandom")
+        .Field("mImage", &BrixBGRandom::mImage)
+        .Field("spriteList", &BrixBGRandom::spriteList);
+  });
+  RegisterConfigComponents();
+  RegisterUpdateComponents();
+  RegisterLoginComponents();
+}
+
+}  // namespace brix

@@ -1,0 +1,141 @@
+// The update process without a content server: copy-out from the package and the check step.
+#include <gtest/gtest.h>
+
+#include "UpdateFixture.h"
+#include "support/TestHttpServer.h"
+
+namespace brix {
+using testing::Content;
+using testing::UpdateWatch;
+namespace fs = std::filesystem;
+
+namespace {
+const char* kStaticConfig = R"({"ResRemoteUrl":"","languages":{
+  "state_uncompress_res":{"10":"copying"},
+  "state_uncompress_progress":{"10":"copy {0}/{1}"},
+  "state_fetching_version":{"10":"fetching"},
+  "state_checking_res_progress":{"10":"check {0}/{1}"},
+  "state_entering_game":{"10":"entering"}},"fallbackLanguage":10})";
+
+struct Platform {
+  engine::RuntimePlatform platform;
+  const char* configName;
+};
+
+class CopyOut : public ::testing::TestWithParam<Platform> {
+ protected:
+  void SetUp() override {
+    engine::device().platform = GetParam().platform;
+    Install(app.packagePath());
+  }
+  static void Install(const std::string& package) {
+    engine::WriteFileAtomic(package + "/Resources/" + GetParam().configName + ".json",
+                            R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":"http://127.0.0.1:1"})");
+    engine::WriteFileAtomic(package + "/Resources/BrixConfigs/BrixStaticConfig.json", kStaticConfig);
+  }
+  // Runs the update until the game may start, returning how often it was let start.
+  int Run() {
+    AppConfig::Reset();
+    AppConfig::ASSETS_VERSION.clear();
+    watch.Listen();
+    int started = 0;
+    BrixVersionManager::Inst()->StartUpdate("Demo", [&] { ++started; });
+    testsupport::RunUntilNet(app, [&] { return started > 0; });
+    app.Step(2);
+    return started;
+  }
+  std::string Data(const std::string& rel) const { return app.dataPath() + "/" + rel; }
+
+  engine::TestApp app;
+  UpdateWatch watch;
+};
+
+Content Package(const char* version) {
+  return {version, {{"Bundles/a", "alpha"}, {"Bundles/sub/b", "bravo"}}};
+}
+}  // namespace
+
+TEST_P(CopyOut, FirstRunCopiesEverythingAndStartsTheGameOnce) {
+  Package("1.0.5").WriteTo(engine::device().StreamingPath());
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "alpha");
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/sub/b")), "bravo");
+  EXPECT_TRUE(engine::FileExists(Data("Bundles/version.json")));
+  EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.0.5");
+  EXPECT_EQ(watch.ends, 1);
+  if (GetParam().platform == engine::RuntimePlatform::Android) {
+    // Request by request over frames; the count comes before the index here.
+    EXPECT_EQ(watch.states, (std::vector<std::string>{"fetching", "copy 2/1", "copy 2/2", "entering"}));
+  } else {
+    // All in one frame: the queued events share one record and all show the last line written.
+    EXPECT_EQ(watch.states, std::vector<std::string>(4, "entering"));
+  }
+}
+
+TEST_P(CopyOut, InstalledContentAtLeastAsNewStaysAndNewerPackageWipesTheFolder) {
+  Package("1.0.5").WriteTo(app.dataPath());
+  engine::WriteFileAtomic(Data("Bundles/a"), "installed");
+  engine::WriteFileAtomic(Data("Bundles/only-downloaded"), "x");
+  Package("1.0.5").WriteTo(engine::device().StreamingPath());
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "installed");
+
+  Package("1.0.6").WriteTo(engine::device().StreamingPath());
+  bool again = false;
+  BrixVersionManager::Inst()->StartUpdate("Demo", [&] { again = true; });
+  testsupport::RunUntilNet(app, [&] { return again; });
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "alpha");
+  EXPECT_FALSE(engine::FileExists(Data("Bundles/only-downloaded")));
+  EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.0.6");
+}
+
+TEST_P(CopyOut, MissingBundleStopsTheCopyAndLeavesNoVersionFile) {
+  Content pkg = Package("1.0.5");
+  pkg.WriteTo(engine::device().StreamingPath());
+  fs::remove(engine::device().StreamingPath() + "/Bundles/sub/b");
+  Package("1.0.1").WriteTo(app.dataPath());
+  Run();
+  EXPECT_FALSE(engine::FileExists(Data("Bundles/version.json")));
+  auto* vm = BrixVersionManager::Inst();
+  if (GetParam().platform == engine::RuntimePlatform::Android) {
+    ASSERT_TRUE(vm->currVersionInfo);  // what was loaded before the copy
+    EXPECT_EQ(vm->currVersionInfo->version, "1.0.1");
+  } else {
+    EXPECT_FALSE(vm->currVersionInfo);
+  }
+}
+
+TEST_P(CopyOut, BundleNamesLeavingTheDataFolderAreRefused) {
+  Content pkg{"1.0.5", {{"Bundles/a", "alpha"}}};
+  pkg.WriteTo(engine::device().StreamingPath());
+  BrixVersionInfo info = pkg.Info();
+  info.bundles->push_back({"../escaped", info.bundles->front().md5, 5});
+  engine::WriteFileAtomic(app.root() + "/escaped", "outside");
+  engine::WriteFileAtomic(engine::device().StreamingPath() + "/Bundles/version.json",
+                          JsonTraits<std::optional<BrixVersionInfo>>::Write(info));
+  Run();
+  EXPECT_EQ(engine::ReadFileText(app.root() + "/escaped"), "outside");
+  EXPECT_FALSE(engine::FileExists(Data("Bundles/version.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, CopyOut,
+                         ::testing::Values(Platform{engine::RuntimePlatform::Android, "AndroidAppConfig"},
+                                           Platform{engine::RuntimePlatform::IPhonePlayer, "iOSAppConfig"}),
+                         [](const auto& info) {
+                           return std::string(info.param.platform == engine::RuntimePlatform::Android ? "Android"
+                                                                                                      : "iPhone");
+                         });
+
+TEST(BrixVersionManager, SafeBundleNames) {
+  struct Case {
+    std::optional<std::string> name;
+    bool safe;
+  };
+  const Case cases[] = {{"Bundles/a", true},      {"Bundles/sub/b.bundle", true}, {"a..b", true},
+                        {std::nullopt, false},   {"", false},                    {"/etc/passwd", false},
+                        {"../x", false},         {"Bundles/../../x", false},     {"Bundles\\x", false},
+                        {"Bundles//x", false},   {"Bundles/", false},            {"..", false}};
+  for (const auto& c : cases) EXPECT_EQ(BrixVersionManager::IsSafeBundleName(c.name), c.safe) << c.name.value_or("<none>");
+}
+
+}  // namespace brix
