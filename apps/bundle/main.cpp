@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "Tool.h"
+#include "core/ShellComponents.h"
 #include "engine/Log.h"
 
 namespace {
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   engine::Log::SetConsole(false);
+  // Templates and scenes may hold the shell's own component kinds.
+  brix::RegisterShellComponents();
   try {
     if (command == "build") return brixtool::Build(args);
     if (command == "ls") return brixtool::List(args);

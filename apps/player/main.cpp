@@ -1,77 +1,87 @@
-// brix-player: runs the shell. Until the start scene and the demo content are wired in, it runs
-// the frame loop headless with a few behaviours and prints what happened.
+// brix-player: runs the shell on a package. The start scene comes from the package's built-in
+// resources; it runs the content update and then the game.
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
-#include "core/BrixEventManager.h"
-#include "core/RunInMainThread.h"
+#include "core/AppConfig.h"
+#include "core/ShellComponents.h"
+#include "core/ZelLog.h"
 #include "engine/App.h"
+#include "engine/Device.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/assets/SceneFiles.h"
+#include "player/Options.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-struct Options {
-  int frames = -1;
-  double seconds = 3;
-  int fps = 60;
-};
-
-void Usage() {
-  std::puts(
-      "usage: brix-player [--frames N | --seconds S] [--fps N]\n"
-      "  --frames N    run N frames and stop\n"
-      "  --seconds S   run S seconds of game time and stop (default 3)\n"
-      "  --fps N       frames per second of the headless clock (default 60)\n"
-      "  --help        this text");
+// A package is usable when it has the start scene and its content's version file.
+std::string CheckPackage(const std::string& package) {
+  if (!fs::is_directory(package)) return "package folder '" + package + "' does not exist";
+  if (!fs::is_regular_file(package + "/Resources/scenes/Start.scene.json"))
+    return "package '" + package + "' has no start scene (Resources/scenes/Start.scene.json)";
+  if (!fs::is_regular_file(package + "/data/Bundles/version.json"))
+    return "package '" + package + "' has no content (data/Bundles/version.json)";
+  return {};
 }
-
-struct Ticker : engine::Behaviour {
-  int frames = 0;
-  void OnFrame() override {
-    ++frames;
-    if (frames % 60 == 0) engine::Log::InfoF("frame {0}: {1:F2} s of game time", frames, engine::time().time);
-  }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options opt;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto next = [&]() -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "brix-player: %s needs a value\n", a.c_str());
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      Usage();
-      return 0;
-    } else if (a == "--frames") {
-      opt.frames = std::atoi(next());
-    } else if (a == "--seconds") {
-      opt.seconds = std::atof(next());
-    } else if (a == "--fps") {
-      opt.fps = std::atoi(next());
-    } else {
-      std::fprintf(stderr, "brix-player: unknown option %s (see --help)\n", a.c_str());
-      return 2;
-    }
+  player::Options opt;
+  if (int code = player::Parse(argc, argv, opt); code >= 0) return code;
+
+  if (std::string why = CheckPackage(opt.package); !why.empty()) {
+    std::fprintf(stderr, "brix-player: %s\n", why.c_str());
+    return 3;
   }
-  if (opt.fps <= 0) opt.fps = 60;
-  engine::App app;
-  auto* ticker = engine::SceneObject::Create("Ticker")->AddComponent<Ticker>();
-  brix::BrixEventManager::Inst()->RegisterEvent(
-      brix::EventID::Event_OnUpdateEnd, brix::BrixEventCallback([](int32_t id, brix::BrixEventParam*) {
-        engine::Log::InfoF("event {0} delivered on frame {1}", id, engine::time().frameCount);
-      }));
-  brix::RunInMainThread::Inst();
-  brix::RunInMainThread::Run([] { brix::BrixEventManager::Inst()->SendEvent(brix::EventID::Event_OnUpdateEnd); });
-  const int total = opt.frames >= 0 ? opt.frames : static_cast<int>(opt.seconds * opt.fps);
-  for (int f = 0; f < total && !app.quitRequested(); ++f) app.RunFrame(1.0 / opt.fps);
-  engine::Log::InfoF("ran {0} frames, {1} per-frame steps", total, ticker->frames);
-  return 0;
+  std::error_code ec;
+  fs::create_directories(opt.data, ec);
+  if (ec || ::access(opt.data.c_str(), W_OK) != 0) {
+    std::fprintf(stderr, "brix-player: data folder '%s' is not writable\n", opt.data.c_str());
+    return 3;
+  }
+
+  engine::Device& d = engine::device();
+  d.packagePath = fs::absolute(opt.package).string();
+  d.dataPath = fs::absolute(opt.data).string();
+  d.platform = opt.platform;
+  d.systemLanguage = static_cast<engine::LanguageId>(opt.language);
+  d.screenWidth = opt.width;
+  d.screenHeight = opt.height;
+  engine::Log::SetConsole(!opt.quiet);
+
+  int exitCode = 0;
+  std::string logFile;
+  {
+    engine::App app;
+    engine::Prefs::Reload();
+    brix::RegisterShellComponents();
+    engine::SceneFiles::Install(app);
+    app.LoadScene("Start");
+
+    const double step = 1.0 / opt.fps;
+    const int64_t frames = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
+    auto next = std::chrono::steady_clock::now();
+    for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
+      app.RunFrame(step);
+      if (!opt.fast) {
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
+        std::this_thread::sleep_until(next);
+      }
+    }
+    if (brix::ZelLog* log = brix::ZelLog::GetInstance()) logFile = log->FilePath();
+    if (app.quitRequested()) exitCode = d.quitCode;
+    engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount, engine::time().time);
+  }
+  if (!logFile.empty()) std::printf("log file: %s\n", logFile.c_str());
+  return exitCode;
 }

@@ -1,0 +1,150 @@
+#include "player/Options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#ifndef BRIX_DEMO_PACKAGE
+#define BRIX_DEMO_PACKAGE ""
+#endif
+#ifndef BRIX_VERSION
+#define BRIX_VERSION "0.0.0"
+#endif
+
+namespace player {
+namespace {
+
+const char* kUsage =
+    "usage: brix-player [options]\n"
+    "Runs a Brix game package: the start scene, the content update, then the game.\n"
+    "\n"
+    "  --package DIR     the package (Resources/ and data/); default: the demo built with Brix\n"
+    "  --data DIR        the writable data folder; default: ~/.local/share/brix/<game id>\n"
+    "  --platform P      android (default), iphone, windows-editor, macos-editor or linux\n"
+    "  --language ID     the device language: an id 0-43 or a name such as English or\n"
+    "                    ChineseSimplified (default English)\n"
+    "  --screen WxH      the screen size (default 1080x1920)\n"
+    "  --frames N        run N frames, then stop\n"
+    "  --seconds S       run S seconds of game time, then stop\n"
+    "                    (without --frames or --seconds: until the game quits)\n"
+    "  --fps N           frames per second (default 60)\n"
+    "  --fast            do not wait for the wall clock between frames\n"
+    "  --quiet           no log lines on standard error (the log file still has them)\n"
+    "  --version         print the version and exit\n"
+    "  --help            this text\n";
+
+bool ParseInt(const char* s, long long& out) {
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtoll(s, &end, 10);
+  return errno == 0 && end && *end == '\0' && end != s;
+}
+
+// The game id of the package's Android configuration, for the default data folder.
+std::string GameId(const std::string& package) {
+  std::ifstream in(package + "/Resources/AndroidAppConfig.json");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  const std::string key = "\"GameIdentifier\"";
+  size_t at = text.find(key);
+  if (at == std::string::npos) return "brix";
+  at = text.find('"', text.find(':', at + key.size()) + 1);
+  size_t end = at == std::string::npos ? at : text.find('"', at + 1);
+  if (end == std::string::npos) return "brix";
+  std::string id = text.substr(at + 1, end - at - 1);
+  for (char c : id)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return "brix";
+  return id.empty() || id[0] == '.' ? "brix" : id;
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "brix-player: %s (see --help)\n", why.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int Parse(int argc, char** argv, Options& opt) {
+  opt.package = BRIX_DEMO_PACKAGE;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("brix-player %s\n", BRIX_VERSION);
+      return 0;
+    }
+    if (a == "--fast") {
+      opt.fast = true;
+      continue;
+    }
+    if (a == "--quiet") {
+      opt.quiet = true;
+      continue;
+    }
+    const char* v = nullptr;
+    if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
+        a == "--frames" || a == "--seconds" || a == "--fps") {
+      v = value();
+      if (!v) return Fail(a + " needs a value");
+    } else {
+      return Fail("unknown option " + a);
+    }
+    long long n = 0;
+    if (a == "--package") {
+      opt.package = v;
+    } else if (a == "--data") {
+      opt.data = v;
+    } else if (a == "--platform") {
+      const std::string p = v;
+      if (p == "android") opt.platform = engine::RuntimePlatform::Android;
+      else if (p == "iphone") opt.platform = engine::RuntimePlatform::IPhonePlayer;
+      else if (p == "windows-editor") opt.platform = engine::RuntimePlatform::WindowsEditor;
+      else if (p == "macos-editor") opt.platform = engine::RuntimePlatform::OSXEditor;
+      else if (p == "linux") opt.platform = engine::RuntimePlatform::LinuxPlayer;
+      else return Fail("unknown platform " + p);
+    } else if (a == "--language") {
+      if (ParseInt(v, n) && n >= 0 && n < engine::kLanguageIdCount) {
+        opt.language = static_cast<int>(n);
+      } else {
+        int id = engine::LanguageFromName(v);
+        if (id < 0) return Fail(std::string("unknown language ") + v);
+        opt.language = id;
+      }
+    } else if (a == "--screen") {
+      int w = 0, h = 0;
+      char x = 0;
+      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w <= 0 || h <= 0)
+        return Fail(std::string("--screen wants WxH, not ") + v);
+      opt.width = w;
+      opt.height = h;
+    } else if (a == "--frames") {
+      if (!ParseInt(v, n) || n < 0) return Fail(std::string("--frames wants a count, not ") + v);
+      opt.frames = n;
+    } else if (a == "--seconds") {
+      char* end = nullptr;
+      opt.seconds = std::strtod(v, &end);
+      if (!end || *end || opt.seconds < 0) return Fail(std::string("--seconds wants seconds, not ") + v);
+    } else if (a == "--fps") {
+      if (!ParseInt(v, n) || n <= 0 || n > 1000) return Fail(std::string("--fps wants 1-1000, not ") + v);
+      opt.fps = static_cast<int>(n);
+    }
+  }
+  if (opt.package.empty()) return Fail("no package given and no demo package built in");
+  if (opt.data.empty()) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg ? xdg : std::string(home && *home ? home : "/tmp") + "/.local/share";
+    opt.data = base + "/brix/" + GameId(opt.package);
+  }
+  return -1;
+}
+
+}  // namespace player
