@@ -17,6 +17,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
+#include "engine/net/WebRequest.h"
 #include "player/Options.h"
 
 namespace fs = std::filesystem;
@@ -73,7 +74,10 @@ int main(int argc, char** argv) {
     auto next = std::chrono::steady_clock::now();
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
       app.RunFrame(step);
-      if (!opt.fast) {
+      if (opt.fast) {
+        // Frames as fast as they come, but never faster than the network answers.
+        engine::WebRequest::WaitForActivity(0.05);
+      } else {
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
         std::this_thread::sleep_until(next);
       }
