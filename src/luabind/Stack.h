@@ -379,7 +379,6 @@ struct Stack<std::shared_ptr<T>> {
 template <class T, class Enable>
 struct Stack {
   static_assert(std::is_class_v<T>, "no Lua conversion for this type");
-  static_assert(!std::is_base_of_v<engine::Object, T>, "engine objects travel by pointer or engine::Ref");
   static void Push(lua_State* L, const T& v) { detail::NewValueBox<T>(L, detail::NeedClass<T>(L), v); }
   static void Push(lua_State* L, T&& v) { detail::NewValueBox<T>(L, detail::NeedClass<T>(L), std::move(v)); }
   static T Get(lua_State* L, int i) { return *Ptr(L, i); }

@@ -10,6 +10,11 @@ using luabtest::RunLua;
 
 namespace {
 
+struct Record {
+  std::string id;
+  int score = 0;
+};
+
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,11 +60,20 @@ class ConversionTest : public ::testing::Test {
         lua, "T.V3", [](const engine::Vector3& v) { return v * 2.f; }, "vector");
     luab::Function(
         lua, "T.Grow", [](engine::Vector2& v) { v.x += 1; }, "changes in place");
+    luab::Class<Record>(lua, "Record", "A plain record.")
+        .Constructor<>("An empty record.")
+        .Property("id", &Record::id, "Its id.")
+        .Property("score", &Record::score, "Its score.");
+    luab::Function(
+        lua, "T.Shared", [this] { return shared; }, "the shared record");
+    luab::Function(
+        lua, "T.Copy", [this] { return *shared; }, "a copy of the shared record");
     luab::Function(
         lua, "T.Col", [](engine::Color c) { return c; }, "colour");
   }
   luab::State lua;
   luab::Bytes lastBytes;
+  std::shared_ptr<Record> shared = std::make_shared<Record>(Record{"a", 1});
 };
 
 TEST_F(ConversionTest, ScalarsStringsAndContainers) {
@@ -95,6 +109,16 @@ TEST_F(ConversionTest, WrongKindsNameFunctionArgumentAndTypes) {
   for (const auto& c : cases)
     EXPECT_NE(LuaErrorOf(lua, c.code).find(c.message), std::string::npos)
         << c.code << ": " << LuaErrorOf(lua, c.code);
+}
+
+TEST_F(ConversionTest, RecordsByValueAndByShared) {
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local s = T.Shared(); s.score = 5            -- shared: the C++ record changes
+    local c = T.Copy(); c.score = 9              -- a copy: it does not
+    local r = Record.new(); r.id = "new"; assert(r.id == "new" and r.score == 0)
+  )lua"));
+  EXPECT_EQ(shared->score, 5);
+  EXPECT_EQ(lua.Get<Record>("nothing"), std::nullopt);
 }
 
 TEST_F(ConversionTest, EngineValueTypes) {

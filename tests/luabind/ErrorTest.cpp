@@ -10,6 +10,13 @@ namespace {
 
 struct NotAnException {};
 
+// Pushes two values but reports one: the kind of slip the stack check is there to stop.
+int Unbalanced(lua_State* L) {
+  lua_pushinteger(L, 1);
+  lua_pushinteger(L, 2);
+  return 1;
+}
+
 class ErrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -29,6 +36,12 @@ TEST_F(ErrorTest, CppExceptionsBecomeLuaErrorsWithMessageAndPosition) {
   // A Lua error inside a callback, through C++, back into Lua: the inner message survives.
   EXPECT_EQ(LuaErrorOf(lua, "Host.CallBack(function(n) error('inner ' .. n) end)"), "probe:1: inner 20");
   EXPECT_TRUE(RunLua(lua, "assert(Host.CallBack(function(n) return n * 2 end) == 41)"));
+}
+
+TEST_F(ErrorTest, UnbalancedBindingIsStopped) {
+  luab::detail::AddRawFunction(lua.L(), "Host.Unbalanced", &luab::detail::Trampoline<&Unbalanced>, "()",
+                               "broken");
+  EXPECT_NE(LuaErrorOf(lua, "Host.Unbalanced()").find("left the Lua stack unbalanced"), std::string::npos);
 }
 
 TEST_F(ErrorTest, LuaErrorsReachCppWithTraceback) {

@@ -20,6 +20,8 @@ class Probe : public engine::Behaviour {
 };
 
 bool TakesNull(engine::SceneObject* o) { return o == nullptr; }
+std::string NameOf(const engine::SceneObject& o) { return o.name(); }
+bool HoldsLive(const engine::Ref<engine::SceneObject>& r) { return static_cast<bool>(r); }
 
 class ObjectTest : public ::testing::Test {
  protected:
@@ -30,6 +32,8 @@ class ObjectTest : public ::testing::Test {
         .Method("Hit", &Probe::Hit, "Adds n hits.")
         .Method("OwnerName", &Probe::OwnerName, "Its object's name.");
     luab::Function(lua, "TakesNull", &TakesNull, "Whether the argument reads as null.");
+    luab::Function(lua, "NameOf", &NameOf, "The object's name; it must be alive.");
+    luab::Function(lua, "HoldsLive", &HoldsLive, "Whether the Ref holds a live object.");
     luab::Function(
         lua, "FirstComponent",
         [](engine::SceneObject* o) -> engine::Component* { return o->components().back().get(); },
@@ -54,6 +58,7 @@ TEST_F(ObjectTest, ObjectsKeepIdentityAndDynamicClass) {
     local child = Engine.SceneObject.new("Child", obj)
     assert(obj:Find("Child") == child and child.parent == obj and obj.childCount == 1)
     assert(not Engine.IsNull(obj) and Engine.IsNull(nil) and not TakesNull(obj))
+    assert(NameOf(obj) == "Hero" and HoldsLive(obj) and not HoldsLive(nil))
     obj.name = "Renamed"
   )lua"));
   EXPECT_EQ(obj->name(), "Renamed");
@@ -66,8 +71,12 @@ TEST_F(ObjectTest, DestroyedObjectsPassTheNullTestAndRefuseCalls) {
   EXPECT_TRUE(RunLua(lua, R"lua(
     assert(Engine.IsNull(obj) and Engine.IsNull(probe))
     assert(TakesNull(obj))                     -- a T* parameter reads a destroyed object as null
+    assert(not HoldsLive(obj))
     assert(tostring(obj) == "SceneObject (destroyed)")
   )lua"));
+  EXPECT_NE(LuaErrorOf(lua, "NameOf(obj)")
+                .find("bad argument #1 to 'NameOf' (attempt to use a destroyed SceneObject)"),
+            std::string::npos);
   EXPECT_NE(LuaErrorOf(lua, "probe:Hit(1)").find("attempt to use a destroyed Probe (member Hit)"),
             std::string::npos);
   EXPECT_NE(
