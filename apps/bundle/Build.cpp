@@ -258,7 +258,8 @@ int Build(const std::vector<std::string>& args) {
         const std::string where = "'" + a.file + "', object '" + r.objectPath + "', field '" + r.field + "'";
         if (it == byPath.end()) throw ToolError(where + ": no bundle holds the asset '" + r.path + "'");
         const AssetFile& target = assets[it->second];
-        if (r.kind != AssetKind::Any && r.kind != target.kind)
+        const bool textureOfSprite = r.kind == AssetKind::Texture && target.kind == AssetKind::Sprite;
+        if (r.kind != AssetKind::Any && r.kind != target.kind && !textureOfSprite)
           throw ToolError(where + ": '" + r.path + "' is a " + engine::AssetKindName(target.kind) +
                           ", not a " + engine::AssetKindName(r.kind));
         if (target.bundle != a.bundle)

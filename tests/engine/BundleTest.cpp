@@ -55,6 +55,11 @@ TEST_F(BundleTest, LoadsAssetsOnceByPathAndKind) {
   EXPECT_EQ(s->rect(), (Rect{0, 0, 4, 4}));
   EXPECT_EQ(s->pivot(), Vector2(0, 1));
   EXPECT_FLOAT_EQ(s->pixelsPerUnit(), 50);
+  // A texture asked for by a sprite's path is the sprite's texture.
+  EXPECT_EQ(b->LoadAsset<Texture>("Images/Logo").get(), &s->texture());
+  auto tr = b->LoadAssetAsync("Images/Logo", AssetKind::Texture);
+  EXPECT_TRUE(tr->isDone());
+  EXPECT_EQ(tr->asset().get(), &s->texture());
 }
 
 TEST_F(BundleTest, OneFileIsNotLoadedTwiceAtOnce) {

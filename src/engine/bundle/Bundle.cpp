@@ -11,7 +11,7 @@
 #include "engine/assets/AppScope.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/assets/Texture.h"
+#include "engine/assets/Sprite.h"
 #include "engine/bundle/Worker.h"
 
 namespace engine {
@@ -260,9 +260,23 @@ std::shared_ptr<Asset> Bundle::Adopt(const std::string& key, std::shared_ptr<Ass
   return it->second;
 }
 
+namespace {
+// A texture may be asked for by the path of a sprite: the sprite's texture answers.
+bool TextureOfSprite(AssetKind wanted, AssetKind stored) {
+  return wanted == AssetKind::Texture && stored == AssetKind::Sprite;
+}
+Ref<Asset> AsWanted(const Ref<Asset>& a, AssetKind wanted) {
+  auto* s = dynamic_cast<Sprite*>(a.get());
+  if (s && wanted == AssetKind::Texture) return Ref<Asset>(std::shared_ptr<Asset>(s->textureShared()));
+  return a;
+}
+}  // namespace
+
 Ref<Asset> Bundle::LoadAsset(const std::string& assetPath, AssetKind kind) {
   auto it = data_->assets.find(assetPath);
-  if (it == data_->assets.end() || (kind != AssetKind::Any && kind != it->second.kind)) return nullptr;
+  if (it == data_->assets.end()) return nullptr;
+  if (TextureOfSprite(kind, it->second.kind)) return AsWanted(LoadAsset(assetPath, AssetKind::Sprite), kind);
+  if (kind != AssetKind::Any && kind != it->second.kind) return nullptr;
   if (auto l = loaded_.find(assetPath); l != loaded_.end()) return Ref<Asset>(l->second);
   try {
     auto decoded = DecodeAsset(it->second.kind, assetPath, data_->Read(it->second), it->second.meta,
@@ -280,7 +294,8 @@ std::shared_ptr<AssetRequest> Bundle::LoadAssetAsync(const std::string& assetPat
   r->path_ = assetPath;
   r->kind_ = kind;
   auto it = data_->assets.find(assetPath);
-  if (it == data_->assets.end() || (kind != AssetKind::Any && kind != it->second.kind)) {
+  if (it == data_->assets.end() ||
+      (kind != AssetKind::Any && kind != it->second.kind && !TextureOfSprite(kind, it->second.kind))) {
     r->MarkReady();
     return r;
   }
@@ -304,7 +319,7 @@ std::shared_ptr<AssetRequest> Bundle::LoadAssetAsync(const std::string& assetPat
 void AssetRequest::Finish() {
   if (!error_.empty()) Log::Error(error_);
   Bundle* owner = owner_.get();
-  if (owner && decoded_) asset_ = Ref<Asset>(owner->Adopt(path_, std::move(decoded_)));
+  if (owner && decoded_) asset_ = AsWanted(Ref<Asset>(owner->Adopt(path_, std::move(decoded_))), kind_);
   decoded_.reset();
 }
 
