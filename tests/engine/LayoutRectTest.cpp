@@ -214,3 +214,24 @@ TEST(CanvasScaler, FollowsTheScreenAgainstTheReference) {
     EXPECT_EQ(r->position(), (Vector3{540, 1170, 0}));
   }
 }
+
+namespace {
+struct SizeWatcher : Behaviour, RectSizeListener {
+  std::vector<Vector2> seen;
+  void OnRectSizeChanged() override { seen.push_back(LayoutRectOf(this)->size()); }
+};
+}  // namespace
+
+TEST(LayoutRect, ListenersHearOfSizeChangesIncludingTheParents) {
+  TestApp app;
+  LayoutRect* parent = MakeParent();
+  auto* child = EnsureLayoutRect(SceneObject::Create("Child", parent->sceneObject()));
+  child->SetAnchorMin({0, 0});
+  child->SetAnchorMax({1, 0});
+  auto* w = child->sceneObject()->AddComponent<SizeWatcher>();
+  child->SetSizeDelta({0, 50});        // 400 x 50
+  child->SetAnchoredPosition({5, 5});  // a move is not a size change
+  parent->SetSizeDelta({300, 200});    // stretched along x: 300 x 50
+  parent->SetSizeDelta({300, 100});    // not along y: no change
+  EXPECT_EQ(w->seen, (std::vector<Vector2>{{400, 50}, {300, 50}}));
+}

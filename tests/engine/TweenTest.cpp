@@ -2,6 +2,7 @@
 
 #include "engine/App.h"
 #include "engine/TestApp.h"
+#include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/UiObject.h"
@@ -102,4 +103,20 @@ TEST(Tween, KillStopsWhereItIsOrCompletes) {
   EXPECT_NEAR(a->anchoredPosition().x, 75, 1e-3f);
   EXPECT_EQ(b->anchoredPosition().x, 100);
   EXPECT_EQ(done, 1);
+}
+
+TEST(AnimationCurve, HermitePiecesBetweenKeys) {
+  struct Row {
+    AnimationCurve curve;
+    float t, expected;
+  } rows[] = {
+      // Zero slopes at both ends: 3u^2 - 2u^3.
+      {AnimationCurve::EaseInOut(0, 0, 1, 1), 0.25f, 3 * 0.0625f - 2 * 0.015625f},
+      // Out-slope 3 at 0, in-slope 0 at 1: 1 - (1 - u)^3.
+      {AnimationCurve({{0, 0, 0, 3}, {1, 1, 0, 0}}), 0.5f, 1 - 0.125f},
+      {AnimationCurve::Linear(0, 2, 2, 6), 0.5f, 3},
+      {AnimationCurve::EaseInOut(0, 0, 1, 1), -1, 0},  // held before the first key
+      {AnimationCurve::EaseInOut(0, 0, 1, 1), 7, 1},   // and after the last
+  };
+  for (const Row& r : rows) EXPECT_NEAR(r.curve.Evaluate(r.t), r.expected, 1e-5f) << r.t;
 }

@@ -7,6 +7,7 @@
 #include "engine/Device.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UiObject.h"
@@ -14,7 +15,11 @@
 namespace engine {
 
 void Canvas::OnCreate() { EnsureLayoutRect(sceneObject()); }
-void Canvas::OnEnable() { UpdateRect(); }
+void Canvas::OnEnable() {
+  // Makes sure the render step, which runs the UI pass, exists (headless until a window is set).
+  Renderer::Current();
+  UpdateRect();
+}
 
 void Canvas::SetScaleFactor(float s) {
   scaleFactor_ = s > 0 ? s : 1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/App.h"
 #include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 
@@ -30,14 +31,32 @@ Vector2 LayoutRect::AnchorReference(const Rect& p) const {
 }
 
 void LayoutRect::Refresh(bool deep) {
-  Vector2 local = AnchorReference(parentRect()) + anchoredPosition_;
+  Rect parent = parentRect();
+  Vector2 local = AnchorReference(parent) + anchoredPosition_;
   localPosition_.x = local.x;
   localPosition_.y = local.y;
   derivedLocal_ = localPosition_;
+  Vector2 size = parent.size().Scale(anchorMax_ - anchorMin_) + sizeDelta_;
+  if (size != lastSize_) {
+    lastSize_ = size;
+    SizeChanged();
+  }
   if (!deep) return;
   if (SceneObject* o = sceneObject())
     for (const auto& ch : o->children())
       if (auto* r = dynamic_cast<LayoutRect*>(ch->transform())) r->Refresh(true);
+}
+
+void LayoutRect::SizeChanged() {
+  SceneObject* o = sceneObject();
+  if (!o) return;
+  auto comps = o->components();
+  for (auto& c : comps) {
+    auto* l = dynamic_cast<RectSizeListener*>(c.get());
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (l && !c->IsDestroyed() && (!b || b->isActiveAndEnabled()))
+      App::Guard([l] { l->OnRectSizeChanged(); });
+  }
 }
 
 void LayoutRect::SyncChain() const {

@@ -16,6 +16,13 @@ class Camera;
 
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 
+// Implemented by a component that follows the size of its object's layout rectangle; called
+// (while the component is active and enabled) after the size has changed.
+struct RectSizeListener {
+  virtual ~RectSizeListener() = default;
+  virtual void OnRectSizeChanged() = 0;
+};
+
 class LayoutRect : public Transform {
  public:
   std::string TypeName() const override { return "LayoutRect"; }
@@ -71,13 +78,15 @@ class LayoutRect : public Transform {
   Vector2 AnchorReference(const Rect& parent) const;
   void SyncChain() const;
   void Moved(bool rectChanged);
+  void SizeChanged();
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};
   Vector2 anchoredPosition_{};
   Vector2 sizeDelta_{100, 100};
-  Vector3 derivedLocal_{};  // the local position last derived from the anchored values
+  Vector3 derivedLocal_{};      // the local position last derived from the anchored values
+  Vector2 lastSize_{100, 100};  // the size listeners were last told of
 };
 
 }  // namespace engine
