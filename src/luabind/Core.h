@@ -37,6 +37,7 @@ using NameFn = std::string (*)(const StateData&);
 struct Signature {
   NameFn result = nullptr;
   std::vector<NameFn> params;
+  std::string doc;  // each overload says what it does
 };
 
 struct ApiEntry {

@@ -257,10 +257,11 @@ struct Bound final : Callable {
   template <size_t... I>
   int Run(lua_State* L, std::index_sequence<I...>) {
     using R = typename Tr::Ret;
+    F& f = fn;
     if constexpr (M == Mode::Free) {
       auto held = A::Read(L, 1, Seq{});
       return Finish<R>(L, [&]() -> decltype(auto) {
-        return fn(Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
+        return f(Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
       });
     } else {
       T* self = SelfOf<T>(L, this);
@@ -268,16 +269,16 @@ struct Bound final : Callable {
       if constexpr (M == Mode::Method) {
         using C = typename Tr::Class;
         return Finish<R>(L, [&]() -> decltype(auto) {
-          return (static_cast<C*>(self)->*fn)(
+          return (static_cast<C*>(self)->*f)(
               Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
         });
       } else {
         using S = std::tuple_element_t<0, typename Tr::Args>;
         return Finish<R>(L, [&]() -> decltype(auto) {
           if constexpr (std::is_pointer_v<std::remove_reference_t<S>>)
-            return fn(self, Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
+            return f(self, Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
           else
-            return fn(*self, Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
+            return f(*self, Arg<std::tuple_element_t<I, Params>>::Pass(std::get<I>(held))...);
         });
       }
     }
@@ -322,6 +323,8 @@ struct OverloadList {
 struct OverloadSet final : Callable {
   std::vector<Callable*> alternatives;
   static int Entry(lua_State* L);
+  // For __eq: operands no overload takes are simply not equal.
+  static int EqEntry(lua_State* L);
 };
 
 }  // namespace luab::detail

@@ -321,9 +321,8 @@ std::string State::ApiReference() const {
     } else if (e.kind == "value") {
       line = "  " + e.owner + "." + e.name + " = " + e.text;
     } else if (e.kind == "property" || e.kind == "static property") {
-      const char* sep = e.kind == "property" ? ":" : ".";
       std::string type = e.signatures.empty() || !e.signatures[0].result ? "" : e.signatures[0].result(d);
-      line = "  " + e.kind + " " + e.owner + sep + e.name + ": " + type + (e.readOnly ? " (read-only)" : "");
+      line = "  " + e.kind + " " + e.owner + "." + e.name + ": " + type + (e.readOnly ? " (read-only)" : "");
     } else if (e.kind == "function" && !e.text.empty()) {
       line = "function " + e.name + e.text;
     } else {
@@ -333,9 +332,10 @@ std::string State::ApiReference() const {
       for (size_t i = 0; i < e.signatures.size(); ++i) {
         const auto& s = e.signatures[i];
         line += (i ? "\n" : "") + prefix + qualified + "(" + params(s) + ")" +
-                (s.result ? ": " + s.result(d) : "");
-        if (i + 1 < e.signatures.size()) continue;
+                (s.result ? ": " + s.result(d) : "") + (s.doc.empty() ? "" : "  -- " + s.doc);
       }
+      out += line + "\n";
+      continue;
     }
     if (!e.doc.empty()) line += "  -- " + e.doc;
     out += line + "\n";

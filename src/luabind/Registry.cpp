@@ -356,6 +356,14 @@ int OverloadSet::Entry(lua_State* L) {
                            takes);
 }
 
+int OverloadSet::EqEntry(lua_State* L) {
+  auto* set = Upvalue<OverloadSet>(L);
+  for (Callable* c : set->alternatives)
+    if (c->match(L, c)) return c->invoke(L, c);
+  lua_pushboolean(L, false);
+  return 1;
+}
+
 // ---- registration ----
 
 ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool object,
@@ -435,11 +443,22 @@ void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& n
                  std::unique_ptr<Callable> c, lua_CFunction entry, const std::string& doc) {
   StateData& d = Data(L);
   Callable* raw = c.get();
+  raw->sig.doc = doc;
   d.members.push_back(std::move(c));
   const std::string key = (where == Where::Method ? "m:" : where == Where::Static ? "s:" : "@") + name;
   lua_CFunction fn = entry;
   Member* up = raw;
   const char* kind = KindOf(where, name);
+  const bool eq = where == Where::Meta && name == "__eq";
+  if (eq && !cls.own.count(key)) {
+    // Equality always goes through the set, for its answer to operands of another kind.
+    auto s = std::make_unique<OverloadSet>();
+    s->owner = &cls;
+    s->name = name;
+    cls.own[key] = s.get();
+    d.members.push_back(std::move(s));
+    d.api.push_back(ApiEntry{cls.path, kind, name, {}, doc});
+  }
   if (auto it = cls.own.find(key); it != cls.own.end()) {
     auto* existing = static_cast<Callable*>(it->second);
     auto* set = dynamic_cast<OverloadSet*>(existing);
@@ -455,7 +474,7 @@ void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& n
       cls.own[key] = set;
     }
     set->alternatives.push_back(raw);
-    fn = &Trampoline<&OverloadSet::Entry>;
+    fn = eq ? &Trampoline<&OverloadSet::EqEntry> : &Trampoline<&OverloadSet::Entry>;
     up = set;
     if (ApiEntry* e = FindEntry(d, cls.path, name, kind)) e->signatures.push_back(raw->sig);
   } else {
@@ -477,6 +496,7 @@ void AddFunction(lua_State* L, const std::string& path, std::unique_ptr<Callable
                  const std::string& doc) {
   StateData& d = Data(L);
   Callable* raw = c.get();
+  raw->sig.doc = doc;
   d.members.push_back(std::move(c));
   lua_CFunction fn = entry;
   Member* up = raw;

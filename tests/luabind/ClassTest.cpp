@@ -143,8 +143,8 @@ TEST_F(ClassTest, ApiReferenceListsEveryMemberWithItsDoc) {
   const std::string api = lua.ApiReference();
   for (const char* line : {
            "class Zoo.Animal  -- An animal.",
-           "  constructor Zoo.Animal.new(string): Zoo.Animal",
-           "  property Zoo.Animal:legs: integer (read-only)  -- Number of legs.",
+           "  constructor Zoo.Animal.new(string): Zoo.Animal  -- An animal with a name.",
+           "  property Zoo.Animal.legs: integer (read-only)  -- Number of legs.",
            "  method Zoo.Animal:Describe(integer, integer): string",
            "  static Zoo.Animal.Twice(integer): integer  -- Twice the number.",
            "  static property Zoo.Animal.created: integer  -- A static variable.",

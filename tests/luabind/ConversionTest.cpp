@@ -130,6 +130,7 @@ TEST_F(ConversionTest, EngineValueTypes) {
     assert(v + v == v * 2 and 2 * v == v * 2 and -v == V3(-1, -2, -3))
     assert(V3.new(1, 2).z == 0 and V3.new() == V3.zero)
     v.x = 10; assert(v.x == 10)
+    assert(V3(1, 1, 1) ~= Engine.Color.new(1, 1, 1) and V3(1, 1, 1) ~= 1)   -- other kinds: not equal
     assert(tostring(V3(1, 2, 3)) == "(1.00, 2.00, 3.00)")
     local p = Engine.Vector2.new(1, 1); T.Grow(p); assert(p.x == 2)   -- a reference parameter
     local c = T.Col(Engine.Color.new(1, 0, 0)); assert(c.r == 1 and c.a == 1)
