@@ -1,0 +1,404 @@
+#include "engine/render/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+#include "engine/assets/Font.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RichTextLabel.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiObject.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<uint8_t> DecodePng(const std::string& encoded, int& width, int& height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+  SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!loaded) throw std::runtime_error(std::string("cannot decode the image: ") + IMG_GetError());
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) throw std::runtime_error(std::string("cannot convert the image: ") + SDL_GetError());
+  width = rgba->w;
+  height = rgba->h;
+  std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
+                static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch,
+                static_cast<size_t>(width) * 4);
+  SDL_FreeSurface(rgba);
+  return out;
+}
+
+SDL_Color ToSdl(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+}  // namespace
+
+struct SdlRenderer::Impl {
+  Options options;
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  int width = 0, height = 0;
+  struct CachedTexture {
+    Ref<Texture> owner;
+    SDL_Texture* texture;
+  };
+  std::map<const Texture*, CachedTexture> textures;
+  struct CachedFont {
+    Ref<Font> owner;  // null for the fallback font
+    TTF_Font* font;
+  };
+  std::map<std::pair<const Font*, int>, CachedFont> fonts;
+  std::string fallbackBytes;
+  bool closed = false;
+
+  SDL_Texture* TextureFor(const Texture& t) {
+    auto it = textures.find(&t);
+    if (it != textures.end() && it->second.owner) return it->second.texture;
+    if (it != textures.end()) {
+      SDL_DestroyTexture(it->second.texture);
+      textures.erase(it);
+    }
+    const auto& px = t.pixels();
+    if (px.empty()) return nullptr;
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex, nullptr, px.data(), t.width() * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    textures[&t] = {Ref<Texture>(const_cast<Texture*>(&t)), tex};
+    return tex;
+  }
+
+  TTF_Font* FontFor(const Font* f, int px) {
+    px = std::clamp(px, 1, 512);
+    auto key = std::make_pair(f, px);
+    auto it = fonts.find(key);
+    if (it != fonts.end() && (!f || it->second.owner)) return it->second.font;
+    if (it != fonts.end()) {
+      TTF_CloseFont(it->second.font);
+      fonts.erase(it);
+    }
+    const std::string& bytes = f ? f->bytes() : fallbackBytes;
+    if (bytes.empty()) return nullptr;
+    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, px);
+    if (!font) return nullptr;
+    fonts[key] = {Ref<Font>(const_cast<Font*>(f)), font};
+    return font;
+  }
+
+  SDL_FPoint ToScreen(Vector3 world, const Camera* cam) const {
+    Vector3 s = cam ? cam->WorldToScreenPoint(world) : world;
+    return {s.x, static_cast<float>(height) - s.y};
+  }
+
+  // A quad of four world corners (lower left, upper left, upper right, lower right) with texture
+  // coordinates u0..u1, v0..v1 (v grows downward in SDL textures).
+  void Quad(const Vector3 c[4], const Camera* cam, SDL_Texture* tex, float u0, float v0, float u1, float v1,
+            Color color) {
+    SDL_Color col = ToSdl(color);
+    SDL_Vertex v[4];
+    const float us[4] = {u0, u0, u1, u1}, vs[4] = {v1, v0, v0, v1};
+    for (int i = 0; i < 4; ++i) v[i] = {ToScreen(c[i], cam), col, {us[i], vs[i]}};
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, tex, v, 4, idx, 6);
+  }
+
+  void DrawImage(Image* im, LayoutRect* r, const Camera* cam) {
+    Vector3 c[4];
+    Rect rect = r->rect();
+    float fill = im->type == ImageType::Filled ? std::clamp(im->fillAmount, 0.f, 1.f) : 1.f;
+    Rect shown{rect.x, rect.y, rect.width * fill, rect.height};
+    c[0] = r->TransformPoint({shown.xMin(), shown.yMin(), 0});
+    c[1] = r->TransformPoint({shown.xMin(), shown.yMax(), 0});
+    c[2] = r->TransformPoint({shown.xMax(), shown.yMax(), 0});
+    c[3] = r->TransformPoint({shown.xMax(), shown.yMin(), 0});
+    Sprite* s = im->sprite.get();
+    SDL_Texture* tex = s ? TextureFor(s->texture()) : nullptr;
+    if (!tex) return Quad(c, cam, nullptr, 0, 0, 1, 1, im->DrawColor());
+    const Texture& t = s->texture();
+    Rect sr = s->rect();
+    if (sr.width <= 0 || sr.height <= 0)
+      sr = {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+    float tw = static_cast<float>(std::max(t.width(), 1)), th = static_cast<float>(std::max(t.height(), 1));
+    float u0 = sr.x / tw, u1 = (sr.x + sr.width * fill) / tw;
+    float v0 = 1 - (sr.y + sr.height) / th,
+          v1 = 1 - sr.y / th;  // the sprite's rectangle has its origin at the bottom
+    Quad(c, cam, tex, u0, v0, u1, v1, im->DrawColor());
+  }
+
+  void DrawRaw(RawImage* im, LayoutRect* r, const Camera* cam) {
+    Vector3 c[4];
+    r->GetWorldCorners(c);
+    Texture* t = im->texture.get();
+    SDL_Texture* tex = t ? TextureFor(*t) : nullptr;
+    Rect uv = im->uvRect;
+    Quad(c, cam, tex, uv.x, 1 - uv.yMax(), uv.xMax(), 1 - uv.y, im->DrawColor());
+  }
+
+  void DrawText(const std::string& text, const Font* font, float size, Alignment align, Color color,
+                LayoutRect* r, const Camera* cam) {
+    if (text.empty()) return;
+    float unit = std::fabs(r->lossyScale().y);
+    if (cam)
+      unit =
+          std::fabs(ToScreen(r->TransformPoint({0, 1, 0}), cam).y - ToScreen(r->TransformPoint({}), cam).y);
+    if (unit <= 0) return;
+    TTF_Font* f = FontFor(font, static_cast<int>(std::lround(size * unit)));
+    if (!f) return;
+    Rect rect = r->rect();
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255},
+                                                    static_cast<Uint32>(std::max(rect.width * unit, 1.f)));
+    if (!s) return;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, s);
+    float w = static_cast<float>(s->w) / unit, h = static_cast<float>(s->h) / unit;
+    SDL_FreeSurface(s);
+    if (!tex) return;
+    Vector2 a = AlignmentFraction(align);
+    float x0 = rect.x + (rect.width - w) * a.x, y0 = rect.y + (rect.height - h) * a.y;
+    Vector3 c[4] = {r->TransformPoint({x0, y0, 0}), r->TransformPoint({x0, y0 + h, 0}),
+                    r->TransformPoint({x0 + w, y0 + h, 0}), r->TransformPoint({x0 + w, y0, 0})};
+    Quad(c, cam, tex, 0, 0, 1, 1, color);
+    SDL_DestroyTexture(tex);
+  }
+
+  SDL_Rect ScreenBounds(LayoutRect* r, const Camera* cam) const {
+    Vector3 c[4];
+    r->GetWorldCorners(c);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto& w : c) {
+      SDL_FPoint p = ToScreen(w, cam);
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+            static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
+  }
+
+  void DrawTree(SceneObject* o, const Camera* cam, const SDL_Rect* clip) {
+    if (!o->activeInHierarchy()) return;
+    LayoutRect* r = dynamic_cast<LayoutRect*>(o->transform());
+    SDL_Rect inner;
+    const SDL_Rect* childClip = clip;
+    Mask* mask = nullptr;
+    for (Mask* m : o->GetComponents<Mask>())
+      if (m->isActiveAndEnabled()) mask = m;
+    if (mask && r) {
+      SDL_Rect b = ScreenBounds(r, cam);
+      if (clip)
+        SDL_IntersectRect(&b, clip, &inner);
+      else
+        inner = b;
+      childClip = &inner;
+    }
+    if (r) {
+      SDL_RenderSetClipRect(renderer, clip);
+      for (const auto& comp : o->components()) {
+        auto* g = dynamic_cast<Graphic*>(comp.get());
+        if (!g || !g->isActiveAndEnabled() || (mask && !mask->showMaskGraphic)) continue;
+        if (auto* im = dynamic_cast<Image*>(g))
+          DrawImage(im, r, cam);
+        else if (auto* raw = dynamic_cast<RawImage*>(g))
+          DrawRaw(raw, r, cam);
+        else if (auto* t = dynamic_cast<TextLabel*>(g))
+          DrawText(t->text, t->font.get(), static_cast<float>(t->fontSize), t->alignment, t->DrawColor(), r,
+                   cam);
+        else if (auto* rt = dynamic_cast<RichTextLabel*>(g))
+          DrawText(rt->text, rt->font.get(), rt->fontSize, rt->alignment, rt->DrawColor(), r, cam);
+      }
+    }
+    for (const auto& ch : o->children()) DrawTree(ch.get(), cam, childClip);
+  }
+
+  void DrawSprites() {
+    Camera* cam = Camera::Main();
+    App* app = App::Get();
+    if (!cam || !app) return;
+    auto all = app->FindObjectsOfType<SpriteRenderer>();
+    std::stable_sort(all.begin(), all.end(),
+                     [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
+    SDL_RenderSetClipRect(renderer, nullptr);
+    for (SpriteRenderer* sr : all) {
+      Sprite* s = sr->sprite.get();
+      if (!sr->isActiveAndEnabled() || !s) continue;
+      SDL_Texture* tex = TextureFor(s->texture());
+      Rect px = s->rect();
+      const Texture& t = s->texture();
+      if (px.width <= 0 || px.height <= 0)
+        px = {0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+      float ppu = s->pixelsPerUnit() > 0 ? s->pixelsPerUnit() : 100;
+      Vector2 size{px.width / ppu, px.height / ppu};
+      Vector2 lo = {-s->pivot().x * size.x, -s->pivot().y * size.y};
+      Transform* tr = sr->sceneObject()->transform();
+      Vector3 c[4] = {tr->TransformPoint({lo.x, lo.y, 0}), tr->TransformPoint({lo.x, lo.y + size.y, 0}),
+                      tr->TransformPoint({lo.x + size.x, lo.y + size.y, 0}),
+                      tr->TransformPoint({lo.x + size.x, lo.y, 0})};
+      float tw = static_cast<float>(std::max(t.width(), 1)), th = static_cast<float>(std::max(t.height(), 1));
+      float u0 = px.x / tw, u1 = px.xMax() / tw, v0 = 1 - px.yMax() / th, v1 = 1 - px.y / th;
+      if (sr->flipX) std::swap(u0, u1);
+      if (sr->flipY) std::swap(v0, v1);
+      Quad(c, cam, tex, u0, v0, u1, v1, sr->color);
+    }
+  }
+};
+
+SdlRenderer::SdlRenderer(Options options) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.options = std::move(options);
+  // Offscreen drawing needs no display: the dummy video driver serves where none is asked for.
+  if (!m.options.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+  if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  Texture::SetDecoder(DecodePng);
+  m.width = std::max(device().screenWidth, 1);
+  m.height = std::max(device().screenHeight, 1);
+  if (m.options.window) {
+    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                m.width, m.height, SDL_WINDOW_SHOWN);
+    if (!m.window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.width, m.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!m.surface) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
+    m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+  }
+  if (!m.renderer) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+  SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+  std::string fallback = m.options.fallbackFont;
+  if (fallback.empty()) fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::error_code ec;
+  if (std::filesystem::exists(fallback, ec)) {
+    if (SDL_RWops* rw = SDL_RWFromFile(fallback.c_str(), "rb")) {
+      Sint64 n = SDL_RWsize(rw);
+      m.fallbackBytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      if (n > 0) SDL_RWread(rw, m.fallbackBytes.data(), 1, static_cast<size_t>(n));
+      SDL_RWclose(rw);
+    }
+  }
+}
+
+SdlRenderer::~SdlRenderer() {
+  Impl& m = *impl_;
+  for (auto& [k, t] : m.textures) SDL_DestroyTexture(t.texture);
+  for (auto& [k, f] : m.fonts) TTF_CloseFont(f.font);
+  if (m.renderer) SDL_DestroyRenderer(m.renderer);
+  if (m.surface) SDL_FreeSurface(m.surface);
+  if (m.window) SDL_DestroyWindow(m.window);
+  Texture::SetDecoder(nullptr);
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+}
+
+void SdlRenderer::Render() {
+  Impl& m = *impl_;
+  Camera* main = Camera::Main();
+  SDL_Color bg = ToSdl(main ? main->backgroundColor : Color::Black());
+  SDL_RenderSetClipRect(m.renderer, nullptr);
+  SDL_SetRenderDrawColor(m.renderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(m.renderer);
+  m.DrawSprites();
+  for (Canvas* c : Canvas::RootsInDrawOrder()) m.DrawTree(c->sceneObject(), c->eventCamera(), nullptr);
+  SDL_RenderSetClipRect(m.renderer, nullptr);
+  if (!m.options.pngPath.empty()) {
+    SDL_Surface* shot = m.surface;
+    SDL_Surface* read = nullptr;
+    if (!shot) {
+      read = SDL_CreateRGBSurfaceWithFormat(0, m.width, m.height, 32, SDL_PIXELFORMAT_RGBA32);
+      if (read) SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, read->pixels, read->pitch);
+      shot = read;
+    }
+    if (shot && IMG_SavePNG(shot, m.options.pngPath.c_str()) != 0)
+      Log::ErrorF("cannot write the frame to {0}: {1}", m.options.pngPath, IMG_GetError());
+    if (read) SDL_FreeSurface(read);
+  }
+  if (m.window) SDL_RenderPresent(m.renderer);
+}
+
+bool SdlRenderer::PumpEvents() {
+  Impl& m = *impl_;
+  Input* in = Input::Get();
+  SDL_Event e;
+  auto flip = [&](float x, float y) { return Vector2{x, static_cast<float>(m.height) - y}; };
+  auto button = [](Uint8 b) {
+    return b == SDL_BUTTON_RIGHT    ? PointerButton::Right
+           : b == SDL_BUTTON_MIDDLE ? PointerButton::Middle
+                                    : PointerButton::Left;
+  };
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        m.closed = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (in && e.button.which != SDL_TOUCH_MOUSEID)
+          in->PointerDown(flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                          button(e.button.button));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (in && e.button.which != SDL_TOUCH_MOUSEID)
+          in->PointerUp(flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                        button(e.button.button));
+        break;
+      case SDL_MOUSEMOTION:
+        if (in && e.motion.which != SDL_TOUCH_MOUSEID)
+          in->PointerMove(flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP:
+      case SDL_FINGERMOTION: {
+        if (!in) break;
+        Vector2 p =
+            flip(e.tfinger.x * static_cast<float>(m.width), e.tfinger.y * static_cast<float>(m.height));
+        int id = static_cast<int>(e.tfinger.fingerId % 1000) + 1;  // 0 is the mouse
+        if (e.type == SDL_FINGERDOWN)
+          in->PointerDown(p, PointerButton::Left, id);
+        else if (e.type == SDL_FINGERUP)
+          in->PointerUp(p, PointerButton::Left, id);
+        else
+          in->PointerMove(p, id);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        if (in) in->TypeText(e.text.text);
+        break;
+      case SDL_KEYDOWN:
+        if (in && e.key.keysym.sym == SDLK_BACKSPACE) in->TypeText("\b");
+        if (in && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) in->TypeText("\n");
+        break;
+      default:
+        break;
+    }
+  }
+  return !m.closed;
+}
+
+}  // namespace engine
