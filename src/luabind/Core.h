@@ -2,10 +2,12 @@
 // Internals the binding templates share: the registry each Lua state carries, class
 // descriptions, the userdata box that holds a C++ value, and the one trampoline every bound C++
 // function goes through. Included by the binding headers only; shell code includes Bind.h.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <lua.hpp>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,8 +95,13 @@ struct EnumInfo {
 
 // Kept alive by every callback made from the state; cleared when the state closes.
 struct Life {
-  bool alive = true;
+  std::atomic<bool> alive{true};
   lua_State* L = nullptr;  // the main thread
+  // References whose last holder let go on another thread; released on the main thread.
+  std::mutex mutex;
+  std::vector<int> pendingUnrefs;
+  std::atomic<bool> pending{false};
+  void ReleasePending();
 };
 
 struct StateData {

@@ -129,8 +129,27 @@ FunctionRef::FunctionRef(lua_State* L, int idx) : life(Data(L).life) {
   ref = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+void Life::ReleasePending() {
+  std::vector<int> refs;
+  {
+    std::lock_guard lock(mutex);
+    refs.swap(pendingUnrefs);
+    pending = false;
+  }
+  if (alive)
+    for (int r : refs) luaL_unref(L, LUA_REGISTRYINDEX, r);
+}
+
 FunctionRef::~FunctionRef() {
-  if (life->alive && ref != LUA_NOREF) luaL_unref(life->L, LUA_REGISTRYINDEX, ref);
+  if (ref == LUA_NOREF || !life->alive) return;
+  // A callback copied into a worker may die there; the state is touched on the main thread only.
+  if (!engine::Log::IsMainThread()) {
+    std::lock_guard lock(life->mutex);
+    life->pendingUnrefs.push_back(ref);
+    life->pending = true;
+    return;
+  }
+  luaL_unref(life->L, LUA_REGISTRYINDEX, ref);
 }
 
 lua_State* FunctionRef::Begin(int* base) {
@@ -143,6 +162,8 @@ lua_State* FunctionRef::Begin(int* base) {
     return nullptr;
   }
   lua_State* L = life->L;
+  if (life->pending) [[unlikely]]
+    life->ReleasePending();
   *base = lua_gettop(L);
   lua_pushcfunction(L, &MessageHandler);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -297,7 +318,9 @@ bool State::CallIfPresent(std::string_view path) {
 }
 
 void State::FullGC() {
-  if (L_) lua_gc(L_, LUA_GCCOLLECT);
+  if (!L_) return;
+  data_->life->ReleasePending();
+  lua_gc(L_, LUA_GCCOLLECT);
 }
 
 size_t State::MemoryBytes() const {

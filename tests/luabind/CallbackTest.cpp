@@ -1,6 +1,8 @@
 // Lua functions as C++ callbacks of any signature, and what they do once the state is closed.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "LuaTestUtil.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -88,6 +90,26 @@ TEST(CallbackTest, CallbacksOfAClosedStateDoNothingAndLogOnce) {
   engine::Log::RemoveHandler(id);
   ASSERT_EQ(warnings.size(), 2u);  // once per callback, however often it is called
   EXPECT_NE(warnings[0].find("Lua state was closed"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CallbackTest, ACallbackLetGoOnAnotherThreadIsReleasedOnTheMainThread) {
+  engine::TestApp app;
+  luab::State lua;
+  lua.Run("function F() end", "f");
+  luab::LuaFunction f = lua.GetFunction("F");
+  const int ref = f.ref()->ref;
+  std::thread([g = std::move(f)]() mutable { g = {}; }).join();
+  lua_rawgeti(lua.L(), LUA_REGISTRYINDEX, ref);
+  EXPECT_EQ(lua_type(lua.L(), -1), LUA_TFUNCTION);  // untouched from the worker
+  lua_pop(lua.L(), 1);
+  lua.FullGC();
+  lua_rawgeti(lua.L(), LUA_REGISTRYINDEX, ref);
+  EXPECT_NE(lua_type(lua.L(), -1), LUA_TFUNCTION);
+  lua_pop(lua.L(), 1);
 }
 
 }  // namespace
