@@ -235,3 +235,19 @@ TEST(LayoutRect, ListenersHearOfSizeChangesIncludingTheParents) {
   parent->SetSizeDelta({300, 100});    // not along y: no change
   EXPECT_EQ(w->seen, (std::vector<Vector2>{{400, 50}, {300, 50}}));
 }
+
+TEST(LayoutRect, ReparentingKeepsTheWorldPlacementWhenAsked) {
+  TestApp app;
+  LayoutRect* a = MakeParent();
+  a->SetAnchoredPosition({100, 0});
+  LayoutRect* b = MakeParent();
+  b->SetAnchoredPosition({-50, 20});
+  b->SetLocalScale({2, 2, 1});
+  auto* r = EnsureLayoutRect(SceneObject::Create("R", a->sceneObject()));
+  r->SetAnchoredPosition({10, 10});
+  ExpectNear(r->position().xy(), {110, 10}, "before");
+  SetParentKeepingWorld(r->sceneObject(), b->sceneObject());
+  ExpectNear(r->position().xy(), {110, 10}, "after");
+  ExpectNear(r->anchoredPosition(), {80, -5}, "relative to the new parent");
+  EXPECT_EQ(r->localScale(), (Vector3{0.5f, 0.5f, 1}));
+}

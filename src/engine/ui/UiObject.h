@@ -15,6 +15,10 @@ inline LayoutRect* LayoutRectOf(const Component* c) {
   return c && c->sceneObject() ? dynamic_cast<LayoutRect*>(c->sceneObject()->transform()) : nullptr;
 }
 
+// Gives `child` a new parent (nullptr: a root of its scene) while keeping where it is in the world:
+// position, rotation and scale are rewritten relative to the new parent.
+void SetParentKeepingWorld(SceneObject* child, SceneObject* parent);
+
 // The camera through which screen points reach the canvas above `c`; nullptr for UI drawn over
 // the screen (or outside any canvas).
 const Camera* EventCameraFor(const Component* c);
