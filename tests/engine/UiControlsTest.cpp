@@ -6,6 +6,7 @@
 #include "engine/App.h"
 #include "engine/TestApp.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextInputField.h"
@@ -184,4 +185,20 @@ TEST(TextInputField, FocusTypingAndLimit) {
   app.Step();
   EXPECT_FALSE(field->isFocused());
   EXPECT_EQ(ended, (std::vector<std::string>{"h\xC3\xA9l"}));
+}
+
+TEST(ScrollView, AButtonInsideClicksOnATapButNotAfterADrag) {
+  ScrollScene s(ScrollMovement::Clamped);
+  Image* item = uitest::MakeImage(s.content->sceneObject(), "Item", {0, 300}, {300, 100});
+  int clicks = 0;
+  item->sceneObject()->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  Input* in = Input::Get();
+  in->PointerDown({540, 960});  // the item spans y 910 to 1010 on screen
+  in->PointerMove({545, 964});  // under the drag threshold
+  in->PointerUp({545, 964});
+  s.app.Step();
+  EXPECT_EQ(clicks, 1);
+  s.Drag(40);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NEAR(s.content->anchoredPosition().y, 40, 1e-3f);
 }
