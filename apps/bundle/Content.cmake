@@ -14,9 +14,12 @@ endfunction()
 
 # The test programs that read built content wait for it.
 function(brix_content_test_deps)
-  foreach(t tests_resources tests_resources_it tests_update_it tests_script tests_script_it bench_assets bench_update)
+  foreach(t tests_resources tests_resources_it tests_update_it tests_core_it tests_script tests_script_it bench_assets bench_update)
     if(TARGET ${t})
       add_dependencies(${t} content_fixtures)
+      if(TARGET content_demo)
+        add_dependencies(${t} content_demo)
+      endif()
     endif()
   endforeach()
 endfunction()

@@ -72,8 +72,13 @@ int main(int argc, char** argv) {
     const double step = 1.0 / opt.fps;
     const int64_t frames = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
     auto next = std::chrono::steady_clock::now();
+    std::string scene;
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
       app.RunFrame(step);
+      if (app.activeScene().name() != scene) {
+        scene = app.activeScene().name();
+        engine::Log::InfoF("brix-player: scene {0}", scene);
+      }
       if (opt.fast) {
         // Frames as fast as they come, but never faster than the network answers.
         engine::WebRequest::WaitForActivity(0.05);

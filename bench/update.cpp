@@ -1,0 +1,156 @@
+// The content update against nginx: 20 bundles of 10 MiB each downloaded, written and checked,
+// against curl fetching the same files one after another; and the check step against md5sum.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "config/BrixGameConfig.h"
+#include "core/AppConfig.h"
+#include "core/BrixUtils.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/TestApp.h"
+#include "support/NginxServer.h"
+#include "support/TestHttpServer.h"
+#include "update/BrixVersionInfo.h"
+#include "update/BrixVersionManager.h"
+
+namespace {
+namespace fs = std::filesystem;
+constexpr int kBundles = 20;
+constexpr size_t kBundleSize = 10u << 20;
+constexpr int64_t kTotal = int64_t{kBundles} * kBundleSize;
+
+// The published content, made once per run.
+struct Server {
+  std::string root, cdn;
+  brix::BrixVersionInfo info;
+  std::unique_ptr<testsupport::NginxServer> nginx;
+
+  Server() {
+    root = (fs::temp_directory_path() / ("brix-bench-update-" + std::to_string(::getpid()))).string();
+    cdn = root + "/cdn";
+    const std::string dir = cdn + "/Bench/Android/Versions/1.0.1/";
+    std::mt19937_64 rng(42);
+    info.version = "1.0.1";
+    info.bundles.emplace();
+    std::string bytes(kBundleSize, '\0');
+    for (int i = 0; i < kBundles; ++i) {
+      for (size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+        uint64_t v = rng();
+        std::memcpy(bytes.data() + at, &v, 8);
+      }
+      const std::string name = "Bundles/b" + std::to_string(i);
+      engine::WriteFileAtomic(dir + name, bytes);
+      info.bundles->push_back({name, brix::BrixUtils::GetMD5HashFromFile(dir + name), static_cast<int64_t>(kBundleSize)});
+    }
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json",
+                            brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info));
+    nginx = std::make_unique<testsupport::NginxServer>(cdn);
+  }
+  ~Server() {
+    nginx.reset();
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::string BundleUrl(int i) const { return nginx->Url("/Bench/Android/Versions/1.0.1/Bundles/b" + std::to_string(i)); }
+};
+
+Server& server() {
+  static Server s;
+  return s;
+}
+
+double Seconds(const std::function<void()>& fn) {
+  auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_UpdateTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  for (auto _ : state) {
+    engine::TestApp app;
+    engine::device().platform = engine::RuntimePlatform::Android;
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
+                            R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
+                                s.nginx->Url("") + R"("})");
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{}})");
+    brix::AppConfig::Reset();
+    bool started = false;
+    double secs = Seconds([&] {
+      auto* vm = brix::BrixVersionManager::Inst();
+      vm->FORCE_IGNORE_UPDATE = false;
+      vm->StartUpdate("Bench", [&] { started = true; });
+      testsupport::RunUntilNet(app, [&] { return started; }, 1000000, 600);
+    });
+    if (!started) state.SkipWithError("the update did not finish");
+    state.SetIterationTime(secs);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_UpdateTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CurlTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  const std::string out = s.root + "/curl-out";
+  std::string cmd = "curl -s -f --output-dir '" + out + "'";
+  for (int i = 0; i < kBundles; ++i) cmd += " -o b" + std::to_string(i) + " '" + s.BundleUrl(i) + "'";
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    int rc = 0;
+    double secs = Seconds([&] { rc = std::system(cmd.c_str()); });
+    if (rc != 0) state.SkipWithError("curl failed");
+    state.SetIterationTime(secs);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_CurlTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CheckStep(benchmark::State& state) {
+  Server& s = server();
+  engine::TestApp app;
+  fs::copy(s.cdn + "/Bench/Android/Versions/1.0.1/Bundles", app.dataPath() + "/Bundles", fs::copy_options::recursive);
+  auto* vm = brix::BrixVersionManager::Inst();
+  vm->currVersionInfo = s.info;
+  for (auto _ : state) {
+    bool ok = false;
+    double secs = Seconds([&] { ok = vm->CheckBundleCorrect(); });
+    if (!ok) state.SkipWithError("check failed");
+    state.SetIterationTime(secs);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_CheckStep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Md5sumTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  const std::string cmd = "md5sum '" + s.cdn + "/Bench/Android/Versions/1.0.1/Bundles/'b* > /dev/null";
+  for (auto _ : state) {
+    int rc = 0;
+    double secs = Seconds([&] { rc = std::system(cmd.c_str()); });
+    if (rc != 0) state.SkipWithError("md5sum failed");
+    state.SetIterationTime(secs);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_Md5sumTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::Log::SetConsole(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
