@@ -103,8 +103,12 @@ engine::Ref<engine::Bundle> BrixReleaseBundleManager::LoadBundleSync(const std::
     engine::Worker::Drain();
     pending->second->isDone();
     bundle = pending->second->bundle();
+    _loading.erase(pending);
   } else if (SafeBundleName(bundleName)) {
-    bundle = engine::Bundle::LoadFromFile(path);
+    // A bundle the engine holds already (an asynchronous load that finished after its task
+    // went away) is taken over rather than refused.
+    bundle = engine::Bundle::FindLoadedFile(path);
+    if (!bundle) bundle = engine::Bundle::LoadFromFile(path);
   }
   if (!bundle) {
     Log::ErrorF("Bundle 加载失败 {0}, LoadPath: {1}", bundleName, path);
@@ -243,6 +247,11 @@ engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleNam
     request = _loading[key];
   } else {
     Log::InfoF(">>>> 异步加载Bundle: {0}", path);
+    if (auto* held = SafeBundleName(bundleName) ? engine::Bundle::FindLoadedFile(path) : nullptr) {
+      _bundles[key] = engine::Ref<engine::Bundle>(held);
+      Log::InfoF("Bundle异步加载成功: {0}", bundleName);
+      co_return;
+    }
     if (SafeBundleName(bundleName)) {
       request = engine::Bundle::LoadFromFileAsync(path);
       _loading[key] = request;
@@ -252,7 +261,7 @@ engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleNam
     engine::BundleRequest* pending = request.get();
     engine::WaitUntil done{[pending] { return pending->isDone(); }};
     co_await std::move(done);
-    if (!joined && _loading.count(key) && _loading[key] == request) _loading.erase(key);
+    if (_loading.count(key) && _loading[key] == request) _loading.erase(key);
   }
   engine::Ref<engine::Bundle> bundle = request ? request->bundle() : nullptr;
   if (joined) {
@@ -272,7 +281,8 @@ void BrixReleaseBundleManager::ClearAll() {
   _bundles.clear();
   _bundles_index.clear();
   _manifest = nullptr;
-  _loading.clear();
+  // Loads under way stay listed: their bundles arrive after the clear, and whoever asks for
+  // them next joins the load instead of being refused for loading the file twice.
   engine::AssetStore::UnloadUnusedAssets();
   if (collectScriptGarbage) collectScriptGarbage();
   Log::Info("所有Bundle和资源已清理完成");

@@ -172,6 +172,20 @@ TEST_F(BrixResMgrTest, AsynchronousLoads) {
   EXPECT_TRUE(empty);
 }
 
+TEST_F(BrixResMgrTest, LoadsJoinAnAsynchronousLoadUnderWayAcrossAClear) {
+  mgr().Init(false);
+  engine::Ref<engine::Sprite> first;
+  mgr().LoadAssetAsync<engine::Sprite>("Images/Icon", [&](engine::Ref<engine::Sprite> s) { first = s; });
+  mgr().ClearAll();
+  mgr().Init(false);
+  LogCapture log;
+  EXPECT_TRUE(mgr().LoadAsset<engine::Sprite>("Images/Splash/0"));
+  EXPECT_TRUE(log.Errors().empty());
+  ASSERT_TRUE(app.RunUntil([&] { return static_cast<bool>(first); }, 1000000));
+  EXPECT_TRUE(mgr().LoadAsset<engine::Sprite>("Images/Icon"));
+  EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(BrixResMgrTest, SynchronousAndAsynchronousFailures) {
   mgr().Init(false);
   LogCapture log;

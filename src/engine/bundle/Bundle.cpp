@@ -132,7 +132,7 @@ std::string FileKey(const std::string& path) {
 
 struct Table {
   std::map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
-  std::set<std::string> loading;
+  std::map<std::string, std::weak_ptr<BundleRequest>> loading;
   AppScope scope;
 };
 Table& table() {
@@ -149,6 +149,13 @@ Table& table() {
 
 // Why the file cannot be loaded now, or "".
 std::string Refusal(const std::string& key) {
+  // A load that finished while nobody polled it (its waiter went away) is taken over now.
+  if (auto it = table().loading.find(key); it != table().loading.end()) {
+    if (auto r = it->second.lock())
+      r->isDone();
+    else
+      table().loading.erase(it);
+  }
   if (table().loaded.count(key)) return "the same file is already loaded";
   if (table().loading.count(key)) return "the same file is being loaded";
   return {};
@@ -210,7 +217,7 @@ std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path
     r->MarkReady();
     return r;
   }
-  table().loading.insert(r->key_);
+  table().loading[r->key_] = r;
   Worker::Post([r] {
     try {
       r->data_ = OpenBundle(r->path_);
@@ -242,6 +249,12 @@ std::vector<Bundle*> Bundle::AllLoaded() {
   std::vector<Bundle*> out;
   for (const auto& [k, b] : table().loaded) out.push_back(b.get());
   return out;
+}
+
+Bundle* Bundle::FindLoadedFile(const std::string& path) {
+  auto& t = table();
+  auto it = t.loaded.find(FileKey(path));
+  return it == t.loaded.end() ? nullptr : it->second.get();
 }
 
 Bundle* Bundle::FindLoaded(std::string_view name) {

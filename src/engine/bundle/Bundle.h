@@ -26,6 +26,8 @@ class Bundle final : public Object {
   static std::shared_ptr<BundleRequest> LoadFromFileAsync(const std::string& path);
   static std::vector<Bundle*> AllLoaded();
   static Bundle* FindLoaded(std::string_view name);
+  // The loaded bundle of that file, or null.
+  static Bundle* FindLoadedFile(const std::string& path);
   static void UnloadAllBundles(bool unloadAllLoadedObjects);
 
   const std::string& name() const;
