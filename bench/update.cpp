@@ -85,14 +85,27 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
                                 s.nginx->Url("") + R"("})");
     engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{}})");
     brix::AppConfig::Reset();
-    bool started = false;
+    // The two remote steps: the server's version file, then the downloads (the check step is
+    // measured on its own below).
+    auto* vm = brix::BrixVersionManager::Inst();
+    brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
+    bool done = false, ok = false;
     double secs = Seconds([&] {
-      auto* vm = brix::BrixVersionManager::Inst();
-      vm->FORCE_IGNORE_UPDATE = false;
-      vm->StartUpdate("Bench", [&] { started = true; });
-      testsupport::RunUntilNet(app, [&] { return started; }, 1000000, 600);
+      vm->StartTask(vm->TryUpdateVersion(
+          [&](bool versionOk, int64_t, bool) {
+            if (!versionOk) {
+              done = true;
+              return;
+            }
+            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
+              ok = bundlesOk;
+              done = true;
+            }));
+          },
+          false));
+      testsupport::RunUntilNet(app, [&] { return done; }, 1000000, 600);
     });
-    if (!started) state.SkipWithError("the update did not finish");
+    if (!ok) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   state.SetBytesProcessed(state.iterations() * kTotal);

@@ -8,6 +8,7 @@
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/net/WebRequest.h"
 #include "update/BrixVersionManager.h"
 #include "update/UpdateFiles.h"
@@ -166,7 +167,10 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     }
     while (!refused && !request->isDone()) {
       UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(request->downloadedBytes()));
-      co_await engine::WaitSeconds{0.1f};
+      // The 0.1 s between progress reports ends early when the request completes, so a finished
+      // download never idles; a request that ends in trouble still gets the grace wait below.
+      const double until = engine::time().time + 0.1;
+      co_await engine::WaitUntil{[&] { return request->isDone() || engine::time().time >= until; }};
       if (Trouble t = Check(*request)) {
         Log::ErrorF("网络出错(等2秒看看)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", t.http, t.network,
                     engine::ReachabilityName(engine::device().reachability));

@@ -244,6 +244,8 @@ struct CurlWorker::Impl {
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    // Large reads: fewer body callbacks, progress notifications and file writes per megabyte.
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
     if (s->timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(s->timeout * 1000));
     if (local) {
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "file");
