@@ -1,0 +1,250 @@
+#include "script/BrixLuaEngine.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/AppConfig.h"
+#include "engine/App.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/assets/AssetStore.h"
+#include "engine/render/AnimationPlayer.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SoundSource.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/GridLayout.h"
+#include "engine/ui/HorizontalLayout.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutRect.h"
+#include "engine/ui/PointerHitTester.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/RichTextLabel.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextInputField.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "engine/ui/VerticalLayout.h"
+#include "luabind/Bind.h"
+#include "resources/BrixResMgr.h"
+#include "script/SceneObjectLuaBridge.h"
+#include "script/ScriptExports.h"
+
+namespace brix {
+
+const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
+  using K = ComponentKind;
+  namespace e = engine;
+  // 23, 24, 26, 32 and 36-38 are shell widgets and effects that this build does not have yet;
+  // 28, 31 and 35 name kinds that no build has. Lookups by them find nothing.
+  static const std::map<int, ComponentKind> types = {
+      {0, K::Of<e::Canvas>("Canvas")},
+      {1, K::Of<e::LayoutRect>("LayoutRect")},
+      {2, K::Of<e::AnimationPlayer>("AnimationPlayer")},
+      {3, K::Of<e::Graphic>("Graphic")},
+      {4, K::Of<e::MaskableGraphic>("MaskableGraphic")},
+      {5, K::Of<e::CanvasScaler>("CanvasScaler")},
+      {6, K::Of<e::PointerHitTester>("PointerHitTester")},
+      {7, K::Of<e::TextLabel>("TextLabel")},
+      {8, K::Of<e::RichTextLabel>("RichTextLabel")},
+      {9, K::Of<e::TextInputField>("TextInputField")},
+      {10, K::Of<e::Button>("Button")},
+      {11, K::Of<e::Image>("Image")},
+      {12, K::Of<e::RawImage>("RawImage")},
+      {13, K::Of<e::ScrollView>("ScrollView")},
+      {14, K::Of<e::Scrollbar>("Scrollbar")},
+      {15, K::Of<e::Toggle>("Toggle")},
+      {16, K::Of<e::ToggleGroup>("ToggleGroup")},
+      {17, K::Of<e::GridLayout>("GridLayout")},
+      {18, K::Of<e::ContentSizeFitter>("ContentSizeFitter")},
+      {19, K::Of<e::Slider>("Slider")},
+      {20, K::Of<e::CanvasGroup>("CanvasGroup")},
+      {21, K::Of<e::SoundSource>("SoundSource")},
+      {22, K::Of<SceneObjectLuaBridge>("SceneObjectLuaBridge")},
+      {25, K::Of<e::LayoutElement>("LayoutElement")},
+      {27, K::Of<e::SpriteRenderer>("SpriteRenderer")},
+      {29, K::Of<e::HorizontalLayout>("HorizontalLayout")},
+      {30, K::Of<e::VerticalLayout>("VerticalLayout")},
+      {33, K::Of<e::Camera>("Camera")},
+      {34, K::Of<e::AspectRatioFitter>("AspectRatioFitter")},
+  };
+  return types;
+}
+
+const ComponentKind* BrixLuaEngine::FindComponentType(int id) {
+  const auto& types = kComponentTypes();
+  auto it = types.find(id);
+  return it == types.end() ? nullptr : &it->second;
+}
+
+void BrixLuaEngine::OnFirstFrame() {
+  if (debugText) {
+    AppConfig* config = AppConfig::Inst();
+    if (!config || !config->IsDevelopmentChannel()) {
+      debugText->sceneObject()->SetActive(false);
+      debugText = nullptr;
+    }
+  }
+  StartLuaEngine();
+}
+
+void BrixLuaEngine::StartLuaEngine() {
+  if (_lua) return;
+  _inst = engine::Ref<BrixLuaEngine>(this);
+  _lua = std::make_unique<luab::State>();
+  InstallScriptExports(*_lua);
+  _lua->SetModuleLoader(&BrixLuaEngine::CustomLuaLoader);
+  DoStringWithException(BrixResMgr::Inst()->LoadLuaCode("Main"), "Main");
+  _lastGCTime = engine::time().realtimeSinceStartup;
+  double gc = 0;
+  try {
+    gc = _lua->Get<double>("LuaEngineConfig.lua.gc_time").value_or(0);
+  } catch (const std::exception& e) {
+    engine::Log::WarningF("LuaEngineConfig.lua.gc_time is not a number: {0}", e.what());
+  }
+  _gcTime = static_cast<float>(std::max(10.0, gc));
+  engine::Log::InfoF("_gcTime: {0}", _gcTime);
+  onMonoUpdate = _lua->GetFunction("OnMonoUpdate");
+  onMonoLateUpdate = _lua->GetFunction("OnMonoLateUpdate");
+}
+
+void BrixLuaEngine::OnFrame() {
+  // A script error leaves through here: the engine logs it and this frame's collection check is
+  // skipped; the function is called again next frame.
+  if (onMonoUpdate) onMonoUpdate();
+  const double now = engine::time().realtimeSinceStartup;
+  if (_lua && now - _lastGCTime >= _gcTime) {
+    _lastGCTime = now;
+    _lua->FullGC();
+  }
+}
+
+void BrixLuaEngine::OnLateFrame() {
+  if (onMonoLateUpdate) onMonoLateUpdate();
+  if (debugText) debugText->text = GetLuaMemory();
+}
+
+void BrixLuaEngine::OnDestroy() {
+  // Callbacks the scripts handed out go quiet now rather than whenever the memory goes.
+  if (_lua) Release();
+}
+
+void BrixLuaEngine::CallLuaFunction(const std::string& funcName) {
+  if (!_lua) return;
+  if (auto f = _lua->GetFunction(funcName)) f();
+}
+
+luab::LuaFunction BrixLuaEngine::GetLuaFunction(const std::string& name) const {
+  return _lua ? _lua->GetFunction(name) : luab::LuaFunction{};
+}
+
+template <class T>
+std::optional<T> BrixLuaEngine::GetValue(const std::string& name) const {
+  return _lua ? _lua->Get<T>(name) : std::nullopt;
+}
+template std::optional<bool> BrixLuaEngine::GetValue<bool>(const std::string&) const;
+template std::optional<int> BrixLuaEngine::GetValue<int>(const std::string&) const;
+template std::optional<double> BrixLuaEngine::GetValue<double>(const std::string&) const;
+template std::optional<std::string> BrixLuaEngine::GetValue<std::string>(const std::string&) const;
+
+void BrixLuaEngine::Release() {
+  if (_lua) {
+    try {
+      _lua->Close();
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Lua Dispose Exception: ") + e.what());
+    }
+    _lua.reset();
+    onMonoUpdate = {};
+    onMonoLateUpdate = {};
+  }
+  _inst = nullptr;
+  engine::AssetStore::UnloadUnusedAssets();
+  // The host's own collection: hand freed heap pages back to the system.
+  malloc_trim(0);
+}
+
+void BrixLuaEngine::Restart() {
+  Release();
+  StartLuaEngine();
+}
+
+bool BrixLuaEngine::DoStringWithException(const std::optional<std::vector<uint8_t>>& chunk,
+                                          const std::string& chunkName) {
+  try {
+    if (!chunk) throw luab::LuaError("chunk '" + chunkName + "' not found", "");
+    _lua->Run(std::string_view(reinterpret_cast<const char*>(chunk->data()), chunk->size()), chunkName);
+    return true;
+  } catch (const luab::LuaError& e) {
+    engine::Log::Error("[Lua] Exception: " + e.message() + "\n" + e.traceback());
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("[Lua] Exception: ") + e.what() + "\n");
+  }
+  return false;
+}
+
+std::optional<std::string> BrixLuaEngine::CustomLuaLoader(std::string& filepath) {
+  std::replace(filepath.begin(), filepath.end(), '.', '/');
+  auto code = BrixResMgr::Inst()->LoadLuaCode(filepath);
+  if (!code) return std::nullopt;
+  return std::string(code->begin(), code->end());
+}
+
+namespace {
+
+// Bytes of this process: the allocator's figures and the kernel's view of the address space.
+struct ProcessMemory {
+  double reserved = 0, allocated = 0, free = 0, virtualSize = 0, resident = 0;
+};
+
+ProcessMemory ReadProcessMemory() {
+  ProcessMemory m;
+  const struct mallinfo2 mi = mallinfo2();
+  m.reserved = static_cast<double>(mi.arena + mi.hblkhd);
+  m.allocated = static_cast<double>(mi.uordblks + mi.hblkhd);
+  m.free = static_cast<double>(mi.fordblks);
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    unsigned long size = 0, rss = 0;
+    if (std::fscanf(f, "%lu %lu", &size, &rss) == 2) {
+      const double page = static_cast<double>(sysconf(_SC_PAGESIZE));
+      m.virtualSize = static_cast<double>(size) * page;
+      m.resident = static_cast<double>(rss) * page;
+    }
+    std::fclose(f);
+  }
+  return m;
+}
+
+}  // namespace
+
+std::string BrixLuaEngine::GetLuaMemory() {
+  if (engine::time().frameCount % 60 == 0) {
+    constexpr double kMB = 1024.0 * 1024.0;
+    if (_lua) lua_ = static_cast<float>(static_cast<double>(_lua->MemoryBytes()) / 1024.0 / 1024.0);
+    const ProcessMemory m = ReadProcessMemory();
+    total = static_cast<float>(m.reserved / kMB);
+    used = static_cast<float>(m.allocated / kMB);
+    unused = static_cast<float>(m.free / kMB);
+    heap = static_cast<float>(m.virtualSize / kMB);
+    heap_used = static_cast<float>(m.resident / kMB);
+  }
+  return engine::Format(
+      "<color=#008080ff>Total:</color> {0:N2} <color=#008080ff>Used:</color> {1:N2} "
+      "<color=#008080ff>Unused:</color> {2:N2} <color=#008080ff>Heap:</color> {3:N2} "
+      "<color=#008080ff>HeapUsed:</color> {4:N2} <color=#008080ff>Lua:</color> {5:N2}",
+      total, used, unused, heap, heap_used, lua_);
+}
+
+}  // namespace brix

@@ -1,0 +1,113 @@
+#include "script/LuaGenConfig.h"
+
+namespace brix {
+namespace {
+constexpr const char* kNotBuilt = "a widget this build does not have yet";
+constexpr const char* kAsTables = "lists cross as Lua tables";
+constexpr const char* kAsFunctions = "callbacks cross as Lua functions";
+}  // namespace
+
+const std::vector<LuaGenHostType>& LuaGenConfig::LuaCallHost() {
+  static const std::vector<LuaGenHostType> list = {
+      {"object", "the host language has no common root object"},
+      {"Engine.Object"},
+      {"Engine.Prefs"},
+      {"Engine.Vector2"},
+      {"Engine.Vector3"},
+      {"Engine.Vector4"},
+      {"Engine.Quaternion"},
+      {"Engine.Color"},
+      {"Engine.Color32", "colours are of floats only in this engine"},
+      {"Engine.Time"},
+      {"Engine.SceneObject"},
+      {"Engine.Component"},
+      {"Engine.Behaviour"},
+      {"Engine.Transform"},
+      {"Engine.Resources"},
+      {"Engine.TextAsset"},
+      {"Engine.Keyframe", "this engine has no animation curves"},
+      {"Engine.AnimationCurve", "this engine has no animation curves"},
+      {"Engine.AnimationClip", "this engine has no animation clips"},
+      {"Engine.ScriptBehaviour", "script behaviours are Engine.Behaviour here"},
+      {"Engine.Mathf", "scripts use Lua's math library"},
+      {"list of integers", kAsTables},
+      {"callback (string)", kAsFunctions},
+      {"callback (bool)", kAsFunctions},
+      {"callback (int)", kAsFunctions},
+      {"callback (64-bit int)", kAsFunctions},
+      {"callback (float)", kAsFunctions},
+      {"callback (int, scene object)", kAsFunctions},
+      {"Engine.Log"},
+      {"Engine.LayoutRect"},
+      {"Engine.Image"},
+      {"Engine.TextLabel"},
+      {"Engine.RawImage"},
+      {"Engine.Button"},
+      {"Engine.AnimationPlayer"},
+      {"Engine.AnimationController", "controllers are asset paths of Engine.AnimationPlayer"},
+      {"DynamicScrollView", kNotBuilt},
+      {"TypeTextComponent"},
+      {"SceneObjectLuaBridge"},
+      {"Engine.LayoutElement"},
+      {"list of strings", kAsTables},
+      {"TypeTextComponent"},
+      {"Engine.SoundClip"},
+      {"BrixLocalSave"},
+      {"Engine.File"},
+      {"Engine.SpriteRenderer"},
+      {"BrixAD"},
+      {"UIPointHandler", kNotBuilt},
+      {"Engine.PointerEvent"},
+      {"DragClickObj", kNotBuilt},
+      {"Engine.Camera"},
+      {"Engine.Mask"},
+      {"Engine.AspectRatioFitter"},
+      {"Engine.Font"},
+      {"ShatterImage", kNotBuilt},
+      {"IconAnimator", kNotBuilt},
+      {"GrayscaleController", kNotBuilt},
+  };
+  return list;
+}
+
+const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
+  static const std::vector<LuaGenHostType> list = {
+      {"BrixResMgr"},
+      {"BrixVersionManagerUI", "the update screen belongs to the start scene, not to scripts"},
+      {"AppConfig"},
+      {"GlobalLoginData", "the signed-in account record is not built yet"},
+      {"BrixEventParam"},
+      {"BrixIntEventParam"},
+      {"BrixChain"},
+      {"BrixChainExecutor"},
+      {"TypeTextComponentUtility"},
+      {"BrixUIManager"},
+      {"BadWordsDetection"},
+      {"BrixUtils"},
+      {"LuaInterface"},
+      {"BrixAudioSource", kNotBuilt},
+      {"ComponentType"},
+      // The game's scripts also read texts, send events and start the host again.
+      {"BrixGameConfig"},
+      {"BrixEventManager"},
+      {"BrixLuaEngine"},
+  };
+  return list;
+}
+
+const std::vector<std::vector<std::string>>& LuaGenConfig::BlackList() {
+  // Members this engine has only for the scene data. (It has none that exist only in an editor
+  // or on some platforms, so no rows for those.)
+  static const std::vector<std::vector<std::string>> rows = {
+      {"SceneObjectLuaBridge", "Links"},
+  };
+  return rows;
+}
+
+bool LuaGenConfig::IsBlackListed(std::string_view type, std::string_view member) {
+  for (const auto& row : BlackList())
+    if (row.size() >= 2 && row[0] == type && row[1] == member) return true;
+  return false;
+}
+
+}  // namespace brix
