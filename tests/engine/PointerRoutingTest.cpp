@@ -137,6 +137,13 @@ TEST(PointerRouting, EnterAndExitComeInPairsAlongTheHierarchy) {
   s.MoveTo({540, 100});  // off every graphic
   EXPECT_EQ(s.log, (Log{"A:enter", "Canvas:enter", "A:exit", "B:enter", "B:exit", "Canvas:exit"}));
 
+  // A touch leaves what it was over when the finger lifts.
+  s.log.clear();
+  Input::Get()->PointerDown({240, 960}, PointerButton::Left, 3);
+  Input::Get()->PointerUp({240, 960}, PointerButton::Left, 3);
+  s.app.Step();
+  EXPECT_EQ(s.log, (Log{"A:enter", "Canvas:enter", "A:down", "A:up", "A:click", "A:exit", "Canvas:exit"}));
+
   // An object that appears under a pointer standing still is entered on the next frame.
   s.log.clear();
   s.Img(s.canvas, "Late", {0, -860})->AddComponent<Recorder>(&s.log);

@@ -27,6 +27,8 @@ class Input {
   // The running app's input; nullptr when no app runs.
   static Input* Get();
 
+  // Pointer 0 is the mouse, which stays where it was released; other ids are touches, which
+  // leave the screen when released.
   void PointerDown(Vector2 screen, PointerButton button = PointerButton::Left, int pointerId = 0);
   void PointerMove(Vector2 screen, int pointerId = 0);
   void PointerUp(Vector2 screen, PointerButton button = PointerButton::Left, int pointerId = 0);

@@ -104,6 +104,11 @@ void PointerDispatcher::Process(const std::vector<PointerAction>& actions) {
         break;
       case PointerAction::Kind::Up:
         Up(s, a);
+        // A finger that leaves the screen leaves whatever it was over; the mouse (0) stays.
+        if (a.pointerId != 0) {
+          EnterExit(s, nullptr);
+          states_.erase(a.pointerId);
+        }
         break;
       case PointerAction::Kind::Text:
         break;
