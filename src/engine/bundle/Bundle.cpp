@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/assets/AppScope.h"
 #include "engine/assets/AssetFiles.h"
@@ -30,6 +31,7 @@ struct BundleData {
   std::vector<std::string> dependencies;
   std::map<std::string, TocEntry> assets;
   std::mutex mutex;
+  std::string bytes;  // the whole file, for small bundles
   zip_t* zip = nullptr;
 
   ~BundleData() {
@@ -75,17 +77,39 @@ bool SafeEntryPath(const std::string& p) {
   return true;
 }
 
+// Bundles up to this size are read into memory in one go: reading their entries then costs no
+// seek and no system call, which is most of the price of a small asset.
+constexpr uintmax_t kInMemoryBundle = 4u << 20;
+
 std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
-  int code = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-  if (!z) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, code);
-    std::string why = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    throw AssetError(why);
-  }
   auto data = std::make_shared<BundleData>();
+  zip_error_t error;
+  zip_error_init(&error);
+  auto fail = [&]() -> AssetError {
+    std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return AssetError(why);
+  };
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  zip_t* z = nullptr;
+  if (!ec && size <= kInMemoryBundle) {
+    data->bytes = ReadFileText(path);
+    zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
+    if (!src) throw fail();
+    z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!z) {
+      zip_source_free(src);
+      throw fail();
+    }
+  } else {
+    int code = 0;
+    z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z) {
+      zip_error_set(&error, code, 0);
+      throw fail();
+    }
+  }
   data->zip = z;
   zip_int64_t tocIndex = zip_name_locate(z, "bundle.json", 0);
   if (tocIndex < 0) throw AssetError("no table of contents bundle.json");
