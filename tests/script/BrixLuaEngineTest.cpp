@@ -82,6 +82,12 @@ TEST_F(BrixLuaEngineTest, StartOnceRestartRunsMainAgainAndBindsTheFunctionsAnew)
   app.Step(1);
   EXPECT_EQ(host->GetValue<int>("n"), 2);  // the function bound at the start still runs
 
+  // A script's own restart waits until its call has returned.
+  ASSERT_TRUE(Lua("BrixLuaEngine.Inst:Restart() assert(n == 2)"));
+  EXPECT_EQ(log.Count("Main ran"), 2u);
+  app.Step(2);
+  EXPECT_EQ(log.Count("Main ran"), 3u);
+
   host->Release();
   EXPECT_TRUE(brix::BrixLuaEngine::IsNull());
   EXPECT_EQ(host->lua(), nullptr);
