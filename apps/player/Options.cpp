@@ -33,6 +33,8 @@ const char* kUsage =
     "  --fps N           frames per second (default 60)\n"
     "  --fast            do not wait for the wall clock between frames\n"
     "  --quiet           no log lines on standard error (the log file still has them)\n"
+    "  --window          draw the game in a window (mouse and touch become pointer input)\n"
+    "  --png FILE        draw the game offscreen into FILE after every frame\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n";
 
@@ -89,9 +91,13 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.quiet = true;
       continue;
     }
+    if (a == "--window") {
+      opt.window = true;
+      continue;
+    }
     const char* v = nullptr;
     if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
-        a == "--frames" || a == "--seconds" || a == "--fps") {
+        a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png") {
       v = value();
       if (!v) return Fail(a + " needs a value");
     } else {
@@ -102,6 +108,8 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.package = v;
     } else if (a == "--data") {
       opt.data = v;
+    } else if (a == "--png") {
+      opt.png = v;
     } else if (a == "--platform") {
       const std::string p = v;
       if (p == "android") opt.platform = engine::RuntimePlatform::Android;

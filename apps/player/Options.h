@@ -18,6 +18,8 @@ struct Options {
   int fps = 60;
   bool fast = false;   // do not pace frames to the wall clock
   bool quiet = false;  // no log lines on standard error
+  bool window = false;  // draw into a window
+  std::string png;      // draw offscreen into this PNG after every frame
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,9 +17,13 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/render/Renderer.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
 #include "player/Options.h"
+#ifdef BRIX_HAVE_SDL_RENDERER
+#include "engine/render/sdl/SdlRenderer.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -68,6 +73,24 @@ int main(int argc, char** argv) {
     brix::RegisterShellComponents();
     engine::SceneFiles::Install(app);
     app.LoadScene("Start");
+#ifdef BRIX_HAVE_SDL_RENDERER
+    engine::SdlRenderer* sdl = nullptr;
+    if (opt.window || !opt.png.empty()) {
+      try {
+        auto r = std::make_unique<engine::SdlRenderer>(engine::SdlRenderer::Options{opt.window, opt.png, "Brix", ""});
+        sdl = r.get();
+        engine::Renderer::Install(std::move(r));
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "brix-player: cannot draw: %s\n", e.what());
+        return 3;
+      }
+    }
+#else
+    if (opt.window || !opt.png.empty()) {
+      std::fprintf(stderr, "brix-player: this build draws nothing (built without SDL2)\n");
+      return 2;
+    }
+#endif
 
     const double step = 1.0 / opt.fps;
     const int64_t frames = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
@@ -75,6 +98,9 @@ int main(int argc, char** argv) {
     std::string scene;
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
       app.RunFrame(step);
+#ifdef BRIX_HAVE_SDL_RENDERER
+      if (sdl && opt.window && !sdl->PumpEvents()) break;  // the window was closed
+#endif
       if (app.activeScene().name() != scene) {
         scene = app.activeScene().name();
         engine::Log::InfoF("brix-player: scene {0}", scene);
