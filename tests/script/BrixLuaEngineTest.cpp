@@ -183,7 +183,8 @@ TEST_F(BrixLuaEngineTest, MemoryReadOutAndItsDevelopmentChannelGate) {
       EXPECT_NE(readout->text.find("<color=#008080ff>Lua:</color> "), std::string::npos) << readout->text;
     }
     const std::string text = host->GetLuaMemory();
-    EXPECT_EQ(text.find("Used:</color> 0.00 "), std::string::npos) << text;  // real figures of this process
+    // Real figures of this process (the allocator's own figures read 0 under a sanitizer).
+    EXPECT_EQ(text.find("HeapUsed:</color> 0.00 "), std::string::npos) << text;
     engine::App::Current().DestroyImmediate(host->sceneObject());
   }
 }
