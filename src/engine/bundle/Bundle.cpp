@@ -17,6 +17,14 @@
 
 namespace engine {
 
+// libzip turns zip time stamps into local time through the C library's time zone state when it
+// opens an archive or reads an entry's details; those calls go through one lock so the loading
+// thread and the main thread never do that at the same moment.
+static std::mutex& ZipTimeMutex() {
+  static std::mutex m;
+  return m;
+}
+
 struct TocEntry {
   AssetKind kind = AssetKind::Any;
   std::string entry;
@@ -42,7 +50,12 @@ struct BundleData {
     std::lock_guard lock(mutex);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    int statResult;
+    {
+      std::lock_guard timeLock(ZipTimeMutex());
+      statResult = zip_stat_index(zip, e.index, 0, &st);
+    }
+    if (statResult != 0 || !(st.valid & ZIP_STAT_SIZE))
       throw AssetError("entry '" + e.entry + "' cannot be read: " + zip_strerror(zip));
     if (st.size > (1ull << 31)) throw AssetError("entry '" + e.entry + "' is too large");
     zip_file_t* f = zip_fopen_index(zip, e.index, 0);
@@ -93,8 +106,10 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   zip_t* z = nullptr;
-  if (!ec && size <= kInMemoryBundle) {
-    data->bytes = ReadFileText(path);
+  const bool inMemory = !ec && size <= kInMemoryBundle;
+  if (inMemory) data->bytes = ReadFileText(path);
+  std::unique_lock timeLock(ZipTimeMutex());
+  if (inMemory) {
     zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
     if (!src) throw fail();
     z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -111,6 +126,7 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
     }
   }
   data->zip = z;
+  timeLock.unlock();
   zip_int64_t tocIndex = zip_name_locate(z, "bundle.json", 0);
   if (tocIndex < 0) throw AssetError("no table of contents bundle.json");
   TocEntry tocEntry;
