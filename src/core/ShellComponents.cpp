@@ -6,6 +6,7 @@
 #include "engine/ComponentRegistry.h"
 #include "platform/LoginAdapters.h"
 #include "resources/BrixBGRandom.h"
+#include "script/ScriptComponents.h"
 #include "update/UpdateComponents.h"
 
 namespace brix {
@@ -21,6 +22,7 @@ void RegisterShellComponents() {
   RegisterConfigComponents();
   RegisterUpdateComponents();
   RegisterLoginComponents();
+  RegisterScriptComponents();
 }
 
 }  // namespace brix

@@ -4,6 +4,11 @@
 // least one frame; WaitUntil and waiting for another task do not suspend when already satisfied.
 // A task ends when its host object is destroyed or deactivated. A failure thrown out of a task
 // is logged at exception level and ends that task only.
+//
+// Compiler note: g++ 12 destroys a lambda's by-value captures twice when the lambda is written
+// inside the co_await expression (`co_await WaitUntil{[p] {...}}`). Capture by reference there
+// (the coroutine frame keeps the locals alive), or build the awaitable as a named local first and
+// `co_await std::move(local)`.
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -100,12 +100,35 @@ void BrixLuaEngine::OnFirstFrame() {
   StartLuaEngine();
 }
 
+namespace {
+// Scripts ship as text in the bundles. Crafted bytecode can crash the interpreter, and native
+// libraries would run code nothing has checked, so the environment only ever loads source text
+// and finds modules only through the bundles: load, loadfile and dofile take text alone, the
+// file-system and native module searchers are gone, and package.loadlib with them.
+constexpr const char* kHardening = R"lua(
+local rawload, rawloadfile = load, loadfile
+load = function(chunk, name, mode, ...) return rawload(chunk, name, "t", ...) end
+loadfile = function(filename, mode, ...) return rawloadfile(filename, "t", ...) end
+dofile = function(filename)
+  local f = assert(loadfile(filename))
+  return f()
+end
+package.loadlib = nil
+package.cpath = ""
+local searchers = package.searchers
+for i = #searchers, 3, -1 do searchers[i] = nil end
+)lua";
+
+void HardenEnvironment(luab::State& lua) { lua.Run(kHardening, "=host"); }
+}  // namespace
+
 void BrixLuaEngine::StartLuaEngine() {
   if (_lua) return;
   _inst = engine::Ref<BrixLuaEngine>(this);
   _lua = std::make_unique<luab::State>();
   InstallScriptExports(*_lua);
   _lua->SetModuleLoader(&BrixLuaEngine::CustomLuaLoader);
+  HardenEnvironment(*_lua);
   DoStringWithException(BrixResMgr::Inst()->LoadLuaCode("Main"), "Main");
   _lastGCTime = engine::time().realtimeSinceStartup;
   double gc = 0;

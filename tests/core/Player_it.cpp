@@ -85,6 +85,10 @@ TEST_F(Player, FirstStartCopiesTheContentAndRunsTheGameThenASecondStartCopiesNot
   EXPECT_TRUE(Has(first.log, "开始解压Bundle"));
   EXPECT_TRUE(Has(first.log, "Version 信息加载成功: 1.0.0"));
   EXPECT_TRUE(Has(first.log, "brix-player: scene Game"));
+  EXPECT_TRUE(Has(first.log, "[demo] Main is running; content version 1.0.0"));
+  EXPECT_TRUE(Has(first.log, "[demo] frame 120"));  // the per-frame function runs every frame
+  EXPECT_TRUE(Has(first.log, "[demo] this is start number 1"));
+  EXPECT_FALSE(Has(first.log, "Exception"));
   EXPECT_TRUE(fs::exists(data + "/Bundles/version.json"));
 
   RunResult second = Play(kDemoPackage);
@@ -92,6 +96,7 @@ TEST_F(Player, FirstStartCopiesTheContentAndRunsTheGameThenASecondStartCopiesNot
   EXPECT_FALSE(Has(second.log, "开始解压Bundle"));
   EXPECT_TRUE(Has(second.log, "包里Bundle版本 <= Persistent Bundle版本，无需解压~"));
   EXPECT_TRUE(Has(second.log, "brix-player: scene Game"));
+  EXPECT_TRUE(Has(second.log, "[demo] this is start number 2"));  // the save store kept the count
 }
 
 TEST_F(Player, WithLoginTheLoginScreenOpensAndTheGameWaits) {
@@ -110,7 +115,7 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   std::string source = root + "/source";
   fs::copy(kDemoSource, source, fs::copy_options::recursive);
   Replace(source + "/content.json", "\"version\": \"1.0.0\"", "\"version\": \"1.0.1\"");
-  std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app) << "\nprint(\"content 1.0.1 is here\")\n";
+  std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app) << "\nEngine.Log.Info(\"content 1.0.1 is here\")\n";
   std::string cdn = root + "/cdn";
   RunResult built = Exec(Quote(kTool) + " build " + Quote(source) + " " + Quote(root + "/built"));
   ASSERT_EQ(built.code, 0) << built.out;
@@ -127,6 +132,8 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   EXPECT_TRUE(Has(r.log, "本地Bundle文件检完全正确"));
   EXPECT_TRUE(Has(r.log, "Version 信息加载成功: 1.0.1"));
   EXPECT_TRUE(Has(r.log, "brix-player: scene Game"));
+  EXPECT_TRUE(Has(r.log, "content 1.0.1 is here"));  // the downloaded Main is the one that runs
+  EXPECT_TRUE(Has(r.log, "[demo] Main is running; content version 1.0.1"));
 }
 
 TEST_F(Player, MissingOrBrokenPackageEndsWithAClearMessage) {

@@ -190,3 +190,23 @@ TEST_F(BrixLuaEngineTest, MemoryReadOutAndItsDevelopmentChannelGate) {
 }
 
 }  // namespace
+
+namespace scripttest {
+
+TEST_F(BrixLuaEngineTest, ScriptsLoadOnlySourceTextAndModulesOnlyFromTheBundles) {
+  StartHost();
+  EXPECT_TRUE(Lua(R"(
+    local f, err = load(string.dump(function() return 1 end))
+    assert(f == nil and err:find("binary"), tostring(err))
+    local g, err2 = load(string.dump(function() return 1 end), "x", "b")
+    assert(g == nil, "an explicit binary mode is not honoured")
+    assert(load("return 41 + 1")() == 42)
+    local env = {}
+    assert(load("y = 5", "c", "t", env)) ; load("y = 5", "c", "t", env)() ; assert(env.y == 5)
+    assert(package.loadlib == nil)
+    assert(#package.searchers == 2, #package.searchers)
+    assert(not pcall(require, "definitely.not.a.module"))
+  )"));
+}
+
+}  // namespace scripttest

@@ -1,7 +1,8 @@
 #pragma once
 // An asynchronous load: the work runs on the loading thread, the result is taken over on the
 // main thread the first time isDone() sees it finished. Frame tasks wait for it with
-//   co_await engine::WaitUntil{[r] { return r->isDone(); }};
+//   co_await engine::WaitUntil{[&r] { return r->isDone(); }};
+// (capture by reference: see the note on lambdas in engine/Task.h).
 #include <atomic>
 #include <memory>
 #include <string>
