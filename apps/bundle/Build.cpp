@@ -47,7 +47,7 @@ struct AssetFile {
   std::string meta;  // metadata JSON text, "" for none
 };
 
-struct BundleSpec {
+struct BundlePlan {
   std::string name;
   std::vector<std::string> globs;
   std::vector<const AssetFile*> assets;
@@ -80,7 +80,7 @@ void Check(const AssetFile& a, const std::string& bytes) {
   }
 }
 
-std::string ManifestBytes(const std::vector<BundleSpec>& bundles) {
+std::string ManifestBytes(const std::vector<BundlePlan>& bundles) {
   std::map<std::string, std::vector<std::string>> direct;
   for (const auto& b : bundles) direct[b.name] = {b.dependencies.begin(), b.dependencies.end()};
   return engine::BundleManifest(direct).ToJson();
@@ -176,7 +176,7 @@ int Build(const std::vector<std::string>& args) {
   } catch (const nlohmann::json::exception& e) {
     throw ToolError("'" + contentFile + "' is not valid JSON: " + e.what());
   }
-  std::vector<BundleSpec> bundles;
+  std::vector<BundlePlan> bundles;
   std::string version, assetDate;
   bool askForUpdate = false;
   try {
@@ -184,10 +184,10 @@ int Build(const std::vector<std::string>& args) {
     assetDate = content.value("asset_date", "");
     askForUpdate = content.value("askForUpdate", false);
     for (const auto& b : content.at("bundles")) {
-      BundleSpec spec;
-      spec.name = b.at("name").get<std::string>();
-      spec.globs = b.at("assets").get<std::vector<std::string>>();
-      bundles.push_back(std::move(spec));
+      BundlePlan plan;
+      plan.name = b.at("name").get<std::string>();
+      plan.globs = b.at("assets").get<std::vector<std::string>>();
+      bundles.push_back(std::move(plan));
     }
   } catch (const nlohmann::json::exception& e) {
     throw ToolError("'" + contentFile + "': " + e.what());
@@ -212,7 +212,7 @@ int Build(const std::vector<std::string>& args) {
   std::set<std::string> fileSet(files.begin(), files.end());
   for (const auto& f : files) {
     if (f == "content.json" || f.starts_with("Resources/")) continue;
-    const BundleSpec* owner = nullptr;
+    const BundlePlan* owner = nullptr;
     for (const auto& b : bundles)
       for (const auto& g : b.globs)
         if (GlobMatch(g, f)) {
