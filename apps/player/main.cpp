@@ -106,8 +106,9 @@ int main(int argc, char** argv) {
         engine::Log::InfoF("brix-player: scene {0}", scene);
       }
       if (opt.fast) {
-        // Frames as fast as they come, but never faster than the network answers.
-        engine::WebRequest::WaitForActivity(0.05);
+        // Frames as fast as they come, but while a request is in flight each frame waits for
+        // one to complete (at most 50 ms), so long transfers do not use up the frames.
+        engine::WebRequest::WaitForCompletion(0.05);
       } else {
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
         std::this_thread::sleep_until(next);

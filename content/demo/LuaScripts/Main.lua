@@ -8,6 +8,7 @@ local greet = require("demo.greet")
 local frames = 0
 local screen = nil   -- the Hello screen's bridge
 local counter = nil  -- its counter label
+local greeting = nil -- its greeting label
 
 local function say(text) Engine.Log.Info("[demo] " .. text) end
 
@@ -18,7 +19,7 @@ say("device language " .. LuaInterface.GetSystemLanguage() .. ": " .. greet.Hell
 local root = BrixUIManager.Inst:OpenUI("UI/Hello")
 if LuaInterface.IsNotNull(root) then
   screen = LuaInterface.GetComponent(root, ComponentType.SceneObjectLuaBridge)
-  local greeting = screen:GetComponentFromChildObj(ComponentType.Text, "Greeting")
+  greeting = screen:GetComponentFromChildObj(ComponentType.Text, "Greeting")
   greeting.text = greet.Hello()
   counter = screen:GetComponentFromChildObj(ComponentType.Text, "Counter")
   local image = LuaInterface.GetComponent(root, ComponentType.Image)
@@ -45,7 +46,10 @@ BrixChain.Inst:Execute(function() say("chain step 1 (at once)") end, 0)
     say("chain step 3: switching the language to " .. next)
     LuaInterface.SetSystemLanguage(next)
   end, 0.5)
-  :Then(function() say("chain step 4: " .. greet.Hello()) end, 0.1)
+  :Then(function()
+    say("chain step 4: " .. greet.Hello())
+    if greeting ~= nil and LuaInterface.IsNotNull(greeting) then greeting.text = greet.Hello() end
+  end, 0.1)
   :Start()
 
 function OnMonoUpdate()

@@ -158,5 +158,6 @@ WaitUntil WebRequest::UntilDone() const {
 }
 
 void WebRequest::WaitForActivity(double maxSeconds) { CurlWorker::Instance().WaitForActivity(maxSeconds); }
+void WebRequest::WaitForCompletion(double maxSeconds) { CurlWorker::Instance().WaitForCompletion(maxSeconds); }
 
 }  // namespace engine

@@ -94,6 +94,9 @@ class WebRequest {
   // `maxSeconds`; returns at once when none is in flight. For test and tool loops that step
   // frames of a virtual clock and would otherwise spin while the network works.
   static void WaitForActivity(double maxSeconds);
+  // The same, but only a completed request (or none left in flight) ends the wait early: for
+  // loops that should not spend frames on every chunk of a long transfer.
+  static void WaitForCompletion(double maxSeconds);
 
  private:
   void CheckNotSent() const;

@@ -425,6 +425,7 @@ void CurlWorker::Finished() {
   {
     std::lock_guard lock(am_);
     ++generation_;
+    ++completions_;
     --inFlight_;
   }
   acv_.notify_all();
@@ -436,6 +437,14 @@ void CurlWorker::WaitForActivity(double maxSeconds) {
   uint64_t seen = generation_;
   acv_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
                 [&] { return generation_ != seen || inFlight_ <= 0; });
+}
+
+void CurlWorker::WaitForCompletion(double maxSeconds) {
+  std::unique_lock lock(am_);
+  if (inFlight_ <= 0) return;
+  uint64_t seen = completions_;
+  acv_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                [&] { return completions_ != seen || inFlight_ <= 0; });
 }
 
 void CurlWorker::Run() {

@@ -21,6 +21,7 @@ class CurlWorker {
   void Submit(std::shared_ptr<WebRequestState> s);
   void Cancel(std::shared_ptr<WebRequestState> s);
   void WaitForActivity(double maxSeconds);
+  void WaitForCompletion(double maxSeconds);
 
   // Called from the worker thread.
   void Progressed();
@@ -48,6 +49,7 @@ class CurlWorker {
   std::mutex am_;
   std::condition_variable acv_;
   uint64_t generation_ = 0;
+  uint64_t completions_ = 0;  // bumped when a request completes
   int inFlight_ = 0;
 
   friend struct WorkerStopper;
