@@ -10,23 +10,14 @@
 #include "filter/CodeUnitCase.h"
 #include "filter/Utf16Text.h"
 #include "filter/WordSet.h"
+#include "support/LogLines.h"
 
 using namespace brix;
 using Words = std::vector<std::string>;
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  int id;
-  LogCapture() {
-    id =
-        engine::Log::AddThreadedHandler([this](const std::string& m, const std::string&, engine::LogLevel l) {
-          lines.push_back(std::string(engine::LogLevelName(l)) + ": " + m);
-        });
-  }
-  ~LogCapture() { engine::Log::RemoveHandler(id); }
-};
+using LogCapture = testsupport::LogLines;
 
 std::vector<std::u16string> ToUtf16(const Words& words) {
   std::vector<std::u16string> out;
@@ -108,14 +99,14 @@ TEST(BadWordsDetection, InitTwiceAddsToTheTablesAndLogs) {
   list.Init(ToUtf16({"cd"}));
   EXPECT_EQ(list.wordCount(), 2u);
   EXPECT_EQ(Utf16ToUtf8(list.Filter(u"ab-cd")), "**-**");
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Log: 屏蔽词数量: 3", "Log: 屏蔽词数量: 1"}));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Log: 屏蔽词数量: 3", "Log: 屏蔽词数量: 1"}));
 }
 
 TEST(BadWordsDetection, NothingLoadedLeavesTextUnchanged) {
   LogCapture log;
   BadWordList list;
   list.Init({});
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Error: 屏蔽字加载失败"}));
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Error: 屏蔽字加载失败"}));
   EXPECT_EQ(list.Filter(u"a-b c!"), u"a-b c!");
   EXPECT_FALSE(list.IsExistBadWords(u"a-b c!"));
   // The skip symbols are not known either until a list is loaded.
@@ -167,8 +158,8 @@ TEST(BadWordsDetection, ProcessWideTablesTakeUtf8AndKeepEveryOtherByte) {
   EXPECT_EQ(BadWordsDetection::Filter("façadewörd", u'#'), "##########");
   LogCapture log;
   EXPECT_EQ(BadWordsDetection::Filter("façadewörd", char16_t(0xDC41)), "**********");
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].rfind("Warning: ", 0), 0u);
+  ASSERT_EQ(log.Texts().size(), 1u);
+  EXPECT_EQ(log.Texts()[0].rfind("Warning: ", 0), 0u);
 }
 
 TEST(Utf16Text, RoundTripsAnyBytesAndCountsCodeUnits) {

@@ -9,22 +9,13 @@
 #include "platform/BrixAD.h"
 #include "platform/NativeInterface.h"
 #include "platform/iOS14AppTracking.h"
+#include "support/LogLines.h"
 
 using namespace brix;
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  int id;
-  LogCapture() {
-    id =
-        engine::Log::AddThreadedHandler([this](const std::string& m, const std::string&, engine::LogLevel l) {
-          lines.push_back(std::string(engine::LogLevelName(l)) + ": " + m);
-        });
-  }
-  ~LogCapture() { engine::Log::RemoveHandler(id); }
-};
+using LogCapture = testsupport::LogLines;
 
 const std::string kKey = "s3cr3t-Key_42";
 
@@ -58,11 +49,11 @@ TEST(BrixAD, InitTakesAllFourMembersAndLogsThreeLinesWithTheKeyMasked) {
     EXPECT_EQ(ad->agent.AppKey, kKey);
     EXPECT_TRUE(ad->agent.IsDebug);
     EXPECT_EQ(ad->agent.PlacementId, "p7");
-    ASSERT_EQ(log.lines.size(), 3u);
-    EXPECT_EQ(log.lines[0], c.firstLine);
-    EXPECT_EQ(log.lines[2],
+    ASSERT_EQ(log.Texts().size(), 3u);
+    EXPECT_EQ(log.Texts()[0], c.firstLine);
+    EXPECT_EQ(log.Texts()[2],
               "Log: ToponADAgent, AppId: a100, AppKey: ********, PlacementId: p7, IsDebug: True");
-    for (const std::string& line : log.lines) {
+    for (const std::string& line : log.Texts()) {
       EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
       EXPECT_EQ(line.find("old-key"), std::string::npos) << line;
       EXPECT_NE(line.find("********"), std::string::npos) << line;
@@ -70,7 +61,7 @@ TEST(BrixAD, InitTakesAllFourMembersAndLogsThreeLinesWithTheKeyMasked) {
   }
   LogCapture log;
   BrixAD::Inst()->Init(plain);
-  EXPECT_EQ(log.lines[1], R"(Log: {"AppId":"a100","AppKey":"********","Debug":true,"PlacementId":"p7"})");
+  EXPECT_EQ(log.Texts()[1], R"(Log: {"AppId":"a100","AppKey":"********","Debug":true,"PlacementId":"p7"})");
 }
 
 TEST(BrixAD, ConfigurationOutsideTheFormatLeavesTheAgentAsItWas) {
@@ -93,9 +84,9 @@ TEST(BrixAD, ConfigurationOutsideTheFormatLeavesTheAgentAsItWas) {
     EXPECT_EQ(ad->agent.AppKey, "k1");
     EXPECT_FALSE(ad->agent.IsDebug);
     EXPECT_EQ(ad->agent.PlacementId, "p1");
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back().rfind("Error: ZelAD: the ad configuration", 0), 0u) << log.lines.back();
-    for (const std::string& line : log.lines) {
+    ASSERT_FALSE(log.Texts().empty());
+    EXPECT_EQ(log.Texts().back().rfind("Error: ZelAD: the ad configuration", 0), 0u) << log.Texts().back();
+    for (const std::string& line : log.Texts()) {
       EXPECT_EQ(line.find(kKey), std::string::npos) << line;
       EXPECT_EQ(line.find("12345678"), std::string::npos) << line;
     }

@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "support/LogLines.h"
 
 namespace savetest {
 
@@ -17,16 +18,7 @@ struct PlayerRecord {
   bool operator==(const PlayerRecord&) const = default;
 };
 
-struct LogLines {
-  std::vector<std::pair<engine::LogLevel, std::string>> lines;
-  int id;
-  LogLines() {
-    id = engine::Log::AddThreadedHandler(
-        [this](const std::string& m, const std::string&, engine::LogLevel l) { lines.emplace_back(l, m); });
-  }
-  ~LogLines() { engine::Log::RemoveHandler(id); }
-  void Clear() { lines.clear(); }
-};
+using testsupport::LogLines;
 
 inline std::string Bytes(const std::string& path) { return engine::ReadFileText(path); }
 
