@@ -74,8 +74,9 @@ void BM_EventDelivery(benchmark::State& state) {
     app.Step();
   }
   benchmark::DoNotOptimize(sink.sum);
-  state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPerFrame,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_event"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPerFrame,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EventDelivery);
 }  // namespace

@@ -50,7 +50,8 @@ struct Server {
       }
       const std::string name = "Bundles/b" + std::to_string(i);
       engine::WriteFileAtomic(dir + name, bytes);
-      info.bundles->push_back({name, brix::BrixUtils::GetMD5HashFromFile(dir + name), static_cast<int64_t>(kBundleSize)});
+      info.bundles->push_back(
+          {name, brix::BrixUtils::GetMD5HashFromFile(dir + name), static_cast<int64_t>(kBundleSize)});
     }
     engine::WriteFileAtomic(cdn + "/Bench/Android/version.json",
                             brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info));
@@ -61,7 +62,9 @@ struct Server {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  std::string BundleUrl(int i) const { return nginx->Url("/Bench/Android/Versions/1.0.1/Bundles/b" + std::to_string(i)); }
+  std::string BundleUrl(int i) const {
+    return nginx->Url("/Bench/Android/Versions/1.0.1/Bundles/b" + std::to_string(i));
+  }
 };
 
 Server& server() {
@@ -80,10 +83,12 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
   for (auto _ : state) {
     engine::TestApp app;
     engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
-                            R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
-                                s.nginx->Url("") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{}})");
+    engine::WriteFileAtomic(
+        app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
+            s.nginx->Url("") + R"("})");
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            R"({"languages":{}})");
     brix::AppConfig::Reset();
     // The two remote steps: the server's version file, then the downloads (the check step is
     // measured on its own below).
@@ -103,7 +108,8 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
             }));
           },
           false));
-      testsupport::RunUntilNet(app, [&] { return done; }, 1000000, 600);
+      testsupport::RunUntilNet(
+          app, [&] { return done; }, 1000000, 600);
     });
     if (!ok) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
@@ -132,7 +138,8 @@ BENCHMARK(BM_CurlTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)-
 void BM_CheckStep(benchmark::State& state) {
   Server& s = server();
   engine::TestApp app;
-  fs::copy(s.cdn + "/Bench/Android/Versions/1.0.1/Bundles", app.dataPath() + "/Bundles", fs::copy_options::recursive);
+  fs::copy(s.cdn + "/Bench/Android/Versions/1.0.1/Bundles", app.dataPath() + "/Bundles",
+           fs::copy_options::recursive);
   auto* vm = brix::BrixVersionManager::Inst();
   vm->currVersionInfo = s.info;
   for (auto _ : state) {

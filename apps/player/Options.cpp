@@ -112,12 +112,18 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.png = v;
     } else if (a == "--platform") {
       const std::string p = v;
-      if (p == "android") opt.platform = engine::RuntimePlatform::Android;
-      else if (p == "iphone") opt.platform = engine::RuntimePlatform::IPhonePlayer;
-      else if (p == "windows-editor") opt.platform = engine::RuntimePlatform::WindowsEditor;
-      else if (p == "macos-editor") opt.platform = engine::RuntimePlatform::OSXEditor;
-      else if (p == "linux") opt.platform = engine::RuntimePlatform::LinuxPlayer;
-      else return Fail("unknown platform " + p);
+      if (p == "android")
+        opt.platform = engine::RuntimePlatform::Android;
+      else if (p == "iphone")
+        opt.platform = engine::RuntimePlatform::IPhonePlayer;
+      else if (p == "windows-editor")
+        opt.platform = engine::RuntimePlatform::WindowsEditor;
+      else if (p == "macos-editor")
+        opt.platform = engine::RuntimePlatform::OSXEditor;
+      else if (p == "linux")
+        opt.platform = engine::RuntimePlatform::LinuxPlayer;
+      else
+        return Fail("unknown platform " + p);
     } else if (a == "--language") {
       if (ParseInt(v, n) && n >= 0 && n < engine::kLanguageIdCount) {
         opt.language = static_cast<int>(n);

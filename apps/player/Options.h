@@ -16,8 +16,8 @@ struct Options {
   int64_t frames = -1;
   double seconds = -1;
   int fps = 60;
-  bool fast = false;   // do not pace frames to the wall clock
-  bool quiet = false;  // no log lines on standard error
+  bool fast = false;    // do not pace frames to the wall clock
+  bool quiet = false;   // no log lines on standard error
   bool window = false;  // draw into a window
   std::string png;      // draw offscreen into this PNG after every frame
 };

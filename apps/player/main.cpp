@@ -17,9 +17,9 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "engine/render/Renderer.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/Renderer.h"
 #include "player/Options.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "engine/render/sdl/SdlRenderer.h"
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     engine::SdlRenderer* sdl = nullptr;
     if (opt.window || !opt.png.empty()) {
       try {
-        auto r = std::make_unique<engine::SdlRenderer>(engine::SdlRenderer::Options{opt.window, opt.png, "Brix", ""});
+        auto r = std::make_unique<engine::SdlRenderer>(
+            engine::SdlRenderer::Options{opt.window, opt.png, "Brix", ""});
         sdl = r.get();
         engine::Renderer::Install(std::move(r));
       } catch (const std::exception& e) {
@@ -93,7 +94,9 @@ int main(int argc, char** argv) {
 #endif
 
     const double step = 1.0 / opt.fps;
-    const int64_t frames = opt.frames >= 0 ? opt.frames : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
+    const int64_t frames = opt.frames >= 0
+                               ? opt.frames
+                               : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
     auto next = std::chrono::steady_clock::now();
     std::string scene;
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
@@ -110,13 +113,15 @@ int main(int argc, char** argv) {
         // one to complete (at most 50 ms), so long transfers do not use up the frames.
         engine::WebRequest::WaitForCompletion(0.05);
       } else {
-        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(step));
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(step));
         std::this_thread::sleep_until(next);
       }
     }
     if (brix::ZelLog* log = brix::ZelLog::GetInstance()) logFile = log->FilePath();
     if (app.quitRequested()) exitCode = d.quitCode;
-    engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount, engine::time().time);
+    engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount,
+                       engine::time().time);
   }
   if (!logFile.empty()) std::printf("log file: %s\n", logFile.c_str());
   return exitCode;

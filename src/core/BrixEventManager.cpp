@@ -36,9 +36,13 @@ void BrixEventManager::UnRegisterEvent(int32_t eventId, const BrixEventCallback&
   if (list.empty()) eventCallbackDict.erase(it);
 }
 
-void BrixEventManager::SendEvent(int32_t eventId, BrixEventParamPtr param) { eventList.emplace_back(eventId, std::move(param)); }
+void BrixEventManager::SendEvent(int32_t eventId, BrixEventParamPtr param) {
+  eventList.emplace_back(eventId, std::move(param));
+}
 
-void BrixEventManager::SendEventNow(int32_t eventId, BrixEventParamPtr param) { ConsumeEvent(eventId, param.get(), false); }
+void BrixEventManager::SendEventNow(int32_t eventId, BrixEventParamPtr param) {
+  ConsumeEvent(eventId, param.get(), false);
+}
 
 void BrixEventManager::Reset() {
   eventList.clear();

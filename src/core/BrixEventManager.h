@@ -25,7 +25,9 @@ class BrixEventCallback {
   BrixEventCallback() = default;
   template <class C>
   BrixEventCallback(C* obj, void (C::*method)(int32_t, BrixEventParam*))
-      : object_(obj), type_(&typeid(C)), fn_([obj, method](int32_t id, BrixEventParam* p) { (obj->*method)(id, p); }) {
+      : object_(obj),
+        type_(&typeid(C)),
+        fn_([obj, method](int32_t id, BrixEventParam* p) { (obj->*method)(id, p); }) {
     static_assert(sizeof(method) <= sizeof(key_));
     std::memcpy(key_.data(), &method, sizeof(method));
   }
@@ -38,7 +40,8 @@ class BrixEventCallback {
 
   void operator()(int32_t id, BrixEventParam* p) const { fn_(id, p); }
   bool operator==(const BrixEventCallback& o) const {
-    return object_ == o.object_ && (type_ == o.type_ || (type_ && o.type_ && *type_ == *o.type_)) && key_ == o.key_;
+    return object_ == o.object_ && (type_ == o.type_ || (type_ && o.type_ && *type_ == *o.type_)) &&
+           key_ == o.key_;
   }
   explicit operator bool() const { return static_cast<bool>(fn_); }
 

@@ -54,7 +54,8 @@ engine::Task BrixGameStarter::StartGameAsync(engine::Ref<engine::SceneObject> /*
 void BrixGameStarter::StartGame() { BrixUtils::LoadScene(kGameScene); }
 
 void BrixGameStarter::Register() {
-  engine::ComponentRegistry::Register<BrixGameStarter>("BrixGameStarter").Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN);
+  engine::ComponentRegistry::Register<BrixGameStarter>("BrixGameStarter")
+      .Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN);
 }
 
 }  // namespace brix

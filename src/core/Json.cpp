@@ -4,16 +4,16 @@
 
 namespace brix {
 
-#define BRIX_JSON_PLAIN(T)                                       \
+#define BRIX_JSON_PLAIN(T)                                                       \
   std::string JsonTraits<T>::Write(const T& v) { return json::Value(v).dump(); } \
-  T JsonTraits<T>::Read(std::string_view text) {                 \
-    try {                                                        \
-      return json::Parse(text).get<T>();                         \
-    } catch (const JsonError&) {                                 \
-      throw;                                                     \
-    } catch (const std::exception& e) {                          \
-      throw JsonError(e.what());                                 \
-    }                                                            \
+  T JsonTraits<T>::Read(std::string_view text) {                                 \
+    try {                                                                        \
+      return json::Parse(text).get<T>();                                         \
+    } catch (const JsonError&) {                                                 \
+      throw;                                                                     \
+    } catch (const std::exception& e) {                                          \
+      throw JsonError(e.what());                                                 \
+    }                                                                            \
   }
 
 BRIX_JSON_PLAIN(bool)

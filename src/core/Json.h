@@ -23,11 +23,11 @@ struct JsonError : std::runtime_error {
 template <class T>
 struct JsonTraits;
 
-#define BRIX_JSON_TRAITS(T)                     \
-  template <>                                   \
-  struct JsonTraits<T> {                        \
-    static std::string Write(const T& value);   \
-    static T Read(std::string_view text);       \
+#define BRIX_JSON_TRAITS(T)                   \
+  template <>                                 \
+  struct JsonTraits<T> {                      \
+    static std::string Write(const T& value); \
+    static T Read(std::string_view text);     \
   }
 
 BRIX_JSON_TRAITS(bool);

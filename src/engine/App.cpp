@@ -16,7 +16,8 @@ Time& time() {
   return t;
 }
 
-App::App() : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", true)) {
+App::App()
+    : active_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", true)) {
   previous_ = gCurrent;
   gCurrent = this;
   time() = Time{};
@@ -246,9 +247,15 @@ void App::DestroyImmediate(Object* o) {
   Keep(keep);
 }
 
-void App::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
-void App::SetSceneFileLoader(std::function<bool(const std::string&)> loader) { sceneFileLoader_ = std::move(loader); }
-bool App::HasScene(const std::string& name) const { return builders_.count(name) > 0 || sceneFileLoader_ != nullptr; }
+void App::RegisterScene(const std::string& name, SceneBuilder builder) {
+  builders_[name] = std::move(builder);
+}
+void App::SetSceneFileLoader(std::function<bool(const std::string&)> loader) {
+  sceneFileLoader_ = std::move(loader);
+}
+bool App::HasScene(const std::string& name) const {
+  return builders_.count(name) > 0 || sceneFileLoader_ != nullptr;
+}
 
 bool App::LoadScene(const std::string& name) {
   if (builders_.count(name) == 0 && !sceneFileLoader_) {
@@ -372,11 +379,16 @@ static bool Ready(const TaskState& t, const Time& now) {
     return false;
   switch (t.wait) {
     case TaskState::Wait::None:
-    case TaskState::Wait::Frame: return true;
-    case TaskState::Wait::GameTime: return now.time >= t.until;
-    case TaskState::Wait::RealTime: return now.realtimeSinceStartup >= t.until;
-    case TaskState::Wait::Until: return t.condition();
-    case TaskState::Wait::OtherTask: return !t.other || t.other->done || t.other->cancelled;
+    case TaskState::Wait::Frame:
+      return true;
+    case TaskState::Wait::GameTime:
+      return now.time >= t.until;
+    case TaskState::Wait::RealTime:
+      return now.realtimeSinceStartup >= t.until;
+    case TaskState::Wait::Until:
+      return t.condition();
+    case TaskState::Wait::OtherTask:
+      return !t.other || t.other->done || t.other->cancelled;
   }
   return true;
 }
@@ -400,9 +412,12 @@ void App::RunTasks() {
 
 bool Task::WaitAwaiter::await_ready() {
   switch (kind) {
-    case TaskState::Wait::Until: return condition();
-    case TaskState::Wait::OtherTask: return !other || other->done || other->cancelled;
-    default: return false;
+    case TaskState::Wait::Until:
+      return condition();
+    case TaskState::Wait::OtherTask:
+      return !other || other->done || other->cancelled;
+    default:
+      return false;
   }
 }
 

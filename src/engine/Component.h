@@ -57,9 +57,9 @@ class Behaviour : public Component {
   friend class App;
   friend class SceneObject;
   bool enabled_ = true;
-  bool created_ = false;    // OnCreate ran
-  bool started_ = false;    // OnFirstFrame ran
-  bool live_ = false;       // OnEnable ran without a matching OnDisable
+  bool created_ = false;  // OnCreate ran
+  bool started_ = false;  // OnFirstFrame ran
+  bool live_ = false;     // OnEnable ran without a matching OnDisable
   bool startQueued_ = false;
   bool noFrameHook_ = false;
   bool noLateHook_ = false;

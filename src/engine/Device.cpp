@@ -2,13 +2,50 @@
 
 namespace engine {
 namespace {
-constexpr const char* kLanguageNames[kLanguageIdCount] = {
-    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "Czech",
-    "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French", "German", "Greek",
-    "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean", "Latvian",
-    "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
-    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese",
-    "ChineseSimplified", "ChineseTraditional", "Hindi", "Unknown"};
+constexpr const char* kLanguageNames[kLanguageIdCount] = {"Afrikaans",
+                                                          "Arabic",
+                                                          "Basque",
+                                                          "Belarusian",
+                                                          "Bulgarian",
+                                                          "Catalan",
+                                                          "Chinese",
+                                                          "Czech",
+                                                          "Danish",
+                                                          "Dutch",
+                                                          "English",
+                                                          "Estonian",
+                                                          "Faroese",
+                                                          "Finnish",
+                                                          "French",
+                                                          "German",
+                                                          "Greek",
+                                                          "Hebrew",
+                                                          "Hungarian",
+                                                          "Icelandic",
+                                                          "Indonesian",
+                                                          "Italian",
+                                                          "Japanese",
+                                                          "Korean",
+                                                          "Latvian",
+                                                          "Lithuanian",
+                                                          "Norwegian",
+                                                          "Polish",
+                                                          "Portuguese",
+                                                          "Romanian",
+                                                          "Russian",
+                                                          "SerboCroatian",
+                                                          "Slovak",
+                                                          "Slovenian",
+                                                          "Spanish",
+                                                          "Swedish",
+                                                          "Thai",
+                                                          "Turkish",
+                                                          "Ukrainian",
+                                                          "Vietnamese",
+                                                          "ChineseSimplified",
+                                                          "ChineseTraditional",
+                                                          "Hindi",
+                                                          "Unknown"};
 }  // namespace
 
 const char* LanguageName(int id) { return id >= 0 && id < kLanguageIdCount ? kLanguageNames[id] : ""; }
@@ -21,23 +58,34 @@ int LanguageFromName(const std::string& name) {
 
 const char* PlatformName(RuntimePlatform p) {
   switch (p) {
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
-    case RuntimePlatform::WindowsEditor: return "WindowsEditor";
-    case RuntimePlatform::OSXEditor: return "OSXEditor";
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-    case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-    case RuntimePlatform::LinuxEditor: return "LinuxEditor";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
+    case RuntimePlatform::WindowsEditor:
+      return "WindowsEditor";
+    case RuntimePlatform::OSXEditor:
+      return "OSXEditor";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WindowsPlayer:
+      return "WindowsPlayer";
+    case RuntimePlatform::OSXPlayer:
+      return "OSXPlayer";
+    case RuntimePlatform::LinuxEditor:
+      return "LinuxEditor";
   }
   return "Unknown";
 }
 
 const char* ReachabilityName(NetworkReachability r) {
   switch (r) {
-    case NetworkReachability::NotReachable: return "NotReachable";
-    case NetworkReachability::ReachableViaCarrierDataNetwork: return "ReachableViaCarrierDataNetwork";
-    case NetworkReachability::ReachableViaLocalAreaNetwork: return "ReachableViaLocalAreaNetwork";
+    case NetworkReachability::NotReachable:
+      return "NotReachable";
+    case NetworkReachability::ReachableViaCarrierDataNetwork:
+      return "ReachableViaCarrierDataNetwork";
+    case NetworkReachability::ReachableViaLocalAreaNetwork:
+      return "ReachableViaLocalAreaNetwork";
   }
   return "NotReachable";
 }

@@ -1,8 +1,8 @@
 #include "engine/Format.h"
 
 #include <charconv>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 namespace engine {
@@ -72,16 +72,23 @@ std::string FormatArg::ToString(std::string_view item) const {
   auto numeric = [&](double d, bool isInt, int64_t iv, uint64_t uv, bool isUnsigned) -> std::string {
     if (hasItem) {
       switch (kind) {
-        case 'F': case 'f': return Fixed(d, prec < 0 ? 2 : prec);
-        case 'N': case 'n': return Grouped(d, prec < 0 ? 2 : prec);
-        case 'D': case 'd':
+        case 'F':
+        case 'f':
+          return Fixed(d, prec < 0 ? 2 : prec);
+        case 'N':
+        case 'n':
+          return Grouped(d, prec < 0 ? 2 : prec);
+        case 'D':
+        case 'd':
           if (isInt) {
-            std::string digits = isUnsigned ? std::to_string(uv) : std::to_string(iv < 0 ? -(iv + 1) + 1ULL : iv);
+            std::string digits =
+                isUnsigned ? std::to_string(uv) : std::to_string(iv < 0 ? -(iv + 1) + 1ULL : iv);
             while (static_cast<int>(digits.size()) < prec) digits.insert(0, "0");
             return (!isUnsigned && iv < 0 ? "-" : "") + digits;
           }
           break;
-        case 'x': case 'X':
+        case 'x':
+        case 'X':
           if (isInt) {
             char buf[32];
             uint64_t u = isUnsigned ? uv : static_cast<uint64_t>(iv);
@@ -90,7 +97,8 @@ std::string FormatArg::ToString(std::string_view item) const {
             return buf;
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
     if (isInt) return isUnsigned ? std::to_string(uv) : std::to_string(iv);
@@ -99,11 +107,16 @@ std::string FormatArg::ToString(std::string_view item) const {
   return std::visit(
       [&](const auto& v) -> std::string {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) return "";
-        else if constexpr (std::is_same_v<V, bool>) return v ? "True" : "False";
-        else if constexpr (std::is_same_v<V, std::string>) return v;
-        else if constexpr (std::is_same_v<V, int64_t>) return numeric(double(v), true, v, 0, false);
-        else if constexpr (std::is_same_v<V, uint64_t>) return numeric(double(v), true, 0, v, true);
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return "";
+        else if constexpr (std::is_same_v<V, bool>)
+          return v ? "True" : "False";
+        else if constexpr (std::is_same_v<V, std::string>)
+          return v;
+        else if constexpr (std::is_same_v<V, int64_t>)
+          return numeric(double(v), true, v, 0, false);
+        else if constexpr (std::is_same_v<V, uint64_t>)
+          return numeric(double(v), true, 0, v, true);
         else {
           std::string s = numeric(double(v), false, 0, 0, false);
           return s.empty() ? Shortest(v, std::is_same_v<V, float>) : s;
@@ -164,8 +177,10 @@ std::string FormatList(std::string_view f, const std::vector<FormatArg>& args) {
       std::string s = args[index].ToString(item);
       size_t width = static_cast<size_t>(align < 0 ? -align : align);
       if (s.size() < width) {
-        if (align > 0) s.insert(0, width - s.size(), ' ');
-        else s.append(width - s.size(), ' ');
+        if (align > 0)
+          s.insert(0, width - s.size(), ' ');
+        else
+          s.append(width - s.size(), ' ');
       }
       out += s;
     }

@@ -41,11 +41,16 @@ int Add(LogHandler h, bool mainOnly) {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Error: return "Error";
-    case LogLevel::Assert: return "Assert";
-    case LogLevel::Warning: return "Warning";
-    case LogLevel::Info: return "Log";
-    case LogLevel::Exception: return "Exception";
+    case LogLevel::Error:
+      return "Error";
+    case LogLevel::Assert:
+      return "Assert";
+    case LogLevel::Warning:
+      return "Warning";
+    case LogLevel::Info:
+      return "Log";
+    case LogLevel::Exception:
+      return "Exception";
   }
   return "Log";
 }

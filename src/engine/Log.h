@@ -14,7 +14,8 @@ enum class LogLevel { Error = 0, Assert = 1, Warning = 2, Info = 3, Exception = 
 
 const char* LogLevelName(LogLevel level);
 
-using LogHandler = std::function<void(const std::string& message, const std::string& stackTrace, LogLevel level)>;
+using LogHandler =
+    std::function<void(const std::string& message, const std::string& stackTrace, LogLevel level)>;
 
 class Log {
  public:
@@ -23,14 +24,22 @@ class Log {
   static void Info(std::string_view m) { Write(LogLevel::Info, m); }
   static void Warning(std::string_view m) { Write(LogLevel::Warning, m); }
   static void Error(std::string_view m) { Write(LogLevel::Error, m); }
-  static void Exception(std::string_view m, std::string_view stack = {}) { Write(LogLevel::Exception, m, stack); }
+  static void Exception(std::string_view m, std::string_view stack = {}) {
+    Write(LogLevel::Exception, m, stack);
+  }
 
   template <class... A>
-  static void InfoF(std::string_view f, A&&... a) { Info(Format(f, std::forward<A>(a)...)); }
+  static void InfoF(std::string_view f, A&&... a) {
+    Info(Format(f, std::forward<A>(a)...));
+  }
   template <class... A>
-  static void WarningF(std::string_view f, A&&... a) { Warning(Format(f, std::forward<A>(a)...)); }
+  static void WarningF(std::string_view f, A&&... a) {
+    Warning(Format(f, std::forward<A>(a)...));
+  }
   template <class... A>
-  static void ErrorF(std::string_view f, A&&... a) { Error(Format(f, std::forward<A>(a)...)); }
+  static void ErrorF(std::string_view f, A&&... a) {
+    Error(Format(f, std::forward<A>(a)...));
+  }
 
   // Handlers are identified by the id returned; removing an unknown id does nothing.
   static int AddMainThreadHandler(LogHandler h);

@@ -71,7 +71,9 @@ struct Quaternion {
     return v + t * w + cross(u, t);
   }
   // The rotation about z in degrees (what 2-D UI uses).
-  float ZDegrees() const { return std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z)) * 57.2957795f; }
+  float ZDegrees() const {
+    return std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z)) * 57.2957795f;
+  }
 };
 
 struct Color {

@@ -45,22 +45,24 @@ class Ref {
   }
   Ref(const std::shared_ptr<T>& p) : raw_(p.get()), weak_(p) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : raw_(o.raw_), weak_(o.weak_) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : raw_(o.raw_), weak_(o.weak_) {}
 
   // The object, or nullptr when it was never set or has been destroyed.
   T* get() const { return (raw_ && !weak_.expired() && !raw_->IsDestroyed()) ? raw_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const {
     T* t = get();
-    if (!t) throw MissingObjectError("the " + DemangledName(typeid(T)) + " has been destroyed or was never set");
+    if (!t)
+      throw MissingObjectError("the " + DemangledName(typeid(T)) + " has been destroyed or was never set");
     return t;
   }
   T& operator*() const { return *operator->(); }
   // Same target, destroyed or not.
   bool Is(const T* p) const { return raw_ == p; }
   template <class U>
-  bool operator==(const Ref<U>& o) const { return get() == o.get(); }
+  bool operator==(const Ref<U>& o) const {
+    return get() == o.get();
+  }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   void reset() { *this = Ref(); }
 

@@ -131,7 +131,8 @@ T* Component::GetComponent() const {
 
 class Scene {
  public:
-  explicit Scene(std::string name, bool persistent = false) : name_(std::move(name)), persistent_(persistent) {}
+  explicit Scene(std::string name, bool persistent = false)
+      : name_(std::move(name)), persistent_(persistent) {}
   const std::string& name() const { return name_; }
   bool persistent() const { return persistent_; }
   const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }

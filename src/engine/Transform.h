@@ -11,11 +11,20 @@ class Transform : public Component {
   std::string TypeName() const override { return "Transform"; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vector3 p) { localPosition_ = p; Changed(); }
+  void SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    Changed();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quaternion q) { localRotation_ = q; Changed(); }
+  void SetLocalRotation(Quaternion q) {
+    localRotation_ = q;
+    Changed();
+  }
   Vector3 localScale() const { return localScale_; }
-  void SetLocalScale(Vector3 s) { localScale_ = s; Changed(); }
+  void SetLocalScale(Vector3 s) {
+    localScale_ = s;
+    Changed();
+  }
 
   // World space, through the parents.
   Vector3 position() const;

@@ -85,7 +85,8 @@ void BrixLoginUI::OnFirstFrame() {
 void RegisterLoginComponents() {
   using engine::ComponentRegistry;
   ComponentRegistry::AddRegistrar([] {
-    ComponentRegistry::Register<AppleLoginController>("AppleLoginController").Field("BtnLogin", &AppleLoginController::BtnLogin);
+    ComponentRegistry::Register<AppleLoginController>("AppleLoginController")
+        .Field("BtnLogin", &AppleLoginController::BtnLogin);
     ComponentRegistry::Register<GoogleLoginController>("GoogleLoginController")
         .Field("BtnLogin", &GoogleLoginController::BtnLogin);
     ComponentRegistry::Register<KuaiBaoLoginController>("KuaiBaoLoginController")

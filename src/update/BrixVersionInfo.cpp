@@ -23,22 +23,25 @@ std::vector<std::string> Parts(const std::optional<std::string>& version) {
   return parts;
 }
 
-const std::string& Part(const std::vector<std::string>& parts, size_t i, const std::optional<std::string>& version) {
+const std::string& Part(const std::vector<std::string>& parts, size_t i,
+                        const std::optional<std::string>& version) {
   if (i >= parts.size())
     throw std::out_of_range("version '" + *version + "' has no part " + std::to_string(i + 1));
   return parts[i];
 }
 
 int32_t Int32Part(const std::vector<std::string>& parts, size_t i, const std::optional<std::string>& v) {
-  return static_cast<int32_t>(
-      ParseDecimal(Part(parts, i, v), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(ParseDecimal(Part(parts, i, v), std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
 
 int64_t ParseDecimal(std::string_view s, int64_t min, int64_t max) {
   const std::string original(s);
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+  };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);
   while (!s.empty() && space(s.back())) s.remove_suffix(1);
   bool negative = false;
@@ -84,7 +87,9 @@ std::vector<VersionBundleInfo> BrixVersionInfo::GetUpdateBundleInfo(const BrixVe
 
 namespace {
 
-json::Value OptionalText(const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(nullptr); }
+json::Value OptionalText(const std::optional<std::string>& s) {
+  return s ? json::Value(*s) : json::Value(nullptr);
+}
 
 void ReadText(const json::Value& obj, const char* key, std::optional<std::string>& out) {
   auto it = obj.find(key);

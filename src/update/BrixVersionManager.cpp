@@ -94,7 +94,8 @@ bool BrixVersionManager::IsSafeBundleName(const std::optional<std::string>& name
   }
 }
 
-std::optional<std::string> BrixVersionManager::GetLocalBundleMD5(const std::optional<std::string>& bundle_name) {
+std::optional<std::string> BrixVersionManager::GetLocalBundleMD5(
+    const std::optional<std::string>& bundle_name) {
   if (!IsSafeBundleName(bundle_name)) return std::nullopt;
   std::string path = engine::device().dataPath + "/" + *bundle_name;
   if (!engine::FileExists(path)) return std::nullopt;
@@ -329,7 +330,8 @@ void BrixVersionManager::UpdateBundles(EnProcessType param) {
   Log::InfoF("Action>>> 更新Bundle: {0}", EnProcessTypeName(param));
   StartTask(TryUpdateBundle([this, param](bool ok) {
     if (!ok)
-      OnMsgBoxWithLanKey("update_failed_download_error", "btn_text_retry", [this, param] { actionUpdateBundles(param); });
+      OnMsgBoxWithLanKey("update_failed_download_error", "btn_text_retry",
+                         [this, param] { actionUpdateBundles(param); });
     else
       actionCheckAssets(param);
   }));

@@ -62,7 +62,8 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
 
   void UpdateUIState(const std::string& msg);
   void UpdateUIDownload(int64_t total, int64_t downloaded);
-  void OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey, std::function<void()> callback);
+  void OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey,
+                          std::function<void()> callback);
 
   // A bundle name from a version file may only name a file inside the data folder: relative,
   // "/"-separated, without ".." segments, backslashes or empty parts.

@@ -30,7 +30,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
   remoteVersionInfo.reset();
   updateInfo.reset();
 
-  const std::string url = engine::Format("{0}/{1}/{2}/version.json", REMOTE_URL, GAME_IDENTIFER, PlatformFolder());
+  const std::string url =
+      engine::Format("{0}/{1}/{2}/version.json", REMOTE_URL, GAME_IDENTIFER, PlatformFolder());
   Log::InfoF("开始下载远程 Version 文件: {0}", url);
   auto request = engine::WebRequest::Get(url);
   request->Send();
@@ -77,10 +78,11 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
   }
 
   Log::InfoF("远程 Version 文件解析成功, Version: {0}", remote->version.value_or(""));
-  Log::InfoF("appMajorVersion: {0}, appMinorVersion: {1}, remoteMajor: {2}, remoteMinor: {3}", appMajor, appMinor,
-             remoteMajor, remoteMinor);
+  Log::InfoF("appMajorVersion: {0}, appMinorVersion: {1}, remoteMajor: {2}, remoteMinor: {3}", appMajor,
+             appMinor, remoteMajor, remoteMinor);
   if (remoteMajor > appMajor) {
-    Log::InfoF("remoteMajor>appMajorVersion: {0}, remoteMinor > appMirnoerVersion: {1}", true, remoteMinor > appMinor);
+    Log::InfoF("remoteMajor>appMajorVersion: {0}, remoteMinor > appMirnoerVersion: {1}", true,
+               remoteMinor > appMinor);
     Log::Info("发现强更版本，需要重新下包，进行大版本更新!");
     Log::InfoF("本地程序版本: {0}, 远程版本: {1}", app->VERSION.value_or(""), remote->version.value_or(""));
     callback = nullptr;  // dropped: the scripts ask for the new install
@@ -152,8 +154,8 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       UpdateUIDownload(totalSize, downloadedSize);
       continue;
     }
-    const std::string url =
-        engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(), version, name);
+    const std::string url = engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER,
+                                           PlatformFolder(), version, name);
     Log::InfoF("开始更新Bundle: {0}", url);
     const std::string target = dataPath + "/" + name;
     const std::string partial = target + ".download";
@@ -172,12 +174,12 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       const double until = engine::time().time + 0.1;
       co_await engine::WaitUntil{[&] { return request->isDone() || engine::time().time >= until; }};
       if (Trouble t = Check(*request)) {
-        Log::ErrorF("网络出错(等2秒看看)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", t.http, t.network,
-                    engine::ReachabilityName(engine::device().reachability));
+        Log::ErrorF("网络出错(等2秒看看)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", t.http,
+                    t.network, engine::ReachabilityName(engine::device().reachability));
         co_await engine::WaitSeconds{2.f};
         if (Trouble again = Check(*request)) {
-          Log::ErrorF("网络还是出错(中断更新)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", again.http,
-                      again.network, engine::ReachabilityName(engine::device().reachability));
+          Log::ErrorF("网络还是出错(中断更新)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}",
+                      again.http, again.network, engine::ReachabilityName(engine::device().reachability));
           break;
         }
       }
@@ -212,8 +214,8 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   if (!hasError) {
     Log::Info("写入远程 Version 文件");
     try {
-      engine::WriteFileAtomic(VERSION_FILE_PATH,
-                              JsonTraits<std::optional<BrixVersionInfo>>::Write(updateInfo->remoteVersionInfo));
+      engine::WriteFileAtomic(VERSION_FILE_PATH, JsonTraits<std::optional<BrixVersionInfo>>::Write(
+                                                     updateInfo->remoteVersionInfo));
     } catch (const std::exception& e) {
       Log::ErrorF("写入远程 Version 文件失败: {0}", e.what());
     }

@@ -18,13 +18,15 @@ std::string Text(const char* key) { return BrixGameConfig::Inst()->GetGameCurren
 }  // namespace
 
 void BrixVersionManagerUI::OnEnable() {
-  for (int32_t id : kEvents) BrixEventManager::Inst()->RegisterEvent(id, BrixEventCallback(this, &BrixVersionManagerUI::HandleEvent));
+  for (int32_t id : kEvents)
+    BrixEventManager::Inst()->RegisterEvent(id, BrixEventCallback(this, &BrixVersionManagerUI::HandleEvent));
 }
 
 void BrixVersionManagerUI::OnDisable() {
   // The manager may be gone already when the app shuts down.
   if (auto* em = BrixEventManager::GetInstance())
-    for (int32_t id : kEvents) em->UnRegisterEvent(id, BrixEventCallback(this, &BrixVersionManagerUI::HandleEvent));
+    for (int32_t id : kEvents)
+      em->UnRegisterEvent(id, BrixEventCallback(this, &BrixVersionManagerUI::HandleEvent));
 }
 
 void BrixVersionManagerUI::OnFirstFrame() {

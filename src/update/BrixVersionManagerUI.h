@@ -28,7 +28,8 @@ class BrixVersionManagerUI : public engine::Behaviour {
   std::function<void()> btnCallback;
   static constexpr float M = 1048576.f;
 
-  void OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey, std::function<void()> callback);
+  void OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey,
+                          std::function<void()> callback);
   void OnMsgBoxWithText(const std::string& msg, const std::string& btnText, std::function<void()> callback);
   void UpdateState(const std::string& msg);
   void HideMsgAndUpdate();

@@ -1,6 +1,5 @@
 // End to end: the brix-player binary on the demo package, as a person runs it.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -76,7 +75,9 @@ class Player : public ::testing::Test {
   std::string root, data;
 };
 
-bool Has(const std::string& text, const std::string& needle) { return text.find(needle) != std::string::npos; }
+bool Has(const std::string& text, const std::string& needle) {
+  return text.find(needle) != std::string::npos;
+}
 
 TEST_F(Player, FirstStartCopiesTheContentAndRunsTheGameThenASecondStartCopiesNothing) {
   RunResult first = Play(kDemoPackage);
@@ -115,16 +116,19 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   std::string source = root + "/source";
   fs::copy(kDemoSource, source, fs::copy_options::recursive);
   Replace(source + "/content.json", "\"version\": \"1.0.0\"", "\"version\": \"1.0.1\"");
-  std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app) << "\nEngine.Log.Info(\"content 1.0.1 is here\")\n";
+  std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app)
+      << "\nEngine.Log.Info(\"content 1.0.1 is here\")\n";
   std::string cdn = root + "/cdn";
   RunResult built = Exec(Quote(kTool) + " build " + Quote(source) + " " + Quote(root + "/built"));
   ASSERT_EQ(built.code, 0) << built.out;
-  RunResult published = Exec(Quote(kTool) + " publish " + Quote(root + "/built") + " " + Quote(cdn) + " --game BrixDemo");
+  RunResult published =
+      Exec(Quote(kTool) + " publish " + Quote(root + "/built") + " " + Quote(cdn) + " --game BrixDemo");
   ASSERT_EQ(published.code, 0) << published.out;
   testsupport::NginxServer nginx(cdn);
 
   std::string package = CopyPackage();
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true", "\"FORCE_IGNORE_UPDATE\": false");
+  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
+          "\"FORCE_IGNORE_UPDATE\": false");
   Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", nginx.Url(""));
   RunResult r = Play(package, 600);
   ASSERT_EQ(r.code, 0) << r.out;

@@ -56,7 +56,8 @@ TEST(RunInMainThread, EnqueueAsyncCompletesWithTrueOrTheFailure) {
   std::vector<std::string> logged;
   TestApp app;
   RunInMainThread::Inst();
-  int id = Log::AddThreadedHandler([&](const std::string& m, const std::string&, LogLevel) { logged.push_back(m); });
+  int id = Log::AddThreadedHandler(
+      [&](const std::string& m, const std::string&, LogLevel) { logged.push_back(m); });
   bool ran = false;
   auto ok = RunInMainThread::EnqueueAsync([&] { ran = true; });
   auto bad = RunInMainThread::EnqueueAsync([] { throw std::runtime_error("async broke"); });
@@ -76,7 +77,8 @@ TEST(RunInMainThread, FailureOfRunIsLoggedAndTheRestStillRuns) {
   std::vector<std::string> logged;
   TestApp app;
   RunInMainThread::Inst();
-  int id = Log::AddThreadedHandler([&](const std::string& m, const std::string&, LogLevel) { logged.push_back(m); });
+  int id = Log::AddThreadedHandler(
+      [&](const std::string& m, const std::string&, LogLevel) { logged.push_back(m); });
   bool after = false;
   RunInMainThread::Run([] { throw std::runtime_error("run broke"); });
   RunInMainThread::Run([&] { after = true; });

@@ -48,8 +48,8 @@ TEST(LifeCycle, HooksRunInOrderAcrossFramesAndDestruction) {
   App::Current().Destroy(o);
   EXPECT_FALSE(o->IsDestroyed());  // deferred to the end of the frame
   app.Step();
-  EXPECT_EQ(log, (Lines{"a:create", "a:enable", "a:first", "a:frame", "a:late", "a:frame", "a:late", "a:frame",
-                        "a:late", "a:disable", "a:destroy"}));
+  EXPECT_EQ(log, (Lines{"a:create", "a:enable", "a:first", "a:frame", "a:late", "a:frame", "a:late",
+                        "a:frame", "a:late", "a:disable", "a:destroy"}));
 }
 
 TEST(LifeCycle, InactiveObjectDefersCreationUntilActivated) {
@@ -82,8 +82,8 @@ TEST(LifeCycle, DisabledBehaviourSkipsFramesAndResumesWithoutSecondFirstFrame) {
   app.Step();
   b->SetEnabled(true);
   app.Step();
-  EXPECT_EQ(log, (Lines{"a:create", "a:enable", "a:first", "a:frame", "a:late", "a:disable", "a:enable", "a:frame",
-                        "a:late"}));
+  EXPECT_EQ(log, (Lines{"a:create", "a:enable", "a:first", "a:frame", "a:late", "a:disable", "a:enable",
+                        "a:frame", "a:late"}));
 }
 
 TEST(LifeCycle, FailureInAHookIsLoggedAndTheFrameGoesOn) {
@@ -170,7 +170,8 @@ TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndSurvivorsCarryOver) {
   Lines log;  // outlives the app, whose teardown still runs hooks
   TestApp app;
 
-  App::Current().RegisterScene("Game", [&] { SceneObject::Create("GameRoot")->AddComponent<Recorder>(&log, "game"); });
+  App::Current().RegisterScene(
+      "Game", [&] { SceneObject::Create("GameRoot")->AddComponent<Recorder>(&log, "game"); });
   Ref<SceneObject> plain = SceneObject::Create("Plain");
   auto* keeper = SceneObject::Create("Keeper");
   auto* keptChild = SceneObject::Create("KeptChild", keeper);

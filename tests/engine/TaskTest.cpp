@@ -125,7 +125,8 @@ TEST(Tasks, StopWhenHostDeactivatedOrDestroyedAndFailuresAreContained) {
   EXPECT_LE(count2, 2);
 
   std::vector<std::string> lines;
-  int id = Log::AddThreadedHandler([&](const std::string& m, const std::string&, LogLevel) { lines.push_back(m); });
+  int id = Log::AddThreadedHandler(
+      [&](const std::string& m, const std::string&, LogLevel) { lines.push_back(m); });
   auto* h2 = SceneObject::Create("H2")->AddComponent<Host>();
   TaskRef f = h2->StartTask(Fails());
   app.Step();

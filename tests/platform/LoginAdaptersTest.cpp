@@ -29,7 +29,8 @@ TEST(LoginAdapters, ButtonsAreHiddenWhenTheScreenOpensAndAppleCanShowItsOwn) {
   auto* kuaibao = WithButton<KuaiBaoLoginController>(screen, "KuaiBao");
   auto* taptap = WithButton<TapTapLoginController>(screen, "TapTap");
   app.Step();
-  for (engine::Button* b : {apple->BtnLogin.get(), google->BtnLogin.get(), kuaibao->BtnLogin.get(), taptap->BtnLogin.get()})
+  for (engine::Button* b :
+       {apple->BtnLogin.get(), google->BtnLogin.get(), kuaibao->BtnLogin.get(), taptap->BtnLogin.get()})
     EXPECT_FALSE(b->sceneObject()->activeSelf());
   apple->SetLoginBtnForSignIn();
   EXPECT_TRUE(apple->BtnLogin->sceneObject()->activeSelf());

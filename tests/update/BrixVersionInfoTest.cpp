@@ -55,7 +55,8 @@ TEST(BrixVersionInfo, VersionArithmetic) {
 
 TEST(BrixVersionInfo, UpdateListHoldsNewAndChangedEntriesInRemoteOrder) {
   BrixVersionInfo local, remote;
-  local.bundles = std::vector{B("Bundles/a", "x"), B("Bundles/a", "ignored-second"), B("Bundles/only-local", "z")};
+  local.bundles =
+      std::vector{B("Bundles/a", "x"), B("Bundles/a", "ignored-second"), B("Bundles/only-local", "z")};
   remote.bundles = std::vector{B("Bundles/b", "y"), B("Bundles/a", "x", 999)};
   EXPECT_EQ(local.GetUpdateBundleInfo(remote), (std::vector{B("Bundles/b", "y")}));
   (*remote.bundles)[1].md5 = "X";
@@ -66,12 +67,14 @@ TEST(BrixVersionInfo, UpdateListHoldsNewAndChangedEntriesInRemoteOrder) {
 
 TEST(BrixVersionInfo, JsonRoundTripKeepsKeyOrderAndNones) {
   using T = JsonTraits<std::optional<BrixVersionInfo>>;
-  auto v = T::Read(R"({"bundles":[{"size":5,"bundle_name":"Bundles/a","md5":"00"}],"extra":1,"version":"1.0.0"})");
+  auto v =
+      T::Read(R"({"bundles":[{"size":5,"bundle_name":"Bundles/a","md5":"00"}],"extra":1,"version":"1.0.0"})");
   ASSERT_TRUE(v);
   EXPECT_EQ(v->version, "1.0.0");
   EXPECT_FALSE(v->asset_date);
-  EXPECT_EQ(T::Write(v),
-            R"({"version":"1.0.0","asset_date":null,"askForUpdate":false,"bundles":[{"bundle_name":"Bundles/a","md5":"00","size":5}]})");
+  EXPECT_EQ(
+      T::Write(v),
+      R"({"version":"1.0.0","asset_date":null,"askForUpdate":false,"bundles":[{"bundle_name":"Bundles/a","md5":"00","size":5}]})");
   EXPECT_EQ(T::Read(T::Write(v)), v);
   EXPECT_FALSE(T::Read("null"));
   EXPECT_THROW(T::Read("{not json"), JsonError);

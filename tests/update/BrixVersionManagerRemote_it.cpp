@@ -24,13 +24,16 @@ class Remote : public ::testing::Test {
   void SetUp() override {
     engine::device().platform = engine::RuntimePlatform::Android;
     SetAppConfig("Release", "1.2.0");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", kStaticConfig);
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            kStaticConfig);
     installed.WriteTo(engine::device().StreamingPath());
   }
   void SetAppConfig(const char* channel, const char* version) {
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
-                            engine::Format(R"({{"ChannelName":"{0}","VERSION":"{1}","GameIdentifier":"Demo","ResRemoteUrl":"{2}"}})",
-                                           channel, version, server.Url("/cdn")));
+    engine::WriteFileAtomic(
+        app.packagePath() + "/Resources/AndroidAppConfig.json",
+        engine::Format(
+            R"({{"ChannelName":"{0}","VERSION":"{1}","GameIdentifier":"Demo","ResRemoteUrl":"{2}"}})",
+            channel, version, server.Url("/cdn")));
     AppConfig::Reset();
   }
   // Publishes `c` as the newest version on the server.
@@ -90,7 +93,8 @@ TEST_F(Remote, VersionFileFaultsShowTheNetworkBoxAndRetryRecovers) {
   struct Case {
     HttpReply reply;
   };
-  const Case cases[] = {{{404, "missing"}}, {{500, "broken"}}, {{200, "{not json"}}, {{200, R"({"version":"x.y.z"})"}}};
+  const Case cases[] = {
+      {{404, "missing"}}, {{500, "broken"}}, {{200, "{not json"}}, {{200, R"({"version":"x.y.z"})"}}};
   int boxes = 0;
   Start();
   for (const auto& c : cases) {
@@ -108,7 +112,8 @@ TEST_F(Remote, VersionFileFaultsShowTheNetworkBoxAndRetryRecovers) {
 }
 
 TEST_F(Remote, DroppedDownloadFailsAndTheRetryResumesWithoutFetchingFinishedFiles) {
-  Content next{"1.3.0", {{"Bundles/a", "alpha-3"}, {"Bundles/b", std::string(64 * 1024, 'b')}, {"Bundles/c", "c"}}};
+  Content next{"1.3.0",
+               {{"Bundles/a", "alpha-3"}, {"Bundles/b", std::string(64 * 1024, 'b')}, {"Bundles/c", "c"}}};
   Publish(next);
   HttpReply dropping{200, std::string(64 * 1024, 'b')};
   dropping.dropAfter = 1000;
@@ -201,7 +206,8 @@ TEST_F(Remote, ServerNamingPathsOutsideTheDataFolderIsRefused) {
   Content next{"1.2.7", {{"Bundles/a", "alpha"}}};
   BrixVersionInfo info = next.Info();
   info.bundles->push_back({"../../escaped", "00", 3});
-  server.Reply("GET", "/cdn/Demo/Android/version.json", {200, JsonTraits<std::optional<BrixVersionInfo>>::Write(info)});
+  server.Reply("GET", "/cdn/Demo/Android/version.json",
+               {200, JsonTraits<std::optional<BrixVersionInfo>>::Write(info)});
   Start();
   ASSERT_TRUE(Until([&] { return Settled(); }));
   EXPECT_EQ(watch.boxes.back(), "update_failed_network_error|btn_text_retry");

@@ -29,8 +29,9 @@ class CopyOut : public ::testing::TestWithParam<Platform> {
     Install(app.packagePath());
   }
   static void Install(const std::string& package) {
-    engine::WriteFileAtomic(package + "/Resources/" + GetParam().configName + ".json",
-                            R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":"http://127.0.0.1:1"})");
+    engine::WriteFileAtomic(
+        package + "/Resources/" + GetParam().configName + ".json",
+        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":"http://127.0.0.1:1"})");
     engine::WriteFileAtomic(package + "/Resources/BrixConfigs/BrixStaticConfig.json", kStaticConfig);
   }
   // Runs the update until the game may start, returning how often it was let start.
@@ -122,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Platforms, CopyOut,
                          ::testing::Values(Platform{engine::RuntimePlatform::Android, "AndroidAppConfig"},
                                            Platform{engine::RuntimePlatform::IPhonePlayer, "iOSAppConfig"}),
                          [](const auto& info) {
-                           return std::string(info.param.platform == engine::RuntimePlatform::Android ? "Android"
-                                                                                                      : "iPhone");
+                           return std::string(info.param.platform == engine::RuntimePlatform::Android
+                                                  ? "Android"
+                                                  : "iPhone");
                          });
 
 TEST(BrixVersionManager, SafeBundleNames) {
@@ -131,11 +133,12 @@ TEST(BrixVersionManager, SafeBundleNames) {
     std::optional<std::string> name;
     bool safe;
   };
-  const Case cases[] = {{"Bundles/a", true},      {"Bundles/sub/b.bundle", true}, {"a..b", true},
-                        {std::nullopt, false},   {"", false},                    {"/etc/passwd", false},
-                        {"../x", false},         {"Bundles/../../x", false},     {"Bundles\\x", false},
-                        {"Bundles//x", false},   {"Bundles/", false},            {"..", false}};
-  for (const auto& c : cases) EXPECT_EQ(BrixVersionManager::IsSafeBundleName(c.name), c.safe) << c.name.value_or("<none>");
+  const Case cases[] = {
+      {"Bundles/a", true},   {"Bundles/sub/b.bundle", true}, {"a..b", true},      {std::nullopt, false},
+      {"", false},           {"/etc/passwd", false},         {"../x", false},     {"Bundles/../../x", false},
+      {"Bundles\\x", false}, {"Bundles//x", false},          {"Bundles/", false}, {"..", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(BrixVersionManager::IsSafeBundleName(c.name), c.safe) << c.name.value_or("<none>");
 }
 
 }  // namespace brix

@@ -13,7 +13,8 @@ namespace {
 class Screen : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            R"({"languages":{
       "state_updating_progress":{"10":"{0:F2}{1}/{2:F2}{3}"},
       "state_entering_game":{"10":"entering"},
       "msg_ask_for_update":{"10":"download {0}?"},
@@ -70,7 +71,8 @@ TEST(BrixVersionManagerUIText, AmountsInKOrM) {
     int64_t size;
     const char* text;
   };
-  const Case cases[] = {{512, "0.50K"}, {1048576, "1024.00K"}, {2097152, "2.00M"}, {0, "0.00K"}, {1048577, "1.00M"}};
+  const Case cases[] = {
+      {512, "0.50K"}, {1048576, "1024.00K"}, {2097152, "2.00M"}, {0, "0.00K"}, {1048577, "1.00M"}};
   for (const auto& c : cases) EXPECT_EQ(BrixVersionManagerUI::AskAmountText(c.size), c.text) << c.size;
 }
 

@@ -27,19 +27,23 @@ TEST(ContentServer, FullUpdateThenNothingToDownload) {
   ASSERT_TRUE(testsupport::NginxServer::Available()) << "nginx is part of the set-up";
   engine::TestApp app;
   const std::string root = app.root() + "/cdn";
-  const std::string cmd = "'" + Tool() + "' publish '" + Fixture() + "' '" + root + "' --game Demo >/dev/null";
+  const std::string cmd =
+      "'" + Tool() + "' publish '" + Fixture() + "' '" + root + "' --game Demo >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   testsupport::NginxServer nginx(root);
 
   engine::device().platform = engine::RuntimePlatform::Android;
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
-                          R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
-                              nginx.Url("") + R"("})");
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{}})");
+  engine::WriteFileAtomic(
+      app.packagePath() + "/Resources/AndroidAppConfig.json",
+      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
+          nginx.Url("") + R"("})");
+  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                          R"({"languages":{}})");
   AppConfig::Reset();
   AppConfig::ASSETS_VERSION.clear();
 
-  auto server = JsonTraits<std::optional<BrixVersionInfo>>::Read(engine::ReadFileText(root + "/Demo/Android/version.json"));
+  auto server = JsonTraits<std::optional<BrixVersionInfo>>::Read(
+      engine::ReadFileText(root + "/Demo/Android/version.json"));
   ASSERT_TRUE(server && server->bundles && !server->bundles->empty());
 
   int started = 0;

@@ -14,6 +14,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/TestApp.h"
+#include "script/LuaInterface.h"
 #include "update/BrixVersionInfo.h"
 #include "update/BrixVersionManager.h"
 
@@ -30,19 +31,16 @@ struct Content {
     v.asset_date = "2024-01-01";
     v.askForUpdate = askForUpdate;
     v.bundles.emplace();
-    for (const auto& [name, bytes] : files) {
-      std::string tmp = std::filesystem::temp_directory_path() / "brix-md5-probe";
-      engine::WriteFileAtomic(tmp, bytes);
-      v.bundles->push_back({name, BrixUtils::GetMD5HashFromFile(tmp), static_cast<int64_t>(bytes.size())});
-      std::filesystem::remove(tmp);
-    }
+    for (const auto& [name, bytes] : files)
+      v.bundles->push_back({name, LuaInterface::GetMD5WithString(bytes), static_cast<int64_t>(bytes.size())});
     return v;
   }
   // Writes the bundles and Bundles/version.json under `root`.
   void WriteTo(const std::string& root, bool withVersionFile = true) const {
     for (const auto& [name, bytes] : files) engine::WriteFileAtomic(root + "/" + name, bytes);
     if (withVersionFile)
-      engine::WriteFileAtomic(root + "/Bundles/version.json", JsonTraits<std::optional<BrixVersionInfo>>::Write(Info()));
+      engine::WriteFileAtomic(root + "/Bundles/version.json",
+                              JsonTraits<std::optional<BrixVersionInfo>>::Write(Info()));
   }
 };
 
@@ -59,7 +57,9 @@ struct UpdateWatch {
 
   void Handle(int32_t id, BrixEventParam* p) {
     switch (id) {
-      case EventID::Event_OnVersionState: states.push_back(static_cast<OnVersionStateParam*>(p)->state); break;
+      case EventID::Event_OnVersionState:
+        states.push_back(static_cast<OnVersionStateParam*>(p)->state);
+        break;
       case EventID::Event_OnVersionMsgBox: {
         auto* m = static_cast<OnVersionMsgBoxParam*>(p);
         boxes.push_back(m->msg + "|" + m->btnText);
@@ -72,7 +72,9 @@ struct UpdateWatch {
         askAction = a->callback;
         break;
       }
-      case EventID::Event_OnUpdateEnd: ++ends; break;
+      case EventID::Event_OnUpdateEnd:
+        ++ends;
+        break;
       case EventID::Event_OnUpdateProgress: {
         auto* u = static_cast<OnUpdateProgressParam*>(p);
         lastTotal = u->totalUpdateSize;
