@@ -1,11 +1,14 @@
 #include "player/Options.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "core/AppConfig.h"
+#include "engine/Files.h"
 
 #ifndef BRIX_DEMO_PACKAGE
 #define BRIX_DEMO_PACKAGE ""
@@ -45,22 +48,21 @@ bool ParseInt(const char* s, long long& out) {
   return errno == 0 && end && *end == '\0' && end != s;
 }
 
-// The game id of the package's Android configuration, for the default data folder.
+// The game id of the package's Android configuration, for the default data folder; "brix" when
+// there is none or it would not make a plain folder name.
 std::string GameId(const std::string& package) {
-  std::ifstream in(package + "/Resources/AndroidAppConfig.json");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
-  const std::string key = "\"GameIdentifier\"";
-  size_t at = text.find(key);
-  if (at == std::string::npos) return "brix";
-  at = text.find('"', text.find(':', at + key.size()) + 1);
-  size_t end = at == std::string::npos ? at : text.find('"', at + 1);
-  if (end == std::string::npos) return "brix";
-  std::string id = text.substr(at + 1, end - at - 1);
-  for (char c : id)
+  std::optional<std::string> id;
+  try {
+    id = brix::JsonTraits<brix::AppConfig>::Read(
+             engine::ReadFileText(package + "/Resources/AndroidAppConfig.json"))
+             .GameIdentifier;
+  } catch (const std::exception&) {
+    return "brix";  // the player reports an unusable package itself
+  }
+  if (!id || id->empty() || (*id)[0] == '.') return "brix";
+  for (char c : *id)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return "brix";
-  return id.empty() || id[0] == '.' ? "brix" : id;
+  return *id;
 }
 
 int Fail(const std::string& why) {

@@ -253,9 +253,6 @@ void App::RegisterScene(const std::string& name, SceneBuilder builder) {
 void App::SetSceneFileLoader(std::function<bool(const std::string&)> loader) {
   sceneFileLoader_ = std::move(loader);
 }
-bool App::HasScene(const std::string& name) const {
-  return builders_.count(name) > 0 || sceneFileLoader_ != nullptr;
-}
 
 bool App::LoadScene(const std::string& name) {
   if (builders_.count(name) == 0 && !sceneFileLoader_) {

@@ -37,7 +37,6 @@ class App {
   using SceneBuilder = std::function<void()>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
   void SetSceneFileLoader(std::function<bool(const std::string& name)> loader);
-  bool HasScene(const std::string& name) const;
   // Replaces the active scene at the end of this frame. Returns false (and logs) for an unknown name.
   bool LoadScene(const std::string& name);
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
 #include "core/BrixUtils.h"
@@ -13,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/net/WebRequest.h"
 #include "update/UpdateFiles.h"
+#include "update/UpdateText.h"
 
 namespace brix {
 namespace fs = std::filesystem;
@@ -21,8 +21,6 @@ using engine::Log;
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t) {
   return t == BrixVersionManager::EnProcessType::Fix ? "Fix" : "Normal";
 }
-
-static std::string Text(const char* key) { return BrixGameConfig::Inst()->GetGameCurrentLanguageText(key); }
 
 // ---------------------------------------------------------------------------------------------
 // State, paths and reporting

@@ -2,7 +2,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
 #include "engine/Device.h"
@@ -12,12 +11,11 @@
 #include "engine/net/WebRequest.h"
 #include "update/BrixVersionManager.h"
 #include "update/UpdateFiles.h"
+#include "update/UpdateText.h"
 
 namespace brix {
 using engine::Log;
 using engine::WebRequestResult;
-
-static std::string Text(const char* key) { return BrixGameConfig::Inst()->GetGameCurrentLanguageText(key); }
 
 engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool /*force*/) {
   AppConfig* app = AppConfig::Inst();

@@ -1,10 +1,10 @@
 #include "update/BrixVersionManagerUI.h"
 
-#include "config/BrixGameConfig.h"
 #include "core/BrixEventManager.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "update/UpdateText.h"
 
 namespace brix {
 namespace {
@@ -14,7 +14,6 @@ constexpr int32_t kEvents[] = {EventID::Event_OnVersionState, EventID::Event_OnU
 constexpr float kPerK = 0.0009765625f;
 constexpr float kPerM = 9.536743e-7f;
 
-std::string Text(const char* key) { return BrixGameConfig::Inst()->GetGameCurrentLanguageText(key); }
 }  // namespace
 
 void BrixVersionManagerUI::OnEnable() {

@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/TestApp.h"
+#include "support/LogLines.h"
 
 using namespace engine;
 using Lines = std::vector<std::string>;
@@ -25,16 +26,7 @@ struct Recorder : Behaviour {
   void OnDestroy() override { out->push_back(tag + ":destroy"); }
 };
 
-struct LogCapture {
-  Lines lines;
-  int id;
-  LogCapture() {
-    id = Log::AddThreadedHandler([this](const std::string& m, const std::string&, LogLevel l) {
-      lines.push_back(std::string(LogLevelName(l)) + ": " + m);
-    });
-  }
-  ~LogCapture() { Log::RemoveHandler(id); }
-};
+using LogCapture = testsupport::LogLines;
 }  // namespace
 
 TEST(LifeCycle, HooksRunInOrderAcrossFramesAndDestruction) {
@@ -96,9 +88,9 @@ TEST(LifeCycle, FailureInAHookIsLoggedAndTheFrameGoesOn) {
   a->throwInFrame = true;
   app.Step();
   EXPECT_NE(std::find(log.begin(), log.end(), "b:late"), log.end());
-  ASSERT_FALSE(cap.lines.empty());
-  EXPECT_NE(cap.lines.back().find("Exception: "), std::string::npos);
-  EXPECT_NE(cap.lines.back().find("boom in a"), std::string::npos);
+  ASSERT_FALSE(cap.Texts().empty());
+  EXPECT_NE(cap.Texts().back().find("Exception: "), std::string::npos);
+  EXPECT_NE(cap.Texts().back().find("boom in a"), std::string::npos);
 }
 
 TEST(Destruction, RefsTurnNullAtTheEndOfTheFrameAndChildrenGoToo) {
