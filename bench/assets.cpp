@@ -1,8 +1,10 @@
-// Loading small text assets: from bundles through the bundle loader (cold: every bundle opened
-// and every asset read again) against the same bytes from plain files, and a cached load.
+// Loading small text assets: 1 000 of them from 10 and from 1 000 bundles through the bundle
+// loader (cold: every bundle opened and every asset read again) against the same bytes from
+// plain files, and a cached load.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/Device.h"
 #include "engine/Files.h"
@@ -16,14 +18,14 @@
 namespace {
 
 constexpr int kAssets = 1000;
-constexpr int kBundles = 10;
 
 struct Content {
   engine::TestApp app;
+  int kBundles;
   std::vector<std::string> paths;  // asset paths
   std::vector<std::string> files;  // the same bytes as plain files
 
-  Content() {
+  explicit Content(int count) : kBundles(count) {
     engine::Log::SetConsole(false);
     const std::string bundles = app.dataPath() + "/Bundles/";
     std::string index, manifest = R"({"bundles": {)";
@@ -48,13 +50,19 @@ struct Content {
   }
 };
 
-Content& content() {
-  static Content c;
-  return c;
+// One content at a time: each holds the app.
+Content& content(int bundles = 10) {
+  static std::unique_ptr<Content> c;
+  if (!c || c->kBundles != bundles) {
+    if (c && brix::BrixResMgr::Inst()->IsInited()) brix::BrixResMgr::Inst()->ClearAll();
+    c.reset();
+    c = std::make_unique<Content>(bundles);
+  }
+  return *c;
 }
 
 void BM_ColdFromBundles(benchmark::State& state) {
-  auto& c = content();
+  auto& c = content(int(state.range(0)));
   auto* mgr = brix::BrixResMgr::Inst();
   auto& agent = mgr->agent();
   for (auto _ : state) {
@@ -66,15 +74,18 @@ void BM_ColdFromBundles(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_ColdFromBundles)->Unit(benchmark::kMillisecond);
 
 void BM_PlainFiles(benchmark::State& state) {
-  auto& c = content();
+  auto& c = content(int(state.range(0)));
   for (auto _ : state)
     for (const auto& f : c.files) benchmark::DoNotOptimize(engine::ReadFileBytes(f));
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
-BENCHMARK(BM_PlainFiles)->Unit(benchmark::kMillisecond);
+// Each pair in turn, so each content is made once.
+BENCHMARK(BM_ColdFromBundles)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFiles)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdFromBundles)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFiles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_CachedLoadAsset(benchmark::State& state) {
   auto& c = content();

@@ -1,4 +1,5 @@
-// The log file against spdlog's asynchronous file logger, messages per second from 1 and 4
+// The log file against spdlog's synchronous file logger and its asynchronous one (bounded
+// blocking queue, and a queue large enough never to block), messages per second from 1 and 4
 // threads, end to end (every message in the file before the clock stops); and the MD5 of a
 // 256 MiB file against md5sum over the same file.
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 #endif
 
 namespace {
@@ -40,6 +42,18 @@ void OnThreads(int threads, F&& logOne) {
       for (int i = 0; i < each; ++i) logOne();
     });
   for (auto& th : pool) th.join();
+}
+
+// Every message must be in the file when the clock stops; a short file fails the benchmark.
+bool AllLinesIn(const std::string& path, int64_t expected) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  int64_t lines = 0;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+    for (size_t i = 0; i < n; ++i) lines += buf[i] == '\n';
+  std::fclose(f);
+  return lines == expected;
 }
 
 // A fresh log file per iteration, so the disk does not fill up across iterations.
@@ -63,6 +77,10 @@ void BM_ZelLog(benchmark::State& state) {
     state.ResumeTiming();
     OnThreads(threads, [log] { log->Log(kMessage, std::string(), engine::LogLevel::Info); });
     log->Flush();
+    state.PauseTiming();
+    if (!AllLinesIn(log->FilePath(), kMessages / threads * threads))
+      state.SkipWithError("messages missing from the file");
+    state.ResumeTiming();
   }
   FreshLog(log, app);
   state.SetItemsProcessed(state.iterations() * (kMessages / threads) * threads);
@@ -88,16 +106,51 @@ void BM_ZelLogThroughEngineLog(benchmark::State& state) {
 BENCHMARK(BM_ZelLogThroughEngineLog)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 #ifdef BRIX_BENCH_SPDLOG
-void BM_SpdlogAsyncFile(benchmark::State& state) {
+// spdlog writes the same line layout as the log file: local time to the millisecond, a tab, the
+// message.
+constexpr const char* kSpdlogPattern = "%Y-%m-%d %H:%M:%S.%e\t%v";
+
+std::string SpdlogPath() {
+  return (fs::temp_directory_path() / ("brix-bench-spdlog-" + std::to_string(::getpid()) + ".txt")).string();
+}
+
+// The synchronous file logger: each call formats and writes into the sink's stdio buffer under
+// the sink's lock; the buffer is flushed at the end.
+void BM_SpdlogSyncFile(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  const std::string path =
-      (fs::temp_directory_path() / ("brix-bench-spdlog-" + std::to_string(::getpid()) + ".txt")).string();
+  const std::string path = SpdlogPath();
   for (auto _ : state) {
     state.PauseTiming();
-    auto pool = std::make_shared<spdlog::details::thread_pool>(8192, 1);
     auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
-    auto logger =
-        std::make_shared<spdlog::async_logger>("bench", sink, pool, spdlog::async_overflow_policy::block);
+    auto logger = std::make_shared<spdlog::logger>("bench", sink);
+    logger->set_pattern(kSpdlogPattern);
+    state.ResumeTiming();
+    OnThreads(threads, [&logger] { logger->info(kMessage); });
+    logger->flush();
+    state.PauseTiming();
+    logger.reset();
+    sink.reset();
+    if (!AllLinesIn(path, kMessages / threads * threads))
+      state.SkipWithError("messages missing from the file");
+    fs::remove(path);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * (kMessages / threads) * threads);
+}
+BENCHMARK(BM_SpdlogSyncFile)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The asynchronous logger: one writer thread behind a queue. `block` is spdlog's default
+// policy with a queue of 8 192; the non-blocking form has a queue that holds every message of
+// an iteration, so no caller ever waits and none is dropped.
+void SpdlogAsync(benchmark::State& state, size_t queue, spdlog::async_overflow_policy policy) {
+  const int threads = static_cast<int>(state.range(0));
+  const std::string path = SpdlogPath();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pool = std::make_shared<spdlog::details::thread_pool>(queue, 1);
+    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+    auto logger = std::make_shared<spdlog::async_logger>("bench", sink, pool, policy);
+    logger->set_pattern(kSpdlogPattern);
     state.ResumeTiming();
     OnThreads(threads, [&logger] { logger->info(kMessage); });
     // The pool's threads drain the queue before they end; the sink closes the file after them.
@@ -105,12 +158,21 @@ void BM_SpdlogAsyncFile(benchmark::State& state) {
     pool.reset();
     sink.reset();
     state.PauseTiming();
+    if (!AllLinesIn(path, kMessages / threads * threads))
+      state.SkipWithError("messages missing from the file");
     fs::remove(path);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * (kMessages / threads) * threads);
 }
-BENCHMARK(BM_SpdlogAsyncFile)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_SpdlogAsyncFileBlocking(benchmark::State& state) {
+  SpdlogAsync(state, 8192, spdlog::async_overflow_policy::block);
+}
+void BM_SpdlogAsyncFileNonBlocking(benchmark::State& state) {
+  SpdlogAsync(state, kMessages, spdlog::async_overflow_policy::overrun_oldest);
+}
+BENCHMARK(BM_SpdlogAsyncFileBlocking)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpdlogAsyncFileNonBlocking)->Arg(1)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif
 
 // ---- MD5 of a 256 MiB file

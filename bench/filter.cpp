@@ -1,8 +1,10 @@
-// Throughput of the bad-word filter on 1 MiB of generated chat text (mixed CJK and Latin with
-// punctuation) against 5 000 generated words, beside a baseline measured in the same run: the
-// Aho-Corasick automaton of Python's `ahocorasick` module finding every match in the same text.
-// The baseline runs in a child Python (BRIX_PYTHON, default /usr/bin/python3) that times its own
-// loop; its figures appear as the counters of BM_PyAhoCorasick.
+// Throughput of the bad-word filter on generated chat text (mixed CJK and Latin with
+// punctuation, 1 KiB to 10 MiB) against 5 000 generated words, beside two baselines measured in
+// the same run on the same 1 MiB text and words: Hyperscan's block-mode matching of all words
+// caseless (every match reported), and the Aho-Corasick automaton of Python's `ahocorasick`
+// module finding every match. The Python baseline runs in a child Python (BRIX_PYTHON, default
+// /usr/bin/python3) that times its own loop; its figures appear as the counters of
+// BM_PyAhoCorasick.
 //
 // Counters: MB/s counts the UTF-8 bytes of the input (10^6 bytes), ns/unit the time per UTF-16
 // code unit. The filter does more than the baseline: UTF-8 decoding and encoding, skipping
@@ -10,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,10 @@
 #include <string>
 #include <vector>
 
+#ifdef BRIX_BENCH_HYPERSCAN
+#include <hs/hs.h>
+#endif
+
 #include "filter/BadWordList.h"
 #include "filter/BadWordsDetection.h"
 #include "filter/Utf16Text.h"
@@ -27,6 +34,7 @@
 namespace {
 
 constexpr size_t kTextBytes = 1 << 20;
+constexpr size_t kLongestText = 10 << 20;
 constexpr int kWords = 5000;
 constexpr int kCjkPool = 3000;  // distinct ideographs in words and text
 
@@ -52,7 +60,7 @@ struct Gen {
 const char* const kPunct[] = {" ",  " ",  ", ", ". ", "! ", "? ", "-", "…",
                               "，", "。", "！", "？", "、", "~",  "“", "”"};
 
-Corpus MakeCorpus() {
+Corpus MakeCorpus(size_t textBytes) {
   Corpus c;
   Gen g;
   for (int i = 0; i < kWords; ++i) {
@@ -64,7 +72,7 @@ Corpus MakeCorpus() {
       c.words.push_back(g.Latin(4 + int(g.Below(5)), false));
     }
   }
-  while (c.text.size() < kTextBytes) {
+  while (c.text.size() < textBytes) {
     std::string line;
     const size_t target = 40 + g.Below(120);
     while (line.size() < target) {
@@ -81,7 +89,7 @@ Corpus MakeCorpus() {
       }
       line += kPunct[g.Below(16)];
     }
-    if (c.text.size() + line.size() + 1 > kTextBytes) break;
+    if (c.text.size() + line.size() + 1 > textBytes) break;
     c.text += line;
     c.text += '\n';
     c.lines.push_back(std::move(line));
@@ -91,8 +99,16 @@ Corpus MakeCorpus() {
 }
 
 const Corpus& TheCorpus() {
-  static const Corpus corpus = MakeCorpus();
+  static const Corpus corpus = MakeCorpus(kTextBytes);
   return corpus;
+}
+
+// The first `bytes` of a longer text made the same way (the generator's stream is the same, so
+// each is a prefix of the next), cut after a whole line.
+std::string TextOf(size_t bytes) {
+  static const Corpus longest = MakeCorpus(kLongestText);
+  const size_t end = longest.text.rfind('\n', bytes - 1);
+  return longest.text.substr(0, end == std::string::npos ? bytes : end + 1);
 }
 
 void InitWordsOnce() {
@@ -130,6 +146,15 @@ void BM_Filter(benchmark::State& state) {
   state.counters["masked"] = double(masked);
 }
 
+// The same on texts from 1 KiB to 10 MiB: the cost per unit should not depend on the length.
+void BM_FilterSize(benchmark::State& state) {
+  InitWordsOnce();
+  const std::string text = TextOf(size_t(state.range(0)));
+  const size_t units = brix::Utf8ToUtf16(text).size();
+  for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Filter(text));
+  SetRates(state, text.size(), units);
+}
+
 void BM_FilterLines(benchmark::State& state) {
   InitWordsOnce();
   const Corpus& c = TheCorpus();
@@ -160,6 +185,54 @@ void BM_DetectUtf16(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Tables().Filter(text));
   SetRates(state, c.text.size(), c.codeUnits);
 }
+
+#ifdef BRIX_BENCH_HYPERSCAN
+// Every word as a literal, caseless, in UTF-8 mode; every match is reported to the callback.
+void BM_Hyperscan(benchmark::State& state) {
+  const Corpus& c = TheCorpus();
+  std::vector<std::string> patterns;
+  for (const std::string& w : c.words) {
+    std::string p;
+    for (char ch : w) {
+      if (static_cast<unsigned char>(ch) < 0x80 && !std::isalnum(static_cast<unsigned char>(ch))) p += '\\';
+      p += ch;
+    }
+    patterns.push_back(std::move(p));
+  }
+  std::vector<const char*> expressions;
+  std::vector<unsigned> flags, ids;
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    expressions.push_back(patterns[i].c_str());
+    flags.push_back(HS_FLAG_CASELESS | HS_FLAG_UTF8);
+    ids.push_back(unsigned(i));
+  }
+  hs_database_t* db = nullptr;
+  hs_compile_error_t* error = nullptr;
+  if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), unsigned(expressions.size()),
+                       HS_MODE_BLOCK, nullptr, &db, &error) != HS_SUCCESS) {
+    state.SkipWithError(error ? error->message : "hs_compile_multi failed");
+    hs_free_compile_error(error);
+    return;
+  }
+  hs_scratch_t* scratch = nullptr;
+  hs_alloc_scratch(db, &scratch);
+  size_t matches = 0;
+  auto onMatch = [](unsigned, unsigned long long, unsigned long long, unsigned, void* ctx) -> int {
+    ++*static_cast<size_t*>(ctx);
+    return 0;
+  };
+  for (auto _ : state) {
+    matches = 0;
+    hs_scan(db, c.text.data(), unsigned(c.text.size()), 0, scratch, onMatch, &matches);
+    benchmark::DoNotOptimize(matches);
+  }
+  SetRates(state, c.text.size(), c.codeUnits);
+  state.counters["matches"] = double(matches);
+  hs_free_scratch(scratch);
+  hs_free_database(db);
+}
+BENCHMARK(BM_Hyperscan)->Unit(benchmark::kMillisecond);
+#endif
 
 constexpr const char* kPythonBaseline = R"PY(
 import sys, time, ahocorasick
@@ -223,6 +296,12 @@ void BM_PyAhoCorasick(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterSize)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Arg(1 << 20)
+    ->Arg(10 << 20)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsExistBadWordsLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectUtf16)->Unit(benchmark::kMillisecond);

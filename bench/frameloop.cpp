@@ -9,7 +9,6 @@
 #include "engine/TestApp.h"
 
 namespace {
-constexpr int kCount = 10000;
 
 struct Empty : engine::Behaviour {
  protected:
@@ -28,7 +27,9 @@ struct PlainB : Plain {
   __attribute__((noinline)) void Tick() override { benchmark::ClobberMemory(); }
 };
 
-void BM_FrameLoop10kBehaviours(benchmark::State& state) {
+// 1 000, 10 000 and 100 000 behaviours: the last no longer fits the caches.
+void BM_FrameLoop(benchmark::State& state) {
+  const int kCount = int(state.range(0));
   engine::TestApp app;
   for (int i = 0; i < kCount; ++i) engine::SceneObject::Create("B")->AddComponent<Empty>();
   app.Step();  // first frames
@@ -38,9 +39,10 @@ void BM_FrameLoop10kBehaviours(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameLoop10kBehaviours);
+BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_PlainVirtualLoop10k(benchmark::State& state) {
+void BM_PlainVirtualLoop(benchmark::State& state) {
+  const int kCount = int(state.range(0));
   std::vector<std::unique_ptr<Plain>> objs;
   for (int i = 0; i < kCount; ++i) {
     if (i % 2)
@@ -55,7 +57,7 @@ void BM_PlainVirtualLoop10k(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlainVirtualLoop10k);
+BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 struct Sink {
   int64_t sum = 0;

@@ -1,8 +1,8 @@
 // The binding layer against hand-written Lua C API code doing the same work, in one run:
 // a script calling a bound C++ method, a script reading a bound property, and C++ calling a
 // Lua function through the callback wrapper. The hand-written side holds the object the same
-// way (a userdata with an engine::Ref, checked on every call) and takes the same traceback on
-// a callback's error, so the difference is the binding's own overhead.
+// way (a userdata with an engine::Ref, its type checked on every call as the binding checks it) and takes the
+// same traceback on a callback's error, so the difference is the binding's own overhead.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,12 +26,25 @@ class Target : public engine::Behaviour {
 
 // ---- the hand-written binding ----
 
-using HandRef = engine::Ref<Target>;
+// The same check as the binding's: a userdata that is large enough, carries the box tag and
+// names the expected class (no registry lookup by name).
+constexpr uint32_t kHandMagic = 0x68616E64;  // "hand"
+constexpr char kHandClass = 0;
 constexpr const char* kHandMeta = "bench.Target";
+struct HandBox {
+  uint32_t magic = kHandMagic;
+  const void* cls = &kHandClass;
+  engine::Ref<Target> ref;
+};
 
 Target* HandCheck(lua_State* L) {
-  auto* r = static_cast<HandRef*>(luaL_checkudata(L, 1, kHandMeta));
-  Target* t = r->get();
+  HandBox* b = nullptr;
+  if (lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) >= sizeof(HandBox)) {
+    b = static_cast<HandBox*>(lua_touserdata(L, 1));
+    if (b->magic != kHandMagic || b->cls != &kHandClass) b = nullptr;
+  }
+  if (!b) luaL_typeerror(L, 1, "Target");
+  Target* t = b->ref.get();
   if (!t) luaL_error(L, "attempt to use a destroyed Target");
   return t;
 }
@@ -51,11 +64,11 @@ int HandIndex(lua_State* L) {
   return 1;
 }
 int HandGc(lua_State* L) {
-  static_cast<HandRef*>(lua_touserdata(L, 1))->~HandRef();
+  static_cast<HandBox*>(lua_touserdata(L, 1))->~HandBox();
   return 0;
 }
 void PushHand(lua_State* L, Target* t) {
-  new (lua_newuserdatauv(L, sizeof(HandRef), 0)) HandRef(t);
+  new (lua_newuserdatauv(L, sizeof(HandBox), 0)) HandBox{kHandMagic, &kHandClass, engine::Ref<Target>(t)};
   if (luaL_newmetatable(L, kHandMeta)) {
     lua_newtable(L);
     lua_pushcfunction(L, &HandAdd);

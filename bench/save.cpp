@@ -1,11 +1,16 @@
 // The save store against the same bytes written and read in the clear: Save of one key into a
 // store of 1 000 keys and Load of one key, versus the atomic write and the read of the store's
 // plaintext with no encryption. The key derivation happens once, before the timed loops, as it
-// does once per file in a run.
+// does once per file in a run. Each pair runs twice: in the test's data folder on disk (both
+// sides end in fsync) and in a folder on a memory-backed file system (/dev/shm, where fsync
+// costs nothing), which shows the store's own work.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/Files.h"
@@ -13,13 +18,29 @@
 #include "save/SaveFileStore.h"
 
 namespace {
+namespace fs = std::filesystem;
 
 struct Fixture {
   engine::TestApp app;
   brix::SaveSettings settings{"bench-password"};
+  std::string memoryFolder = MakeMemoryFolder();
   std::string store = app.dataPath() + "/store";
   std::string plainPath = app.dataPath() + "/plain";
+  std::string memoryStore = memoryFolder + "/store";
+  std::string memoryPlainPath = memoryFolder + "/plain";
   std::string plain;
+
+  static std::string MakeMemoryFolder() {
+    std::string dir =
+        (fs::is_directory("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
+        "/brix-bench-save-XXXXXX";
+    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a folder in /dev/shm");
+    return dir;
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(memoryFolder, ec);
+  }
 
   Fixture() {
     // Filling needs no crash safety; the timed writes below use the real atomic write.
@@ -32,6 +53,8 @@ struct Fixture {
     brix::SaveFileStore::SetFileWriter(nullptr);
     plain = brix::SaveFileStore::ReadRaw(store, &settings);
     engine::WriteFileAtomic(plainPath, plain);
+    fs::copy_file(store, memoryStore);
+    engine::WriteFileAtomic(memoryPlainPath, plain);
   }
 };
 
@@ -42,32 +65,41 @@ Fixture& F() {
   return *gFixture;
 }
 
-void BM_StoreSaveOneKey(benchmark::State& state) {
+void StoreSaveOneKey(benchmark::State& state, const std::string& store) {
   Fixture& f = F();
   int n = 0;
   for (auto _ : state)
-    brix::SaveFileStore::Save<std::string>("key-500", "changed " + std::to_string(n++), f.store, &f.settings);
+    brix::SaveFileStore::Save<std::string>("key-500", "changed " + std::to_string(n++), store, &f.settings);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
-void BM_PlainWrite(benchmark::State& state) {
+void PlainWrite(benchmark::State& state, const std::string& path) {
   Fixture& f = F();
-  for (auto _ : state) engine::WriteFileAtomic(f.plainPath, f.plain);
+  for (auto _ : state) engine::WriteFileAtomic(path, f.plain);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
-void BM_StoreLoadOneKey(benchmark::State& state) {
+void StoreLoadOneKey(benchmark::State& state, const std::string& store) {
   Fixture& f = F();
   for (auto _ : state)
-    benchmark::DoNotOptimize(brix::SaveFileStore::Load<std::string>("key-500", f.store, &f.settings));
+    benchmark::DoNotOptimize(brix::SaveFileStore::Load<std::string>("key-500", store, &f.settings));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
 
-void BM_PlainRead(benchmark::State& state) {
+void PlainRead(benchmark::State& state, const std::string& path) {
   Fixture& f = F();
-  for (auto _ : state) benchmark::DoNotOptimize(engine::ReadFileText(f.plainPath));
+  for (auto _ : state) benchmark::DoNotOptimize(engine::ReadFileText(path));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.plain.size()));
 }
+
+void BM_StoreSaveOneKey(benchmark::State& s) { StoreSaveOneKey(s, F().store); }
+void BM_PlainWrite(benchmark::State& s) { PlainWrite(s, F().plainPath); }
+void BM_StoreLoadOneKey(benchmark::State& s) { StoreLoadOneKey(s, F().store); }
+void BM_PlainRead(benchmark::State& s) { PlainRead(s, F().plainPath); }
+void BM_StoreSaveOneKeyInMemory(benchmark::State& s) { StoreSaveOneKey(s, F().memoryStore); }
+void BM_PlainWriteInMemory(benchmark::State& s) { PlainWrite(s, F().memoryPlainPath); }
+void BM_StoreLoadOneKeyInMemory(benchmark::State& s) { StoreLoadOneKey(s, F().memoryStore); }
+void BM_PlainReadInMemory(benchmark::State& s) { PlainRead(s, F().memoryPlainPath); }
 
 }  // namespace
 
@@ -75,6 +107,10 @@ BENCHMARK(BM_StoreSaveOneKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreLoadOneKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreSaveOneKeyInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainWriteInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreLoadOneKeyInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainReadInMemory)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Reads the JSON results of the benchmark programs (one file per program, named after it) and
+prints one table: hot path | project | peer | ratio | goal | met.
+
+A row compares two results of the same run. For a goal of the form "<= g" the ratio is the
+project's cost over the peer's (lower is better); for ">= g" it is the project's speed over the
+peer's (higher is better). A row without a goal is shown for information."""
+import json
+import os
+import sys
+
+# (hot path, program, project result, peer result, measure, goal)
+# measure: "time" (time per iteration), "rate" (items per second), or a counter's name.
+ROWS = [
+    ("log file, 1 thread, vs spdlog synchronous", "core", "BM_ZelLog/1/real_time", "BM_SpdlogSyncFile/1/real_time", "rate", ">= 1.0"),
+    ("log file, 4 threads, vs spdlog async non-blocking", "core", "BM_ZelLog/4/real_time", "BM_SpdlogAsyncFileNonBlocking/4/real_time", "rate", ">= 2.0"),
+    ("log file, 4 threads, vs spdlog synchronous", "core", "BM_ZelLog/4/real_time", "BM_SpdlogSyncFile/4/real_time", "rate", None),
+    ("log file, 1 thread, vs spdlog async blocking 8 192", "core", "BM_ZelLog/1/real_time", "BM_SpdlogAsyncFileBlocking/1/real_time", "rate", None),
+    ("MD5 of 256 MiB vs md5sum", "core", "BM_GetMD5HashFromFile256MiB/real_time", "BM_Md5sumCommand256MiB/real_time", "time", None),
+    ("Lua method call vs hand-written", "luabind", "BM_MethodCall_Bound", "BM_MethodCall_Hand", "time", "<= 1.1"),
+    ("Lua property read vs hand-written", "luabind", "BM_PropertyRead_Bound", "BM_PropertyRead_Hand", "time", "<= 1.1"),
+    ("C++ to Lua callback vs hand-written", "luabind", "BM_Callback_Bound", "BM_Callback_Hand", "time", "<= 1.1"),
+    ("save one key (disk, fsync) vs plain write", "save", "BM_StoreSaveOneKey", "BM_PlainWrite", "time", None),
+    ("save one key (memory) vs plain write", "save", "BM_StoreSaveOneKeyInMemory", "BM_PlainWriteInMemory", "time", None),
+    ("load one key (memory) vs plain read", "save", "BM_StoreLoadOneKeyInMemory", "BM_PlainReadInMemory", "time", None),
+    ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),
+    ("bad-word Filter 1 MiB vs pyahocorasick", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
+    ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),
+    ("1 000 assets from 10 bundles vs plain files", "assets", "BM_ColdFromBundles/10", "BM_PlainFiles/10", "time", "<= 1.0"),
+    ("1 000 assets from 1 000 bundles vs plain files", "assets", "BM_ColdFromBundles/1000", "BM_PlainFiles/1000", "time", "<= 1.5"),
+    ("frame loop, 1 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000", "BM_PlainVirtualLoop/1000", "ns_per_behaviour", "<= 1.2"),
+    ("frame loop, 10 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/10000", "BM_PlainVirtualLoop/10000", "ns_per_behaviour", "<= 1.2"),
+    ("frame loop, 100 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/100000", "BM_PlainVirtualLoop/100000", "ns_per_behaviour", "<= 1.2"),
+    ("content download 20 x 10 MiB vs curl", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", ">= 0.97"),
+    ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
+    ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
+    ("player resident memory after start vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
+    ("player empty frame (--fast) vs LÖVE", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
+]
+
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load(folder):
+    results = {}
+    for name in os.listdir(folder):
+        if not name.endswith(".json"):
+            continue
+        try:
+            with open(os.path.join(folder, name), encoding="utf-8") as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        program = name[: -len(".json")]
+        by_name = {}
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            # With repetitions, the median stands for the benchmark; otherwise its only run.
+            if b.get("run_type") == "aggregate":
+                if b.get("aggregate_name") != "median":
+                    continue
+                key = b["run_name"]
+            else:
+                key = b.get("run_name", b["name"])
+                if key in by_name and by_name[key].get("run_type") == "aggregate":
+                    continue
+            by_name[key] = b
+        results[program] = by_name
+    return results
+
+
+def value(b, measure):
+    if measure in ("time", "speed"):
+        return b["real_time"] * UNIT_NS.get(b.get("time_unit", "ns"), 1.0)
+    if measure == "rate":
+        return b.get("items_per_second")
+    return b.get(measure)
+
+
+def fmt(v, measure):
+    if v is None:
+        return "-"
+    if measure in ("time", "speed"):
+        for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+            if v >= scale:
+                return f"{v / scale:.3g} {unit}"
+        return f"{v:.3g} ns"
+    if measure == "rate":
+        return f"{v / 1e6:.3g} M/s"
+    if measure == "rss_kib":
+        return f"{v / 1024:.3g} MiB"
+    if measure in ("per_unit", "ns_per_behaviour"):
+        return f"{v * 1e9:.3g} ns"
+    return f"{v:.3g}"
+
+
+def main():
+    folder = sys.argv[1]
+    results = load(folder)
+    table = [("hot path", "project", "peer", "ratio", "goal", "met")]
+    for path, program, mine, peer, measure, goal in ROWS:
+        a = results.get(program, {}).get(mine)
+        b = results.get(program, {}).get(peer)
+        va = value(a, measure) if a else None
+        vb = value(b, measure) if b else None
+        ratio, met = None, "-"
+        if va and vb:
+            # A speed row compares times inversely: the peer's time over the project's.
+            ratio = vb / va if measure == "speed" else va / vb
+            if goal:
+                op, g = goal.split()
+                met = "yes" if (ratio <= float(g) if op == "<=" else ratio >= float(g)) else "no"
+        elif goal:
+            met = "not run"
+        table.append((path, fmt(va, measure), fmt(vb, measure), f"{ratio:.2f}x" if ratio else "-",
+                      goal.replace("<=", "≤").replace(">=", "≥") + "x" if goal else "-", met))
+    widths = [max(len(r[i]) for r in table) for i in range(6)]
+    for i, r in enumerate(table):
+        print(" | ".join(c.ljust(widths[j]) for j, c in enumerate(r)).rstrip())
+        if i == 0:
+            print("-|-".join("-" * w for w in widths))
+
+
+if __name__ == "__main__":
+    main()
