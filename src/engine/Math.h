@@ -2,6 +2,7 @@
 // Value types shared by the engine, the shell and the script binding.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -82,6 +83,18 @@ struct Color {
   static constexpr Color White() { return {1, 1, 1, 1}; }
   static constexpr Color Black() { return {0, 0, 0, 1}; }
   static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
+// A colour of byte components from 0 to 255, as image files and packed vertex colours hold them.
+struct ByteColor {
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  constexpr bool operator==(const ByteColor&) const = default;
+  constexpr Color ToColor() const { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+  // Components outside 0 to 1 are clamped; the nearest byte value wins.
+  static ByteColor FromColor(Color c) {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+  }
 };
 
 struct Rect {

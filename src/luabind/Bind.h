@@ -49,6 +49,7 @@
 //   plain registered classes          userdata holding the value (copy) or a shared_ptr; T&
 //                                     parameters change the script's value in place
 //   std::function<R(A...)>            a Lua function (nil: an empty function), any signature
+//   std::function<engine::Task()>     a Lua function run as a frame task (luabind/FrameTask.h)
 //   luab::LuaFunction                 a Lua function kept from C++
 //
 // Engine objects are pushed as their most derived registered class, so a Component* result
@@ -78,6 +79,7 @@
 //   lua.Close();                                               // callbacks go quiet (logged once)
 #include "luabind/Callback.h"
 #include "luabind/Class.h"
+#include "luabind/FrameTask.h"
 #include "luabind/Invoke.h"
 #include "luabind/LuaError.h"
 #include "luabind/LuaState.h"

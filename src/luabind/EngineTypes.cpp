@@ -2,12 +2,15 @@
 
 #include "engine/App.h"
 #include "engine/Format.h"
+#include "engine/MathFunctions.h"
 #include "engine/SceneObject.h"
+#include "engine/ScriptBehaviour.h"
 #include "luabind/Bind.h"
 
 namespace luab {
 namespace {
 
+using engine::ByteColor;
 using engine::Color;
 using engine::Quaternion;
 using engine::Rect;
@@ -144,6 +147,33 @@ void RegisterValues(State& s) {
           },
           "\"RGBA(r, g, b, a)\".");
 
+  Class<ByteColor>(s, "Engine.ByteColor", "A colour of byte components from 0 to 255.")
+      .Constructor<>("White.")
+      .Static("new",
+              Overload(
+                  +[](uint8_t r, uint8_t g, uint8_t b) {
+                    return ByteColor{r, g, b, 255};
+                  },
+                  +[](uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+                    return ByteColor{r, g, b, a};
+                  }),
+              "The colour (r, g, b[, a]), each 0 to 255; alpha defaults to 255.")
+      .Property("r", &ByteColor::r, "Red.")
+      .Property("g", &ByteColor::g, "Green.")
+      .Property("b", &ByteColor::b, "Blue.")
+      .Property("a", &ByteColor::a, "Alpha.")
+      .Method("ToColor", &ByteColor::ToColor, "The same colour in float components.")
+      .Static("FromColor", &ByteColor::FromColor, "The nearest byte colour of a float colour (clamped).")
+      .Meta(
+          "__eq", +[](ByteColor a, ByteColor b) { return a == b; }, "Equal components.")
+      .Meta(
+          "__tostring",
+          +[](ByteColor c) {
+            return "RGBA(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+                   ", " + std::to_string(c.a) + ")";
+          },
+          "\"RGBA(r, g, b, a)\".");
+
   Class<Rect>(s, "Engine.Rect", "A rectangle: position of its lower left corner and size.")
       .Constructor<>("The empty rectangle at the origin.")
       .Static(
@@ -162,6 +192,53 @@ void RegisterValues(State& s) {
       .Method("Contains", &Rect::Contains, "Whether the point lies inside or on the edge.")
       .Meta(
           "__eq", +[](Rect a, Rect b) { return a == b; }, "Equal position and size.");
+}
+
+void RegisterTaskValues(State& s) {
+  using engine::TaskRef;
+  Class<TaskRef>(s, "Engine.FrameTask", "A running frame task, as Behaviour:StartTask returns it.")
+      .Method("IsDone", &TaskRef::IsDone, "Whether it has ended (finished, failed or stopped).")
+      .Method("Failed", &TaskRef::Failed, "Whether it ended by an error.")
+      .Method("Stop", &TaskRef::Stop, "Ends it; its function does not run again.");
+  Class<engine::WaitSeconds>(s, "Engine.WaitSeconds", "Yielded by a frame task: wait seconds of game time.")
+      .Static(
+          "new", +[](float seconds) { return engine::WaitSeconds{seconds}; }, "Wait this many seconds.")
+      .Property("seconds", &engine::WaitSeconds::seconds, "The wait.");
+  Class<engine::WaitRealSeconds>(s, "Engine.WaitRealSeconds",
+                                 "Yielded by a frame task: wait seconds of real (unscaled) time.")
+      .Static(
+          "new", +[](float seconds) { return engine::WaitRealSeconds{seconds}; }, "Wait this many seconds.")
+      .Property("seconds", &engine::WaitRealSeconds::seconds, "The wait.");
+  Class<engine::WaitUntil>(s, "Engine.WaitUntil", "Yielded by a frame task: wait until a condition holds.")
+      .Static(
+          "new", +[](std::function<bool()> condition) { return engine::WaitUntil{std::move(condition)}; },
+          "Wait until condition() is true; it is checked once a frame.");
+}
+
+void RegisterMath(State& s) {
+  namespace m = engine::math;
+  Function(s, "Engine.Math.Clamp", &m::Clamp, "v limited to [lo, hi]: Clamp(v, lo, hi).");
+  Function(s, "Engine.Math.Clamp01", &engine::Clamp01, "v limited to [0, 1].");
+  Function(s, "Engine.Math.Lerp", &m::Lerp, "From a to b by t, t limited to [0, 1]: Lerp(a, b, t).");
+  Function(s, "Engine.Math.LerpUnclamped", &m::LerpUnclamped,
+           "From a to b by any t: LerpUnclamped(a, b, t).");
+  Function(s, "Engine.Math.InverseLerp", &m::InverseLerp,
+           "Where v lies from a to b, 0 to 1 (0 when a equals b): InverseLerp(a, b, v).");
+  Function(s, "Engine.Math.MoveTowards", &m::MoveTowards,
+           "current moved towards target by at most maxDelta: MoveTowards(current, target, maxDelta).");
+  Function(s, "Engine.Math.SmoothStep", &m::SmoothStep,
+           "An eased step from from to to as t goes 0 to 1: SmoothStep(from, to, t).");
+  Function(s, "Engine.Math.Repeat", &m::Repeat, "t wrapped into [0, length): Repeat(t, length).");
+  Function(s, "Engine.Math.PingPong", &m::PingPong,
+           "t going back and forth from 0 to length: PingPong(t, length).");
+  Function(
+      s, "Engine.Math.DeltaAngle", &m::DeltaAngle,
+      "The shortest turn from one angle to another in degrees, -180 to 180: DeltaAngle(current, target).");
+  Function(s, "Engine.Math.LerpAngle", &m::LerpAngle,
+           "From angle a to b the short way by t: LerpAngle(a, b, t).");
+  Function(s, "Engine.Math.Approximately", &m::Approximately,
+           "Equal within float precision: Approximately(a, b).");
+  Function(s, "Engine.Math.Sign", &m::Sign, "1 for zero and positive numbers, -1 for negative ones.");
 }
 
 void RegisterObjects(State& s) {
@@ -213,10 +290,40 @@ void RegisterObjects(State& s) {
       .Property("sceneObject", &Component::sceneObject, "The scene object it is attached to.")
       .Method("TypeName", &Component::TypeName, "The component kind's name.");
 
+  RegisterTaskValues(s);
   Class<Behaviour>(s, "Engine.Behaviour", "A component with an enabled flag and life-cycle steps.")
       .Base<Component>()
       .Property("enabled", &Behaviour::enabled, &Behaviour::SetEnabled, "Whether it runs its steps.")
-      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled, "Enabled, on an active object.");
+      .Property("isActiveAndEnabled", &Behaviour::isActiveAndEnabled, "Enabled, on an active object.")
+      .Method(
+          "StartTask",
+          +[](Behaviour& b, std::function<engine::Task()> fn) {
+            if (!fn) throw std::runtime_error("StartTask needs a function");
+            return b.StartTask(fn());
+          },
+          "Runs a function as a frame task hosted here, its first step at once: StartTask(fn). The "
+          "function may yield nothing (next frame), seconds, Engine.WaitSeconds, "
+          "Engine.WaitRealSeconds, Engine.WaitUntil, a condition function or another task.")
+      .Method("StopAllTasks", &Behaviour::StopAllTasks, "Ends every frame task hosted here.");
+
+  using engine::ScriptBehaviour;
+  Class<ScriptBehaviour>(s, "Engine.ScriptBehaviour",
+                         "A behaviour whose life-cycle steps are script functions; each runs when set.")
+      .Base<Behaviour>()
+      .Static(
+          "Add",
+          +[](SceneObject* o) {
+            if (!o)
+              throw std::runtime_error("Engine.ScriptBehaviour.Add: the scene object is nil or destroyed");
+            return o->AddComponent<ScriptBehaviour>();
+          },
+          "Adds a new script behaviour to a scene object: Add(sceneObject).")
+      .Property("onEnable", &ScriptBehaviour::onEnable, "Runs each time it becomes active and enabled.")
+      .Property("onFirstFrame", &ScriptBehaviour::onFirstFrame, "Runs once, before its first frame step.")
+      .Property("onFrame", &ScriptBehaviour::onFrame, "Runs every frame while active and enabled.")
+      .Property("onLateFrame", &ScriptBehaviour::onLateFrame, "Runs every frame after all frame steps.")
+      .Property("onDisable", &ScriptBehaviour::onDisable, "Runs each time it stops being active and enabled.")
+      .Property("onDestroy", &ScriptBehaviour::onDestroy, "Runs once when it is destroyed.");
 
   Class<Transform>(s, "Engine.Transform", "Position, rotation and scale relative to the parent.")
       .Base<Component>()
@@ -234,6 +341,8 @@ void RegisterObjects(State& s) {
 
 void RegisterEngineTypes(State& state) {
   RegisterValues(state);
+  RegisterMath(state);
+  RegisterAnimationTypes(state);
   RegisterObjects(state);
   detail::AddRawFunction(state.L(), "Engine.IsNull", &detail::Trampoline<&IsNull>, "(any): boolean",
                          "True for nil and for an engine object that has been destroyed.");

@@ -328,42 +328,4 @@ size_t State::MemoryBytes() const {
   return static_cast<size_t>(lua_gc(L_, LUA_GCCOUNT)) * 1024 + static_cast<size_t>(lua_gc(L_, LUA_GCCOUNTB));
 }
 
-std::string State::ApiReference() const {
-  std::string out;
-  if (!data_) return out;
-  const detail::StateData& d = *data_;
-  auto params = [&](const detail::Signature& s) {
-    std::string p;
-    for (detail::NameFn n : s.params) p += (p.empty() ? "" : ", ") + n(d);
-    return p;
-  };
-  for (const detail::ApiEntry& e : d.api) {
-    std::string line;
-    if (e.kind == "class" || e.kind == "enum") {
-      line = (out.empty() ? "" : "\n") + e.kind + " " + e.name + (e.text.empty() ? "" : " (" + e.text + ")");
-    } else if (e.kind == "value") {
-      line = "  " + e.owner + "." + e.name + " = " + e.text;
-    } else if (e.kind == "property" || e.kind == "static property") {
-      std::string type = e.signatures.empty() || !e.signatures[0].result ? "" : e.signatures[0].result(d);
-      line = "  " + e.kind + " " + e.owner + "." + e.name + ": " + type + (e.readOnly ? " (read-only)" : "");
-    } else if (e.kind == "function" && !e.text.empty()) {
-      line = "function " + e.name + e.text;
-    } else {
-      const char* sep = e.kind == "method" ? ":" : ".";
-      std::string qualified = e.owner.empty() ? e.name : e.owner + sep + e.name;
-      std::string prefix = e.owner.empty() ? e.kind + " " : "  " + e.kind + " ";
-      for (size_t i = 0; i < e.signatures.size(); ++i) {
-        const auto& s = e.signatures[i];
-        line += (i ? "\n" : "") + prefix + qualified + "(" + params(s) + ")" +
-                (s.result ? ": " + s.result(d) : "") + (s.doc.empty() ? "" : "  -- " + s.doc);
-      }
-      out += line + "\n";
-      continue;
-    }
-    if (!e.doc.empty()) line += "  -- " + e.doc;
-    out += line + "\n";
-  }
-  return out;
-}
-
 }  // namespace luab

@@ -46,6 +46,8 @@ class LuaFunction {
   std::shared_ptr<detail::FunctionRef> ref_;
 };
 
+enum class ApiFormat { Text, Markdown, Lua };
+
 class State {
  public:
   // A fresh state with Lua's standard libraries and the engine types under `Engine`.
@@ -92,8 +94,12 @@ class State {
   // Memory in use by the state, in bytes.
   size_t MemoryBytes() const;
 
-  // The script API registered in this state as text, one member a line with its doc string.
+  // The script API registered in this state, with every member's kind, signature and doc
+  // string: as text (one member a line), as Markdown, or as a Lua definition file of
+  // annotations for language servers. `preamble` goes first (in the definition file as comments
+  // after the ---@meta line).
   std::string ApiReference() const;
+  std::string ApiReference(ApiFormat format, std::string_view preamble = {}) const;
 
   detail::StateData& data() const { return *data_; }
 

@@ -162,6 +162,43 @@ int ClassCall(lua_State* L) {
   return lua_gettop(L);
 }
 
+// pairs(T): the class table's own entries (static functions, what scripts added), then the
+// methods, so a script can list a class's functions the way it lists a plain table's. The key
+// tells where the walk is: one present in the class table itself is still in the first part.
+int ClassNext(lua_State* L) {
+  lua_settop(L, 2);
+  bool own = lua_isnil(L, 2);
+  if (!own) {
+    lua_pushvalue(L, 2);
+    own = lua_rawget(L, 1) != LUA_TNIL;
+    lua_pop(L, 1);
+  }
+  if (own) {
+    lua_pushvalue(L, 2);
+    if (lua_next(L, 1)) return 2;
+    lua_pushnil(L);
+    lua_replace(L, 2);
+  }
+  lua_pushvalue(L, 2);
+  while (lua_next(L, lua_upvalueindex(1))) {  // key, value
+    if (lua_type(L, -1) == LUA_TFUNCTION) {
+      lua_pushvalue(L, -2);
+      const bool shadowed = lua_rawget(L, 1) != LUA_TNIL;
+      lua_pop(L, 1);
+      if (!shadowed) return 2;
+    }
+    lua_pop(L, 1);
+  }
+  return 0;
+}
+
+int ClassPairs(lua_State* L) {
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, 1);
+  lua_pushnil(L);
+  return 3;
+}
+
 // ---- enumerations ----
 
 // Reached only for what the value table lacks: an integer without a name gives nil, an unknown
@@ -417,6 +454,10 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   lua_setfield(L, -2, "__newindex");
   lua_pushcfunction(L, &ClassCall);
   lua_setfield(L, -2, "__call");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_pushcclosure(L, &ClassNext, 1);
+  lua_pushcclosure(L, &ClassPairs, 1);
+  lua_setfield(L, -2, "__pairs");
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
   c.table = luaL_ref(L, LUA_REGISTRYINDEX);

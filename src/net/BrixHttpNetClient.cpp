@@ -78,6 +78,8 @@ void BrixHttpNetClient::SetJsonHeaders(engine::WebRequest& request) {
   request.SetRequestHeader("User-Agent", kUserAgent);
   request.SetRequestHeader("Content-Type", "application/json");
   request.SetRequestHeader("Accept", "application/json");
+  // The game's servers see these three headers and nothing the HTTP stack would add of its own.
+  request.SetAcceptCompressed(false);
 }
 
 void BrixHttpNetClient::Deliver(const engine::WebRequest& request, const ResponseCallback& callback,

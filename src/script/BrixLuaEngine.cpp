@@ -101,11 +101,15 @@ void BrixLuaEngine::OnFirstFrame() {
 }
 
 namespace {
-// Scripts ship as text in the bundles. Crafted bytecode can crash the interpreter, and native
-// libraries would run code nothing has checked, so the environment only ever loads source text
-// and finds modules only through the bundles: load, loadfile and dofile take text alone, the
-// file-system and native module searchers are gone, and package.loadlib with them.
+// Scripts ship as text in the bundles, which arrive from a content server. Crafted bytecode can
+// crash the interpreter, and native libraries or shell commands would run code nothing has
+// checked, so the environment only ever loads source text and finds modules only through the
+// bundles: load, loadfile and dofile take text alone, the file-system and native module
+// searchers are gone, and package.loadlib with them. Scripts cannot start programs
+// (os.execute, io.popen) or end the process behind the host's back (os.exit); files stay
+// reachable through io and LuaInterface.
 constexpr const char* kHardening = R"lua(
+os.execute, os.exit, io.popen = nil, nil, nil
 local rawload, rawloadfile = load, loadfile
 load = function(chunk, name, mode, ...) return rawload(chunk, name, "t", ...) end
 loadfile = function(filename, mode, ...) return rawloadfile(filename, "t", ...) end

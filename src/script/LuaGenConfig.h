@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/Task.h"
 #include "luabind/Stack.h"
 
 namespace engine {
@@ -34,8 +35,8 @@ class LuaGenConfig {
   // Host types marked for export one by one.
   static const std::vector<LuaGenHostType>& ExportedTypes();
   // Callback signatures a script function is turned into when handed to the host. The binding
-  // converts a Lua function into any std::function; these are the ones the host's API takes. A
-  // script function cannot run as a frame task here: scripts time their steps with BrixChain.
+  // converts a Lua function into any std::function; these are the ones the host's API takes.
+  // The last one runs a script function as a frame task (a Lua coroutine; luabind/FrameTask.h).
   using HostCallLua = std::tuple<std::function<void()>,                            //
                                  std::function<double(double, double)>,            //
                                  std::function<void(std::string)>,                 //
@@ -52,7 +53,8 @@ class LuaGenConfig {
                                  std::function<void(std::string, std::string)>,    //
                                  std::function<void(engine::PointerEvent)>,        //
                                  std::function<void(int, engine::SceneObject*)>,   //
-                                 std::function<void()>>;                           // the UI event callback
+                                 std::function<void()>,                            // the UI event callback
+                                 std::function<engine::Task()>>;
   // Rows of {type, member[, parameter types of an overload]} never bound.
   static const std::vector<std::vector<std::string>>& BlackList();
   static bool IsBlackListed(std::string_view type, std::string_view member);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "core/BrixUtils.h"
 #include "engine/App.h"
@@ -131,11 +132,49 @@ void LuaInterface::DoMove(engine::LayoutRect* rect, engine::Vector3 target, floa
   engine::Tweens::MoveWorld(&NeedRect(rect, "DoMove"), target, duration);
 }
 
+namespace {
+// The Unicode white space: the ASCII controls tab to carriage return, space, next line, no-break
+// space, the ogham space mark, the general-punctuation spaces (U+2000 to U+200A, line and
+// paragraph separators, narrow no-break and medium mathematical space) and the ideographic space.
+bool IsWhiteSpace(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// The code point that starts at `i` and its length in bytes; a byte that does not start a valid
+// sequence reads as itself (it is never white space).
+std::pair<char32_t, size_t> DecodeAt(const std::string& s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return {b, 1};
+  char32_t c = n == 1 ? b : b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    const auto t = static_cast<unsigned char>(s[i + k]);
+    if ((t >> 6) != 2) return {b, 1};
+    c = (c << 6) | (t & 0x3F);
+  }
+  return {c, n};
+}
+}  // namespace
+
 std::string LuaInterface::Trim(const std::string& str) {
-  constexpr const char* kSpace = " \t\n\r\f\v";
-  const size_t first = str.find_first_not_of(kSpace);
-  if (first == std::string::npos) return {};
-  return str.substr(first, str.find_last_not_of(kSpace) - first + 1);
+  size_t begin = 0;
+  while (begin < str.size()) {
+    auto [c, n] = DecodeAt(str, begin);
+    if (!IsWhiteSpace(c)) break;
+    begin += n;
+  }
+  // From the end: step back to the start of each code point (over continuation bytes).
+  size_t end = str.size();
+  while (end > begin) {
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(str[start]) >> 6) == 2 && end - start < 4) --start;
+    auto [c, n] = DecodeAt(str, start);
+    if (start + n != end || !IsWhiteSpace(c)) break;
+    end = start;
+  }
+  return str.substr(begin, end - begin);
 }
 
 std::optional<std::string> LuaInterface::Replace(const std::optional<std::string>& rawStr,
@@ -205,10 +244,22 @@ void LuaInterface::MoveFile(const std::string& srcPath, const std::string& destP
 }
 
 void LuaInterface::WriteTextToPath(const std::string& path, const std::string& text) {
+  // A missing folder is the script's error to see, not one to paper over by creating it.
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+    throw std::runtime_error("LuaInterface.WriteTextToPath: no folder " + parent.string() + " for " + path);
+  if (std::filesystem::is_directory(path, ec))
+    throw std::runtime_error("LuaInterface.WriteTextToPath: " + path + " is a folder");
   engine::WriteFileAtomic(path, text);
 }
 
-std::string LuaInterface::ReadTextFromPath(const std::string& path) { return engine::ReadFileText(path); }
+std::string LuaInterface::ReadTextFromPath(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw std::runtime_error("LuaInterface.ReadTextFromPath: " + path + " is a folder, not a file");
+  return engine::ReadFileText(path);
+}
 
 void LuaInterface::OpenURL(const std::string& url) {
   engine::Log::InfoF("OpenURL: {0}", url);

@@ -297,7 +297,9 @@ void RegisterFont(luab::State& s) {
 void AddEngineRegistrars(std::map<std::string, ScriptRegistrar>& out) {
   for (const char* name :
        {"Engine.Object", "Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Quaternion",
-        "Engine.Color", "Engine.SceneObject", "Engine.Component", "Engine.Behaviour", "Engine.Transform"})
+        "Engine.Color", "Engine.ByteColor", "Engine.CurveKey", "Engine.AnimationCurve",
+        "Engine.AnimationClip", "Engine.AnimationController", "Engine.Math", "Engine.ScriptBehaviour",
+        "Engine.SceneObject", "Engine.Component", "Engine.Behaviour", "Engine.Transform"})
     out[name] = &BuiltIn;
   out["Engine.Prefs"] = &RegisterPrefs;
   out["Engine.Time"] = &RegisterTime;

@@ -113,6 +113,22 @@ TEST_F(ClassTest, InheritanceAndVirtualDispatch) {
             std::string::npos);
 }
 
+TEST_F(ClassTest, PairsOnAClassTableListsItsFunctionsAndMethods) {
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    function Zoo.Dog.Bark() end  -- a script's own addition to the class table
+    local function names(class)
+      local seen = {}
+      for k, v in pairs(class) do assert(not seen[k], k) seen[k] = type(v) end
+      return seen
+    end
+    local dog, animal = names(Zoo.Dog), names(Zoo.Animal)
+    for _, k in ipairs({"new", "Bark", "Fetch", "Speak", "Describe", "Rename"}) do assert(dog[k] == "function", k) end
+    for _, k in ipairs({"new", "Twice", "Speak", "Describe"}) do assert(animal[k] == "function", k) end
+    assert(animal.Fetch == nil and animal.Bark == nil)
+    assert(dog.name == nil and animal.created == nil)  -- properties are not functions
+  )lua"));
+}
+
 TEST_F(ClassTest, PropertyErrors) {
   EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal().legs = 3").find("property 'Animal.legs' is read-only"),
             std::string::npos);
@@ -155,6 +171,47 @@ TEST_F(ClassTest, ApiReferenceListsEveryMemberWithItsDoc) {
            "function Engine.IsNull(any): boolean",
        })
     EXPECT_NE(api.find(line), std::string::npos) << line << "\n" << api;
+}
+
+TEST_F(ClassTest, ApiReferenceAsMarkdownAndLuaDefinitions) {
+  const std::string md = lua.ApiReference(luab::ApiFormat::Markdown, "# Title\n");
+  const std::string defs = lua.ApiReference(luab::ApiFormat::Lua, "Generated.\n");
+  struct Case {
+    const std::string* text;
+    const char* piece;
+  } cases[] = {
+      {&md, "# Title\n"},
+      {&md, "## `Zoo.Animal`\n\nAn animal.\n"},
+      {&md, "| `Describe` | method | `Zoo.Animal:Describe(integer, integer): string` | Describes a number"},
+      {&md, "| `legs` | property (read-only) | `obj.legs: integer` | Number of legs. |"},
+      {&md, "Derives from `Zoo.Animal`"},
+      {&md, "| `Image` | 11 |"},
+      {&md, "## Global functions"},
+      {&defs, "---@meta\n-- Generated.\n"},
+      {&defs, "\nZoo = {}\n"},
+      {&defs, "---@class Zoo.Dog : Zoo.Animal\n"},
+      {&defs, "---@field legs integer (read-only) Number of legs.\n"},
+      {&defs, "---@field created integer (on the class) A static variable.\n"},
+      {&defs, "---@overload fun(arg1: string): Zoo.Animal\n"},
+      {&defs, "---@param arg1 integer\n---@return integer\nfunction Zoo.Animal.Twice(arg1) end\n"},
+      {&defs,
+       "---@overload fun(self: Zoo.Animal, arg1: integer, arg2: integer): string\nfunction "
+       "Zoo.Animal:Describe(arg1) end"},
+      {&defs, "---@enum ComponentType\nComponentType = {\n  Text = 7,\n"},
+      {&defs, "---@param arg1 ComponentType\n---@return string\nfunction KindName(arg1) end\n"},
+      {&defs, "---@param arg1 any\n---@return boolean\nfunction Engine.IsNull(arg1) end\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_NE(c.text->find(c.piece), std::string::npos) << c.piece << "\n" << *c.text;
+}
+
+TEST_F(ClassTest, ParameterNamesComeFromTheDocString) {
+  luab::Function(
+      lua, "Spell", +[](int, const std::string&) {}, "Casts: Spell(power, [target]).");
+  const std::string defs = lua.ApiReference(luab::ApiFormat::Lua);
+  EXPECT_NE(defs.find("---@param power integer\n---@param target string\nfunction Spell(power, target) end"),
+            std::string::npos)
+      << defs;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <set>
 #include <thread>
 
 #include "engine/App.h"
@@ -152,6 +153,8 @@ TEST_F(BrixHttpNetClientTest, SendsMethodHeadersAndBodyOfEachRoutine) {
     EXPECT_EQ(r.Header("User-Agent"), BrixHttpNetClient::kUserAgent);
     EXPECT_EQ(r.Header("Content-Type"), "application/json");
     EXPECT_EQ(r.Header("Accept"), "application/json");
+    EXPECT_FALSE(r.HasHeader("Accept-Encoding"));
+    EXPECT_FALSE(r.HasHeader("Expect"));
     if (c.routine != Routine::Get) {
       EXPECT_EQ(r.Header("Content-Length"), std::to_string(c.body.size()));
     }
@@ -174,6 +177,14 @@ TEST_F(BrixHttpNetClientTest, HeadersGoOutInOrder) {
     EXPECT_LT(ua, type);
     EXPECT_LT(type, accept);
     EXPECT_EQ(raw.rfind(routine == Routine::Get ? "GET /raw " : "POST /raw ", 0), 0u) << raw;
+    // Exactly the three headers, besides what HTTP itself needs.
+    std::set<std::string> names;
+    for (size_t at = raw.find("\r\n") + 2; at < raw.size() && raw.compare(at, 2, "\r\n") != 0;
+         at = raw.find("\r\n", at) + 2)
+      names.insert(raw.substr(at, raw.find(':', at) - at));
+    std::set<std::string> expected = {"Host", "User-Agent", "Content-Type", "Accept"};
+    if (routine != Routine::Get) expected.insert("Content-Length");
+    EXPECT_EQ(names, expected) << raw;
   }
 }
 

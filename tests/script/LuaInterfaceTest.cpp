@@ -106,7 +106,7 @@ TEST_F(LuaInterfaceTest, StringsSavedLoadedAndRemoved) {
 TEST_F(LuaInterfaceTest, FilesReadWrittenMovedAndDeleted) {
   host->lua()->Set("dir", app.dataPath());
   EXPECT_TRUE(Lua(R"lua(
-    local a, b = dir .. "/notes/a.txt", dir .. "/notes/b.txt"
+    local a, b = dir .. "/a.txt", dir .. "/b.txt"
     LuaInterface.WriteTextToPath(a, "text ✓")
     assert(LuaInterface.ReadTextFromPath(a) == "text ✓")
     LuaInterface.MoveFile(a, b)

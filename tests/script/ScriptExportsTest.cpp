@@ -25,11 +25,15 @@ struct Signature<std::function<R(A...)>> {
 
 class ScriptExportsTest : public scripttest::ScriptHostTest {
  protected:
-  // Turns the script function Any into a callback of F's signature and calls it.
+  // Turns the script function Any into a callback of F's signature and calls it (a frame task
+  // runs its first step when it starts).
   template <class F>
   void CallWithDefaults(const F&) {
     F fn = host->lua()->Get<F>("Any").value();
-    std::apply(fn, typename Signature<F>::Args{});
+    if constexpr (std::is_same_v<F, std::function<engine::Task()>>)
+      host->StartTask(fn());
+    else
+      std::apply(fn, typename Signature<F>::Args{});
   }
 
   void SetUp() override {

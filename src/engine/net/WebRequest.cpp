@@ -82,6 +82,11 @@ void WebRequest::SetTimeout(double seconds) {
   timeout_ = seconds > 0 ? seconds : 0;
 }
 
+void WebRequest::SetAcceptCompressed(bool on) {
+  CheckNotSent();
+  acceptCompressed_ = on;
+}
+
 void WebRequest::Send() {
   if (sent_) return;
   sent_ = true;
@@ -92,6 +97,7 @@ void WebRequest::Send() {
   state_->headers = headers_;
   state_->downloadPath = downloadPath_;
   state_->timeout = timeout_;
+  state_->acceptCompressed = acceptCompressed_;
   CurlWorker::Instance().Submit(state_);
 }
 
@@ -158,6 +164,8 @@ WaitUntil WebRequest::UntilDone() const {
 }
 
 void WebRequest::WaitForActivity(double maxSeconds) { CurlWorker::Instance().WaitForActivity(maxSeconds); }
-void WebRequest::WaitForCompletion(double maxSeconds) { CurlWorker::Instance().WaitForCompletion(maxSeconds); }
+void WebRequest::WaitForCompletion(double maxSeconds) {
+  CurlWorker::Instance().WaitForCompletion(maxSeconds);
+}
 
 }  // namespace engine

@@ -53,6 +53,10 @@ class WebRequest {
   void SetDownloadPath(std::string path);
   // Ends the request with ConnectionError when it has not completed within `seconds` (0: never).
   void SetTimeout(double seconds);
+  // Whether to offer the server the compressed encodings libcurl can decode (Accept-Encoding);
+  // on by default. Off, the request carries exactly the headers set here besides Host and
+  // Content-Length; a compressed answer is decoded all the same.
+  void SetAcceptCompressed(bool on);
 
   // Starts the transfer; a second call does nothing.
   void Send();
@@ -104,6 +108,7 @@ class WebRequest {
   std::string url_, method_, body_, downloadPath_;
   std::vector<std::pair<std::string, std::string>> headers_;
   double timeout_ = 0;
+  bool acceptCompressed_ = true;
   bool sent_ = false;
   std::shared_ptr<WebRequestState> state_;
 };

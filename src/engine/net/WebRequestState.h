@@ -19,6 +19,7 @@ struct WebRequestState {
   std::string url, method, body, downloadPath;
   HeaderList headers;
   double timeout = 0;
+  bool acceptCompressed = true;
 
   std::atomic<bool> done{false};
   std::atomic<uint64_t> received{0};

@@ -2,9 +2,11 @@
 // Plays the states of an animation controller and keeps its parameters. The controller's
 // content (clips, transitions) lives in the bundles; headless runs track the state by name.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/render/Animation.h"
 
 namespace engine {
 
@@ -13,6 +15,8 @@ class AnimationPlayer : public Behaviour {
   std::string TypeName() const override { return "AnimationPlayer"; }
 
   std::string controller;  // the controller's asset path
+  // The controller's states and clips, when known: they give each state its length.
+  std::shared_ptr<AnimationController> runtimeController;
   float speed = 1;
 
   void Play(const std::string& state) {
@@ -21,6 +25,16 @@ class AnimationPlayer : public Behaviour {
   }
   const std::string& currentState() const { return state_; }
   float stateTime() const { return stateTime_; }
+  // The length of the current state's clip, 0 when the controller does not know it.
+  float currentStateLength() const {
+    auto clip = runtimeController ? runtimeController->GetClip(state_) : nullptr;
+    return clip ? clip->length() : 0.f;
+  }
+  // The state's time in units of its clip's length (1: one pass done); 0 without a length.
+  float normalizedTime() const {
+    float len = currentStateLength();
+    return len > 0 ? stateTime_ / len : 0.f;
+  }
 
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }
   float GetFloat(const std::string& name) const { return Find(floats_, name); }

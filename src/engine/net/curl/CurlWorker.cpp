@@ -265,6 +265,8 @@ struct CurlWorker::Impl {
       }
       // Bodies go out at once; a waiting for "100 Continue" only adds a round trip.
       if (!hasExpect) t->headers = curl_slist_append(t->headers, "Expect:");
+      // "Name:" removes a header curl would add; an encoded answer is still decoded.
+      if (!s->acceptCompressed) t->headers = curl_slist_append(t->headers, "Accept-Encoding:");
       curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     }
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
