@@ -7,6 +7,7 @@
 #include "platform/LoginAdapters.h"
 #include "resources/BrixBGRandom.h"
 #include "script/ScriptComponents.h"
+#include "ui/WidgetComponents.h"
 #include "update/UpdateComponents.h"
 
 namespace brix {
@@ -23,6 +24,7 @@ void RegisterShellComponents() {
   RegisterUpdateComponents();
   RegisterLoginComponents();
   RegisterScriptComponents();
+  RegisterWidgetComponents();
 }
 
 }  // namespace brix

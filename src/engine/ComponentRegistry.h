@@ -32,9 +32,10 @@
 // An unknown component kind, an unknown field or a value of the wrong shape is a TemplateError
 // naming the template, the object path and the field.
 //
-// Kinds of the engine's own folders are registered when the registry is first used; shell kinds
-// call their registration function once (ComponentRegistry::AddRegistrar) before templates that
-// use them are read.
+// Kinds of the engine's own folders are registered through the same registrar list when the
+// registry is first used (EngineComponentRegistrars, EngineComponents.cpp); shell kinds call their
+// registration function once (ComponentRegistry::AddRegistrar) before templates that use them
+// are read.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -193,6 +194,10 @@ class ComponentRegistry {
  private:
   static ComponentInfo& Add(ComponentInfo info);
 };
+
+// The registration functions of the engine's own folders, in order (EngineComponents.cpp). The
+// registry runs them before its first lookup, so it needs to know none of those folders.
+std::span<void (*const)()> EngineComponentRegistrars();
 
 template <class C>
 class ComponentBuilder {

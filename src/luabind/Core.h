@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -119,6 +120,7 @@ struct StateData {
   int valueMeta = LUA_NOREF;  // metatable of boxes that only need their destructor run
   int identity = LUA_NOREF;   // weak table: Object* -> its userdata, so one object is one value
   std::function<std::optional<std::string>(std::string& name)> moduleLoader;
+  std::function<bool(std::string_view type, std::string_view member)> leaveOut;  // see ExportClass
 
   ClassInfo* Find(const void* key) const {
     auto it = byKey.find(key);

@@ -302,6 +302,12 @@ void State::Run(std::string_view chunk, const std::string& name) {
 
 void State::SetModuleLoader(ModuleLoader loader) { data_->moduleLoader = std::move(loader); }
 
+void State::SetMemberFilter(MemberFilter filter) { data_->leaveOut = std::move(filter); }
+
+bool State::LeavesOut(std::string_view type, std::string_view member) const {
+  return data_->leaveOut && data_->leaveOut(type, member);
+}
+
 LuaFunction State::GetFunction(std::string_view path) const {
   if (!L_) return {};
   detail::TopGuard guard{L_, lua_gettop(L_)};

@@ -73,6 +73,11 @@ class State {
   using ModuleLoader = std::function<std::optional<std::string>(std::string& name)>;
   void SetModuleLoader(ModuleLoader loader);
 
+  // Members that ExportClass builders leave out in this state: `filter(type, member)` true.
+  using MemberFilter = std::function<bool(std::string_view type, std::string_view member)>;
+  void SetMemberFilter(MemberFilter filter);
+  bool LeavesOut(std::string_view type, std::string_view member) const;
+
   // The value at a dotted path of the global table, "A.B.f", as a function; empty when absent
   // or not callable.
   LuaFunction GetFunction(std::string_view path) const;

@@ -2,24 +2,41 @@
 
 #include <set>
 
+#include "config/LuaExports.h"
+#include "core/LuaExports.h"
 #include "engine/Log.h"
-#include "luabind/Bind.h"
+#include "filter/LuaExports.h"
+#include "luabind/EngineExports.h"
+#include "luabind/LuaState.h"
+#include "platform/LuaExports.h"
+#include "resources/LuaExports.h"
+#include "save/LuaExports.h"
+#include "script/LuaExports.h"
 #include "script/LuaGenConfig.h"
-#include "script/ScriptExportClass.h"
+#include "ui/LuaExports.h"
 
 namespace brix {
 
-const std::map<std::string, ScriptRegistrar>& ScriptRegistrars() {
-  static const std::map<std::string, ScriptRegistrar> table = [] {
-    std::map<std::string, ScriptRegistrar> t;
-    AddEngineRegistrars(t);
-    AddShellRegistrars(t);
+const luab::Registrars& ScriptRegistrars() {
+  // One entry per folder that registers script types; a new type goes into its folder's file.
+  static const luab::Registrars table = [] {
+    luab::Registrars t;
+    luab::AddEngineExports(t);
+    AddCoreLuaExports(t);
+    AddFilterLuaExports(t);
+    AddSaveLuaExports(t);
+    AddResourcesLuaExports(t);
+    AddConfigLuaExports(t);
+    AddUiLuaExports(t);
+    AddPlatformLuaExports(t);
+    AddScriptLuaExports(t);
     return t;
   }();
   return table;
 }
 
 void InstallScriptExports(luab::State& state) {
+  state.SetMemberFilter(&LuaGenConfig::IsBlackListed);
   const auto& registrars = ScriptRegistrars();
   std::set<std::string> done;
   for (const auto* list : {&LuaGenConfig::LuaCallHost(), &LuaGenConfig::ExportedTypes()})

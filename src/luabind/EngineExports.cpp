@@ -1,4 +1,6 @@
 // The engine's types as scripts see them, under the global Engine.
+#include "luabind/EngineExports.h"
+
 #include "engine/App.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -21,29 +23,29 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/TextLabel.h"
-#include "script/ScriptExportClass.h"
+#include "luabind/ExportClass.h"
 
-namespace brix {
+namespace luab {
 namespace {
 
 using namespace engine;
 
 template <class T>
-bool Registered(luab::State& s) {
-  return luab::detail::FindClass<T>(s.L()) != nullptr;
+bool Registered(State& s) {
+  return detail::FindClass<T>(s.L()) != nullptr;
 }
 
 // The value and object types every environment has already.
-void BuiltIn(luab::State&) {}
+void BuiltIn(State&) {}
 
-void RegisterAsset(luab::State& s) {
+void RegisterAsset(State& s) {
   if (Registered<Asset>(s)) return;
   ExportClass<Asset>(s, "Engine.Asset", "Base of loaded assets.")
       .Base<Object>()
       .Property("name", &Asset::name, "The asset's name.");
 }
 
-void RegisterGraphic(luab::State& s) {
+void RegisterGraphic(State& s) {
   if (Registered<MaskableGraphic>(s)) return;
   ExportClass<Graphic>(s, "Engine.Graphic", "Base of drawable UI elements.")
       .Base<Behaviour>()
@@ -53,7 +55,7 @@ void RegisterGraphic(luab::State& s) {
   ExportClass<MaskableGraphic>(s, "Engine.MaskableGraphic", "A graphic that masks can clip.").Base<Graphic>();
 }
 
-void RegisterPrefs(luab::State& s) {
+void RegisterPrefs(State& s) {
   ExportClass<Prefs>(s, "Engine.Prefs", "The preference store: ints, floats and strings by key.")
       .Static(
           "GetInt",
@@ -77,7 +79,7 @@ void RegisterPrefs(luab::State& s) {
       .Static("Save", &Prefs::Save, "Writes the store to disk now.");
 }
 
-void RegisterTime(luab::State& s) {
+void RegisterTime(State& s) {
   ExportClass<Time>(s, "Engine.Time", "Time as the frame loop sees it.")
       .StaticProperty(
           "deltaTime", +[] { return time().deltaTime; }, "Game seconds of this frame.")
@@ -96,14 +98,14 @@ void RegisterTime(luab::State& s) {
           "The game time's speed.");
 }
 
-void RegisterResources(luab::State& s) {
+void RegisterResources(State& s) {
   RegisterAsset(s);
   ExportClass<Resources>(s, "Engine.Resources", "Built-in resources of the package, by name without ending.")
       .Static(
           "Load", +[](const std::string& name) { return Resources::Load(name); }, "The resource, or nil.");
 }
 
-void RegisterTextAsset(luab::State& s) {
+void RegisterTextAsset(State& s) {
   RegisterAsset(s);
   ExportClass<TextAsset>(s, "Engine.TextAsset", "A text (or byte) asset.")
       .Base<Asset>()
@@ -111,16 +113,16 @@ void RegisterTextAsset(luab::State& s) {
           "text", +[](const TextAsset& a) { return std::string(a.text()); }, "The text.");
 }
 
-void RegisterLog(luab::State& s) {
-  luab::Function(
+void RegisterLog(State& s) {
+  Function(
       s, "Engine.Log.Info", +[](const std::string& m) { Log::Info(m); }, "Logs at information level.");
-  luab::Function(
+  Function(
       s, "Engine.Log.Warning", +[](const std::string& m) { Log::Warning(m); }, "Logs a warning.");
-  luab::Function(
+  Function(
       s, "Engine.Log.Error", +[](const std::string& m) { Log::Error(m); }, "Logs an error.");
 }
 
-void RegisterLayoutRect(luab::State& s) {
+void RegisterLayoutRect(State& s) {
   ExportClass<LayoutRect>(s, "Engine.LayoutRect", "The placement of a UI object in its parent's rectangle.")
       .Base<Transform>()
       .Property("anchorMin", &LayoutRect::anchorMin, &LayoutRect::SetAnchorMin, "Lower-left anchor.")
@@ -145,7 +147,7 @@ void RegisterLayoutRect(luab::State& s) {
           "Sets the size along an axis (0 horizontal, 1 vertical).");
 }
 
-void RegisterImage(luab::State& s) {
+void RegisterImage(State& s) {
   RegisterGraphic(s);
   RegisterAsset(s);
   if (!Registered<Sprite>(s))
@@ -157,7 +159,7 @@ void RegisterImage(luab::State& s) {
       .Property("preserveAspect", &Image::preserveAspect, "Keep the sprite's aspect.");
 }
 
-void RegisterTextLabel(luab::State& s) {
+void RegisterTextLabel(State& s) {
   RegisterGraphic(s);
   ExportClass<TextLabel>(s, "Engine.TextLabel", "A plain text label.")
       .Base<MaskableGraphic>()
@@ -167,14 +169,14 @@ void RegisterTextLabel(luab::State& s) {
       .Property("font", &TextLabel::font, "The font, or nil.");
 }
 
-void RegisterRawImage(luab::State& s) {
+void RegisterRawImage(State& s) {
   RegisterGraphic(s);
   ExportClass<RawImage>(s, "Engine.RawImage", "A texture drawn into the rectangle.")
       .Base<MaskableGraphic>()
       .Property("uvRect", &RawImage::uvRect, "The part of the texture drawn.");
 }
 
-void RegisterButton(luab::State& s) {
+void RegisterButton(State& s) {
   ExportClass<Button>(s, "Engine.Button", "A control that raises its click event when clicked.")
       .Base<Behaviour>()
       .Method(
@@ -189,7 +191,7 @@ void RegisterButton(luab::State& s) {
       .Method("Press", &Button::Press, "Does what a click does.");
 }
 
-void RegisterAnimationPlayer(luab::State& s) {
+void RegisterAnimationPlayer(State& s) {
   ExportClass<AnimationPlayer>(s, "Engine.AnimationPlayer", "Plays the states of an animation controller.")
       .Base<Behaviour>()
       .Property("speed", &AnimationPlayer::speed, "Playback speed.")
@@ -205,7 +207,7 @@ void RegisterAnimationPlayer(luab::State& s) {
       .Method("ResetTrigger", &AnimationPlayer::ResetTrigger, "Clears a trigger.");
 }
 
-void RegisterLayoutElement(luab::State& s) {
+void RegisterLayoutElement(State& s) {
   ExportClass<LayoutElement>(s, "Engine.LayoutElement", "Size wishes of a UI object for layout groups.")
       .Base<Behaviour>()
       .Property("ignoreLayout", &LayoutElement::ignoreLayout, "Left out of layout.")
@@ -217,27 +219,27 @@ void RegisterLayoutElement(luab::State& s) {
       .Property("flexibleHeight", &LayoutElement::flexibleHeight, "Share of spare height (-1: none).");
 }
 
-void RegisterSoundClip(luab::State& s) {
+void RegisterSoundClip(State& s) {
   RegisterAsset(s);
   ExportClass<SoundClip>(s, "Engine.SoundClip", "A sound.")
       .Base<Asset>()
       .Property("length", &SoundClip::length, "Length in seconds.");
 }
 
-void RegisterFile(luab::State& s) {
-  luab::Function(
+void RegisterFile(State& s) {
+  Function(
       s, "Engine.File.Exists", +[](const std::string& p) { return FileExists(p); },
       "Whether the file exists.");
-  luab::Function(
+  Function(
       s, "Engine.File.ReadAllText", +[](const std::string& p) { return ReadFileText(p); },
       "The whole text of a file; an error when it cannot be read.");
-  luab::Function(
+  Function(
       s, "Engine.File.WriteAllText",
       +[](const std::string& p, const std::string& t) { WriteFileAtomic(p, t); },
       "Replaces the file's content with the text.");
 }
 
-void RegisterSpriteRenderer(luab::State& s) {
+void RegisterSpriteRenderer(State& s) {
   RegisterAsset(s);
   if (!Registered<Sprite>(s))
     ExportClass<Sprite>(s, "Engine.Sprite", "A picture: a texture part.").Base<Asset>();
@@ -250,7 +252,7 @@ void RegisterSpriteRenderer(luab::State& s) {
       .Property("sortingOrder", &SpriteRenderer::sortingOrder, "Drawing order.");
 }
 
-void RegisterPointerEvent(luab::State& s) {
+void RegisterPointerEvent(State& s) {
   ExportClass<PointerEvent>(s, "Engine.PointerEvent", "A pointer press, move or click.")
       .Property("pointerId", &PointerEvent::pointerId, "The pointer.")
       .Property("position", &PointerEvent::position, "Screen position in pixels.")
@@ -262,7 +264,7 @@ void RegisterPointerEvent(luab::State& s) {
       .Property("hitObject", &PointerEvent::hitObject, "The front-most object under the pointer.");
 }
 
-void RegisterCamera(luab::State& s) {
+void RegisterCamera(State& s) {
   ExportClass<Camera>(s, "Engine.Camera", "A camera.")
       .Base<Behaviour>()
       .StaticProperty(
@@ -273,19 +275,19 @@ void RegisterCamera(luab::State& s) {
       .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint, "A world point in screen pixels.");
 }
 
-void RegisterMask(luab::State& s) {
+void RegisterMask(State& s) {
   ExportClass<Mask>(s, "Engine.Mask", "Clips its children to its graphic.")
       .Base<Behaviour>()
       .Property("showMaskGraphic", &Mask::showMaskGraphic, "Whether the mask's own graphic is drawn.");
 }
 
-void RegisterAspectRatioFitter(luab::State& s) {
+void RegisterAspectRatioFitter(State& s) {
   ExportClass<AspectRatioFitter>(s, "Engine.AspectRatioFitter", "Keeps a rectangle's aspect ratio.")
       .Base<Behaviour>()
       .Property("aspectRatio", &AspectRatioFitter::aspectRatio, "Width / height.");
 }
 
-void RegisterFont(luab::State& s) {
+void RegisterFont(State& s) {
   RegisterAsset(s);
   ExportClass<Font>(s, "Engine.Font", "A font.")
       .Base<Asset>()
@@ -294,7 +296,7 @@ void RegisterFont(luab::State& s) {
 
 }  // namespace
 
-void AddEngineRegistrars(std::map<std::string, ScriptRegistrar>& out) {
+void AddEngineExports(Registrars& out) {
   for (const char* name :
        {"Engine.Object", "Engine.Vector2", "Engine.Vector3", "Engine.Vector4", "Engine.Quaternion",
         "Engine.Color", "Engine.ByteColor", "Engine.CurveKey", "Engine.AnimationCurve",
@@ -323,4 +325,4 @@ void AddEngineRegistrars(std::map<std::string, ScriptRegistrar>& out) {
   out["Engine.Font"] = &RegisterFont;
 }
 
-}  // namespace brix
+}  // namespace luab

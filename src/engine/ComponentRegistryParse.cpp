@@ -1,0 +1,299 @@
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/ComponentRegistry.h"
+#include "engine/ParsedTemplate.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+using detail::Where;
+
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string name) : name_(std::move(name)) {}
+
+  ParsedObject Object(const Json& j, const std::string& parentPath) {
+    if (!j.is_object())
+      throw TemplateError("template '" + name_ + "': an object must be a JSON object under '" + parentPath +
+                          "'");
+    ParsedObject o;
+    auto nameIt = j.find("name");
+    if (nameIt != j.end()) {
+      if (!nameIt->is_string())
+        throw TemplateError("template '" + name_ + "': an object name must be a string");
+      o.name = nameIt->get<std::string>();
+    } else {
+      o.name = parentPath.empty() ? LastPart(name_) : "GameObject";
+    }
+    o.path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "name") continue;
+      if (key == "active") {
+        if (!it->is_boolean()) throw TemplateError(Where(name_, o.path) + ": 'active' must be true or false");
+        o.active = it->get<bool>();
+      } else if (key == "components") {
+        if (!it->is_array()) throw TemplateError(Where(name_, o.path) + ": 'components' must be an array");
+        for (const auto& c : *it) o.components.push_back(Component(c, o.path));
+      } else if (key == "children") {
+        if (!it->is_array()) throw TemplateError(Where(name_, o.path) + ": 'children' must be an array");
+        for (const auto& c : *it) o.children.push_back(Object(c, o.path));
+      } else {
+        const ComponentInfo* info = nullptr;
+        for (const auto* i : ComponentRegistry::All())
+          if (i->objectKey == key) info = i;
+        if (!info) throw TemplateError(Where(name_, o.path) + ": unknown key '" + key + "'");
+        if (!it->is_object())
+          throw TemplateError(Where(name_, o.path) + ": '" + key + "' must be a JSON object");
+        o.transform = Fields(*info, *it, o.path, nullptr);
+      }
+    }
+    return o;
+  }
+
+ private:
+  static std::string LastPart(const std::string& s) {
+    auto p = s.rfind('/');
+    return p == std::string::npos ? s : s.substr(p + 1);
+  }
+
+  ParsedComponent Component(const Json& c, const std::string& path) {
+    if (!c.is_object()) throw TemplateError(Where(name_, path) + ": a component must be a JSON object");
+    auto t = c.find("type");
+    if (t == c.end() || !t->is_string())
+      throw TemplateError(Where(name_, path) + ": a component without a \"type\"");
+    const std::string type = t->get<std::string>();
+    const ComponentInfo* info = ComponentRegistry::Find(type);
+    if (!info) throw TemplateError(Where(name_, path) + ": unknown component kind '" + type + "'");
+    if (!info->objectKey.empty())
+      throw TemplateError(Where(name_, path) + ": component kind '" + type + "' belongs under the key '" +
+                          info->objectKey + "'");
+    return Fields(*info, c, path, "type");
+  }
+
+  ParsedComponent Fields(const ComponentInfo& info, const Json& j, const std::string& path,
+                         const char* skip) {
+    ParsedComponent pc;
+    pc.info = &info;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (skip && it.key() == skip) continue;
+      const FieldInfo* f = info.FindField(it.key());
+      if (!f)
+        throw TemplateError(Where(name_, path) + ": component kind '" + info.typeName + "' has no field '" +
+                            it.key() + "'");
+      try {
+        pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));
+      } catch (const TemplateError& e) {
+        throw TemplateError(Where(name_, path) + ", field '" + info.typeName + "." + f->name +
+                            "': " + e.what());
+      }
+    }
+    return pc;
+  }
+
+  ParsedValue List(const FieldInfo& f, const Json& j) {
+    if (!j.is_array()) throw TemplateError("expected an array");
+    ParsedValue v;
+    v.type = ParsedValue::Type::List;
+    for (const auto& e : j) v.list.push_back(Value(f, e));
+    return v;
+  }
+
+  static float Number(const Json& j) {
+    if (!j.is_number()) throw TemplateError("expected a number");
+    return j.get<float>();
+  }
+  static std::vector<float> Numbers(const Json& j, std::initializer_list<const char*> keys, size_t minCount) {
+    std::vector<float> out;
+    if (j.is_array()) {
+      if (j.size() < minCount || j.size() > keys.size())
+        throw TemplateError("expected an array of " + std::to_string(keys.size()) + " numbers");
+      for (const auto& e : j) out.push_back(Number(e));
+    } else if (j.is_object()) {
+      for (const char* k : keys) {
+        auto it = j.find(k);
+        if (it != j.end())
+          out.push_back(Number(*it));
+        else if (out.size() < minCount)
+          throw TemplateError(std::string("missing '") + k + "'");
+        else
+          break;
+      }
+      for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }) ==
+            keys.end())
+          throw TemplateError("unknown member '" + it.key() + "'");
+    } else {
+      throw TemplateError("expected an array of numbers");
+    }
+    return out;
+  }
+
+  ParsedValue Value(const FieldInfo& f, const Json& j) {
+    ParsedValue v;
+    switch (f.kind) {
+      case FieldKind::Bool:
+        if (!j.is_boolean()) throw TemplateError("expected true or false");
+        v.value = j.get<bool>();
+        break;
+      case FieldKind::Int:
+        if (!j.is_number_integer()) throw TemplateError("expected an integer");
+        v.value = j.get<int64_t>();
+        break;
+      case FieldKind::Float:
+        v.value = static_cast<double>(Number(j));
+        break;
+      case FieldKind::String:
+        if (!j.is_string()) throw TemplateError("expected a string");
+        v.value = j.get<std::string>();
+        break;
+      case FieldKind::Vector2: {
+        auto n = Numbers(j, {"x", "y"}, 2);
+        v.value = Vector2{n[0], n[1]};
+        break;
+      }
+      case FieldKind::Vector3: {
+        auto n = Numbers(j, {"x", "y", "z"}, 2);
+        v.value = Vector3{n[0], n[1], n.size() > 2 ? n[2] : 0.f};
+        break;
+      }
+      case FieldKind::Color: {
+        auto n = Numbers(j, {"r", "g", "b", "a"}, 3);
+        v.value = Color{n[0], n[1], n[2], n.size() > 3 ? n[3] : 1.f};
+        break;
+      }
+      case FieldKind::Rect: {
+        auto n = Numbers(j, {"x", "y", "width", "height"}, 4);
+        v.value = Rect{n[0], n[1], n[2], n[3]};
+        break;
+      }
+      case FieldKind::Enum: {
+        if (j.is_number_integer()) {
+          v.value = j.get<int64_t>();
+          break;
+        }
+        if (!j.is_string()) throw TemplateError("expected a name");
+        for (const auto& e : f.enumNames)
+          if (j.get<std::string>() == e.name) v.value = static_cast<int64_t>(e.value);
+        if (!std::holds_alternative<int64_t>(v.value)) {
+          std::string names;
+          for (const auto& e : f.enumNames) names += (names.empty() ? "" : ", ") + std::string(e.name);
+          throw TemplateError("unknown value '" + j.get<std::string>() + "' (valid: " + names + ")");
+        }
+        break;
+      }
+      case FieldKind::Asset: {
+        if (j.is_null()) break;
+        auto it = j.is_object() ? j.find("asset") : j.end();
+        if (it == j.end() || !it->is_string() || j.size() != 1)
+          throw TemplateError("expected {\"asset\": \"path\"}");
+        v.type = ParsedValue::Type::Asset;
+        v.path = it->get<std::string>();
+        if (v.path.empty()) throw TemplateError("an empty asset path");
+        break;
+      }
+      case FieldKind::Object:
+      case FieldKind::Component: {
+        if (j.is_null()) break;
+        auto it = j.is_object() ? j.find("ref") : j.end();
+        if (it == j.end() || !it->is_string()) throw TemplateError("expected {\"ref\": \"Child/Path\"}");
+        v.type = ParsedValue::Type::Object;
+        v.path = it->get<std::string>();
+        for (auto m = j.begin(); m != j.end(); ++m) {
+          if (m.key() == "ref") continue;
+          if (m.key() != "component" || !m->is_string())
+            throw TemplateError("unknown member '" + m.key() + "'");
+          v.component = m->get<std::string>();
+        }
+        if (f.kind == FieldKind::Component && v.component.empty()) v.component = f.componentType;
+        if (f.kind == FieldKind::Object && !v.component.empty())
+          throw TemplateError("the field holds an object, not a component");
+        break;
+      }
+    }
+    return v;
+  }
+
+  std::string name_;
+};
+
+const ParsedObject* FindParsed(const ParsedObject& root, std::string_view path) {
+  const ParsedObject* o = &root;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const ParsedObject* next = nullptr;
+    for (const auto& c : o->children)
+      if (c.name == part) {
+        next = &c;
+        break;
+      }
+    if (!next) return nullptr;
+    o = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return o;
+}
+
+bool HasKind(const ParsedObject& o, const std::string& kind) {
+  if (o.transform && o.transform->info->typeName == kind) return true;
+  if (kind == "Transform") return true;
+  for (const auto& c : o.components)
+    if (c.info->typeName == kind) return true;
+  return false;
+}
+
+template <class F>
+void EachValue(const ParsedObject& o, F&& fn) {
+  auto visit = [&](const ParsedComponent& c) {
+    for (const auto& [f, v] : c.fields) {
+      if (v.type == ParsedValue::Type::List)
+        for (const auto& e : v.list) fn(o, c, *f, e);
+      else
+        fn(o, c, *f, v);
+    }
+  };
+  if (o.transform) visit(*o.transform);
+  for (const auto& c : o.components) visit(c);
+  for (const auto& ch : o.children) EachValue(ch, fn);
+}
+
+}  // namespace
+
+std::shared_ptr<const ParsedTemplate> ComponentRegistry::Parse(std::string_view json, std::string_view name) {
+  auto t = std::make_shared<ParsedTemplate>();
+  t->name = std::string(name);
+  Json j;
+  try {
+    j = Json::parse(json);
+  } catch (const std::exception& e) {
+    throw TemplateError("template '" + t->name + "': not valid JSON: " + e.what());
+  }
+  t->root = Parser(t->name).Object(j, "");
+  // References inside the template must lead to an object (and component) that it holds.
+  EachValue(t->root, [&](const ParsedObject& o, const ParsedComponent& c, const FieldInfo& f,
+                         const ParsedValue& v) {
+    if (v.type != ParsedValue::Type::Object) return;
+    const ParsedObject* target = FindParsed(t->root, v.path);
+    std::string where = Where(t->name, o.path) + ", field '" + c.info->typeName + "." + f.name + "'";
+    if (!target) throw TemplateError(where + ": no object '" + v.path + "' in the template");
+    if (!v.component.empty() && !HasKind(*target, v.component))
+      throw TemplateError(where + ": object '" + target->path + "' has no component '" + v.component + "'");
+  });
+  return t;
+}
+
+std::vector<AssetReference> ComponentRegistry::AssetReferences(const ParsedTemplate& t) {
+  std::vector<AssetReference> out;
+  EachValue(t.root,
+            [&](const ParsedObject& o, const ParsedComponent& c, const FieldInfo& f, const ParsedValue& v) {
+              if (v.type == ParsedValue::Type::Asset)
+                out.push_back({v.path, f.assetKind, o.path, c.info->typeName + "." + f.name});
+            });
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include "engine/SceneObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/App.h"
+
+namespace engine {
+
+SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
+  App& app = App::Current();
+  std::shared_ptr<SceneObject> o(new SceneObject());
+  o->name_ = std::move(name);
+  o->components_.push_back(std::make_shared<Transform>());
+  o->components_[0]->owner_ = o.get();
+  if (parent) {
+    o->parent_ = parent;
+    o->scene_ = parent->scene_;
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+    parent->children_.push_back(o);
+  } else {
+    o->scene_ = &app.activeScene();
+    app.activeScene().roots_.push_back(o);
+  }
+  return o.get();
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::Attach(std::shared_ptr<Component> c) {
+  c->owner_ = this;
+  components_.push_back(c);
+  auto* b = dynamic_cast<Behaviour*>(c.get());
+  if (!b || !activeInHierarchy_ || IsDestroyed()) return;
+  App& app = App::Current();
+  app.RunCreate(b);
+  if (b->enabled_ && !b->live_ && !b->IsDestroyed() && activeInHierarchy_) {
+    b->live_ = true;
+    app.BehaviourBecameLive(b);
+    App::Guard([b] { b->OnEnable(); });
+  }
+}
+
+bool SceneObject::ReplaceTransform(std::shared_ptr<Transform> t) {
+  Transform* old = transform();
+  if (typeid(*old) != typeid(Transform)) return false;
+  t->owner_ = this;
+  t->SetLocalPosition(old->localPosition());
+  t->SetLocalRotation(old->localRotation());
+  t->SetLocalScale(old->localScale());
+  components_[0] = std::move(t);
+  return true;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active || IsDestroyed()) return;
+  activeSelf_ = active;
+  bool now = active && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) PropagateActive(now);
+}
+
+void SceneObject::PropagateActive(bool nowActive) {
+  App& app = App::Current();
+  auto self = shared_from_this();  // hooks may destroy or re-parent us
+  activeInHierarchy_ = nowActive;
+  auto comps = components_;
+  for (auto& c : comps) {
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (!b || b->IsDestroyed()) continue;
+    if (nowActive) {
+      if (!activeInHierarchy_) break;
+      app.RunCreate(b);
+      if (b->enabled_ && !b->live_ && activeInHierarchy_) {
+        b->live_ = true;
+        app.BehaviourBecameLive(b);
+        App::Guard([b] { b->OnEnable(); });
+      }
+    } else {
+      app.CancelTasksOf(b);
+      if (b->live_) {
+        b->live_ = false;
+        app.BehaviourStoppedLive(b);
+        App::Guard([b] { b->OnDisable(); });
+      }
+    }
+  }
+  auto children = children_;
+  for (auto& ch : children)
+    if (ch->parent_ == this && ch->activeSelf_ && ch->activeInHierarchy_ != (nowActive && activeInHierarchy_))
+      ch->PropagateActive(nowActive && activeInHierarchy_);
+}
+
+void SceneObject::Detach() {
+  auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  std::erase_if(list, [this](const auto& p) { return p.get() == this; });
+  parent_ = nullptr;
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+  if (parent == parent_ && parent) {
+    SetAsLastSibling();
+    return;
+  }
+  for (SceneObject* p = parent; p; p = p->parent_)
+    if (p == this) throw std::invalid_argument("cannot parent '" + name_ + "' under its own descendant");
+  auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
+  Scene* scene = parent ? parent->scene_ : scene_;
+  Detach();
+  parent_ = parent;
+  scene_ = scene;
+  if (parent)
+    parent->children_.push_back(self);
+  else
+    scene->roots_.push_back(self);
+  for (auto& ch : children_) ch->scene_ = scene;  // children follow (deep scene moves are rare)
+  bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) PropagateActive(now);
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const SceneObject* next = nullptr;
+    for (const auto& ch : cur->children_)
+      if (ch->name_ == part && !ch->IsDestroyed()) {
+        next = ch.get();
+        break;
+      }
+    cur = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur == this ? nullptr : cur);
+}
+
+int SceneObject::siblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  int cur = siblingIndex();
+  if (cur < 0) return;
+  auto self = list[static_cast<size_t>(cur)];
+  list.erase(list.begin() + cur);
+  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<ptrdiff_t>(at), self);
+}
+
+std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
+
+void SceneObject::MarkSurvivesSceneLoad() {
+  SceneObject* root = this;
+  while (root->parent_) root = root->parent_;
+  App& app = App::Current();
+  if (root->scene_ == &app.persistentScene()) return;
+  auto self = std::static_pointer_cast<SceneObject>(root->shared_from_this());
+  std::erase_if(root->scene_->roots_, [root](const auto& p) { return p.get() == root; });
+  std::vector<SceneObject*> stack{root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->scene_ = &app.persistentScene();
+    for (auto& ch : o->children_) stack.push_back(ch.get());
+  }
+  app.persistentScene().roots_.push_back(self);
+}
+
+bool SceneObject::survivesSceneLoad() const { return scene_ && scene_->persistent(); }
+
+}  // namespace engine

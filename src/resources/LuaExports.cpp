@@ -1,0 +1,48 @@
+// The resource manager as scripts see it, each as a global of its own name.
+#include "resources/LuaExports.h"
+
+#include "engine/assets/Asset.h"
+#include "luabind/ExportClass.h"
+#include "resources/BrixResMgr.h"
+
+namespace brix {
+namespace {
+
+using luab::ExportClass;
+
+void RegisterResMgr(luab::State& s) {
+  ExportClass<BrixResMgr>(s, "BrixResMgr", "Loads assets, object templates and script code by path.")
+      .Base<engine::Behaviour>()
+      .StaticProperty(
+          "Inst", +[] { return BrixResMgr::Inst(); }, "The resource manager.")
+      .Property("DEBUG_BUNDLE", &BrixResMgr::DEBUG_BUNDLE, "Not read by the shell; for scripts.")
+      .Property("IsInited", &BrixResMgr::IsInited, "Between Init and ClearAll.")
+      .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path.")
+      .Method(
+          "LoadAsset",
+          +[](BrixResMgr& m, const std::string& path) { return m.LoadAsset(path, engine::AssetKind::Any); },
+          "The asset at a path, or nil.")
+      .Method(
+          "LoadAssetAsync",
+          +[](BrixResMgr& m, const std::string& path, std::function<void(engine::Asset*)> cb) {
+            m.agent().LoadAssetAsync(path, engine::AssetKind::Any,
+                                     [cb = std::move(cb)](engine::Ref<engine::Asset> a) {
+                                       if (cb) cb(a.get());
+                                     });
+          },
+          "Calls back once with the asset at a path, or with nil.")
+      .Method(
+          "LoadLuaCode",
+          +[](BrixResMgr& m, const std::string& path) -> std::optional<std::string> {
+            auto code = m.LoadLuaCode(path);
+            if (!code) return std::nullopt;
+            return std::string(code->begin(), code->end());
+          },
+          "The text of the script chunk LuaScripts/<path>, or nil.");
+}
+
+}  // namespace
+
+void AddResourcesLuaExports(luab::Registrars& out) { out["BrixResMgr"] = &RegisterResMgr; }
+
+}  // namespace brix

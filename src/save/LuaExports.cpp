@@ -1,0 +1,47 @@
+// The local save store as scripts see it, each as a global of its own name.
+#include "save/LuaExports.h"
+
+#include "luabind/ExportClass.h"
+#include "save/BrixLocalSave.h"
+
+namespace brix {
+namespace {
+
+using luab::ExportClass;
+
+void RegisterLocalSave(luab::State& s) {
+  using S = BrixLocalSave;
+  ExportClass<BrixLocalSave>(s, "BrixLocalSave", "The encrypted local save store.")
+      .Static("Init", &S::Init, "Sets the password and data file: Init(encrypt, key, dataFile).")
+      .Static("PATH", &S::PATH, "The default save file's path.")
+      .Static("Save",
+              luab::Overload(
+                  +[](const std::string& k, bool v) { S::Save<bool>(k, v); },
+                  +[](const std::string& k, int v) { S::Save<int32_t>(k, v); },
+                  +[](const std::string& k, double v) { S::Save<double>(k, v); },
+                  +[](const std::string& k, const std::string& v) { S::Save<std::string>(k, v); }),
+              "Saves a bool, integer, number or string under a key.")
+      .Static(
+          "LoadString", +[](const std::string& k) { return S::Load<std::optional<std::string>>(k); },
+          "The string under a key, or nil.")
+      .Static(
+          "LoadInt", +[](const std::string& k) { return S::Load<std::optional<int32_t>>(k); },
+          "The integer under a key, or nil.")
+      .Static(
+          "LoadDouble", +[](const std::string& k) { return S::Load<std::optional<double>>(k); },
+          "The number under a key, or nil.")
+      .Static(
+          "LoadBool", +[](const std::string& k) { return S::Load<std::optional<bool>>(k); },
+          "The bool under a key, or nil.")
+      .Static("HasKey", &S::HasKey, "Whether the key is saved.")
+      .Static("Remove", &S::Remove, "Removes a key.")
+      .Static("DeleteData", &S::DeleteData, "Deletes the default save file.")
+      .Static("LoadRawString", &S::LoadRawString, "The whole file as text.")
+      .Static("SaveRawString", &S::SaveRawString, "Replaces the whole file with a text.");
+}
+
+}  // namespace
+
+void AddSaveLuaExports(luab::Registrars& out) { out["BrixLocalSave"] = &RegisterLocalSave; }
+
+}  // namespace brix
