@@ -13,7 +13,7 @@
 #include "engine/assets/TextAsset.h"
 #include "resources/BrixReleaseBundleManager.h"
 #include "resources/BrixResMgr.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # One static library per source folder; its .cpp files are found by glob so a new file needs no
-# edit here. Static libraries may depend on each other in a cycle: CMake repeats them at link time.
+# edit here. A library names only libraries below it (BRIX_LAYERS), so there are no cycles.
 function(brix_module name dir)
   cmake_parse_arguments(M "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "core/ShellComponents.h"
+#include "shell/ShellComponents.h"
 #include "engine/Log.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/AppConfig.h"
-#include "core/ShellComponents.h"
+#include "shell/ShellComponents.h"
 #include "core/ZelLog.h"
 #include "engine/App.h"
 #include "engine/Device.h"

@@ -5,7 +5,7 @@
 #include "core/BrixEventManager.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "script/LuaInterface.h"
+#include "config/CurrentLanguage.h"
 
 namespace brix {
 
@@ -36,7 +36,7 @@ void AutoLanguage::SetLanguageTexts(std::vector<LanguageText> texts) {
 
 void AutoLanguage::SetLanguageText() {
   if (languageTexts.empty()) return;
-  const engine::LanguageId current = LuaInterface::GetSystemLanguage();
+  const engine::LanguageId current = CurrentLanguage::Get();
   auto in = [this](engine::LanguageId id) {
     return std::find_if(languageTexts.begin(), languageTexts.end(),
                         [id](const LanguageText& t) { return t.language == id; });

@@ -9,7 +9,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "resources/BrixResMgr.h"
-#include "script/LuaInterface.h"
+#include "config/CurrentLanguage.h"
 
 namespace brix {
 
@@ -97,7 +97,7 @@ std::string BrixGameConfig::GetGameLanguageText(const std::string& key, Language
 }
 
 std::string BrixGameConfig::GetGameCurrentLanguageText(const std::string& key) const {
-  return GetGameLanguageText(key, LuaInterface::GetSystemLanguage());
+  return GetGameLanguageText(key, CurrentLanguage::Get());
 }
 
 std::string BrixGameConfig::GetGameLanguageFontAddress(LanguageId language) const {
@@ -108,7 +108,7 @@ std::string BrixGameConfig::GetGameLanguageFontAddress(LanguageId language) cons
 }
 
 std::string BrixGameConfig::GetGameCurrentLanguageFontAddress() const {
-  return GetGameLanguageFontAddress(LuaInterface::GetSystemLanguage());
+  return GetGameLanguageFontAddress(CurrentLanguage::Get());
 }
 
 std::string BrixGameConfig::ResRemoveUrl() const {

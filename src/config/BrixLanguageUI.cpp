@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "resources/BrixResMgr.h"
-#include "script/LuaInterface.h"
+#include "config/CurrentLanguage.h"
 
 namespace brix {
 
@@ -55,7 +55,7 @@ void BrixLanguageUI::OnFirstFrame() {
 }
 
 std::string BrixLanguageUI::GetSystemLanguageKey() const {
-  LanguageId language = LuaInterface::GetSystemLanguage();
+  LanguageId language = CurrentLanguage::Get();
   if (!languageResKeyDict.count(language)) language = BrixGameConfig::Inst()->GetFallbackLanguage();
   if (auto it = languageResKeyDict.find(language); it != languageResKeyDict.end()) return it->second;
   engine::Log::WarningF("UILanguagePanel: GetSystemLanguageKey - Unsupported language: {0}",
@@ -101,7 +101,7 @@ void BrixLanguageUI::OnClickLanguage(const std::string& key) {
 
 void BrixLanguageUI::OnConfirm() {
   if (auto it = languageKey2LanguageDict.find(selectedLanguageKey); it != languageKey2LanguageDict.end())
-    LuaInterface::SetSystemLanguage(it->second);
+    CurrentLanguage::Set(it->second);
   else
     engine::Log::Error("UILanguagePanel: OnConfirm - Unsupported language key: " + selectedLanguageKey);
   engine::App::Current().Destroy(sceneObject());

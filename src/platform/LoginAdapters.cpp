@@ -1,6 +1,5 @@
 #include "platform/LoginAdapters.h"
 
-#include "core/BrixGameStarter.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -10,10 +9,7 @@
 namespace brix {
 
 void LoginControllerBase::StartGame() {
-  if (BrixGameStarter* starter = BrixGameStarter::Inst())
-    starter->StartGame();
-  else
-    engine::Log::Error("no start-up behaviour to start the game with");
+  if (!RunStartGameStep()) engine::Log::Error("no start-up behaviour to start the game with");
 }
 
 void LoginControllerBase::HideButton() {
@@ -68,7 +64,7 @@ std::function<void(int32_t, const std::string&)> TapTapLoginController::callback
     if (code == kCodeNeedsCompliance)
       c->StartTask(c->ToAnti(GlobalLoginData::OpenID, 0.2f));
     else if (code == kCodeAntiAddictionPassed) {
-      if (BrixGameStarter* starter = BrixGameStarter::Inst()) starter->StartGame();
+      RunStartGameStep();
     }
   };
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "config/AutoLanguageKey.h"
 #include "engine/Component.h"
@@ -28,9 +29,19 @@ class LoginControllerBase : public engine::Behaviour {
   engine::Ref<engine::Button> BtnLogin;
   void StartGame();
 
+  // The start-up's step that starts the game, handed over by the start-up behaviour when it is
+  // created; it answers false when that behaviour is gone.
+  using StartGameStep = std::function<bool()>;
+  static void SetStartGameStep(StartGameStep step) { _startGame = std::move(step); }
+  // Runs the step; false when there is none to run.
+  static bool RunStartGameStep() { return _startGame && _startGame(); }
+
  protected:
   void OnFirstFrame() override;
   void HideButton();
+
+ private:
+  static inline StartGameStep _startGame;
 };
 
 class AppleLoginController : public LoginControllerBase {

@@ -1,5 +1,5 @@
 // Host functions for scripts: components by kind id, layout, values, saves, requests, files and
-// device questions. (The current language is in LuaInterfaceLanguage.cpp.)
+// device questions; the current language is config's CurrentLanguage.
 #include "script/LuaInterface.h"
 
 #include <openssl/evp.h>
@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "config/CurrentLanguage.h"
 #include "core/BrixUtils.h"
 #include "engine/App.h"
 #include "engine/Files.h"
@@ -270,5 +271,13 @@ void LuaInterface::OpenURL(const std::string& url) {
 std::string LuaInterface::GetAndroidSha1() { return BrixUtils::GetAndroidSha1(); }
 
 bool LuaInterface::IsAllowAppTracking() { return iOS14AppTracking::IsAllowAppTracking(); }
+
+engine::LanguageId LuaInterface::GetSystemLanguage() { return CurrentLanguage::Get(); }
+int LuaInterface::GetNumSystemLanguage() { return static_cast<int>(CurrentLanguage::Get()); }
+void LuaInterface::SetSystemLanguage(engine::LanguageId language) { CurrentLanguage::Set(language); }
+void LuaInterface::SetNumSystemLanguage(int language) {
+  CurrentLanguage::Set(static_cast<engine::LanguageId>(language));
+}
+void LuaInterface::ForgetCachedLanguage() { CurrentLanguage::Forget(); }
 
 }  // namespace brix

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/CurrentLanguage.h"
 #include "engine/Device.h"
 #include "engine/Math.h"
 #include "engine/SceneObject.h"
@@ -84,7 +85,7 @@ class LuaInterface {
   static std::string GetAndroidSha1();
   static bool IsAllowAppTracking();
 
-  // ---- Current language ----
+  // ---- Current language (CurrentLanguage, config) ----
   // The stored choice (preference "GAME_LANGUAGE") if there is one, else the device's language;
   // read once and cached.
   static engine::LanguageId GetSystemLanguage();
@@ -96,10 +97,7 @@ class LuaInterface {
   // Drops the cached language, as a restart does; the next getter reads the store again.
   static void ForgetCachedLanguage();
 
-  static constexpr const char* kLanguagePrefKey = "GAME_LANGUAGE";
-
- private:
-  static inline engine::LanguageId _cachedLanguage = engine::LanguageId::Unknown;
+  static constexpr const char* kLanguagePrefKey = CurrentLanguage::kPrefKey;
 };
 
 }  // namespace brix

@@ -6,11 +6,11 @@
 #include "config/BrixLanguageUI.h"
 #include "config/BrixUIManager.h"
 #include "config/ConfigComponents.h"
+#include "config/CurrentLanguage.h"
 #include "core/BrixEventManager.h"
 #include "engine/Prefs.h"
 #include "engine/assets/Resources.h"
 #include "resources/BrixResMgr.h"
-#include "script/LuaInterface.h"
 
 namespace brix {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(LanguageScreen, PreselectsTheCurrentLanguageElseTheFallbackElseEnglish) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    LuaInterface::ForgetCachedLanguage();
+    CurrentLanguage::Forget();
     engine::device().systemLanguage = c.device;
     if (auto* m = BrixResMgr::GetInstance()) m->ClearAll();
     if (auto* g = BrixGameConfig::GetInstance()) app.DestroyImmediate(g->sceneObject());
@@ -131,8 +131,8 @@ TEST_F(LanguageScreen, ConfirmingChineseFromTheDevicesChineseSetsSimplifiedChine
   Press("Panel/Buttons/Confirm");
   app.Step();
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(LuaInterface::GetSystemLanguage(), LanguageId::ChineseSimplified);
-  EXPECT_EQ(engine::Prefs::GetInt(LuaInterface::kLanguagePrefKey), 40);
+  EXPECT_EQ(CurrentLanguage::Get(), LanguageId::ChineseSimplified);
+  EXPECT_EQ(engine::Prefs::GetInt(CurrentLanguage::kPrefKey), 40);
   EXPECT_FALSE(screen);
 }
 
@@ -146,7 +146,7 @@ TEST_F(LanguageScreen, ConfirmingTheCurrentLanguageSendsNothing) {
   EXPECT_EQ(changes, 0);
   EXPECT_TRUE(
       log.Has(LogLevel::Info, "LuaInterface: SetLanguage - Language Korean is already set, skipping."));
-  EXPECT_FALSE(engine::Prefs::HasKey(LuaInterface::kLanguagePrefKey));
+  EXPECT_FALSE(engine::Prefs::HasKey(CurrentLanguage::kPrefKey));
   EXPECT_FALSE(screen);
 }
 
@@ -157,7 +157,7 @@ TEST_F(LanguageScreen, ConfirmingAClickedItemAppliesIt) {
   Press("Panel/Buttons/Confirm");
   app.Step();
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(LuaInterface::GetSystemLanguage(), LanguageId::German);
+  EXPECT_EQ(CurrentLanguage::Get(), LanguageId::German);
 }
 
 TEST_F(LanguageScreen, CancelChangesNothing) {
@@ -167,8 +167,8 @@ TEST_F(LanguageScreen, CancelChangesNothing) {
   Press("Panel/Buttons/Cancel");
   app.Step(2);
   EXPECT_EQ(changes, 0);
-  EXPECT_FALSE(engine::Prefs::HasKey(LuaInterface::kLanguagePrefKey));
-  EXPECT_EQ(LuaInterface::GetSystemLanguage(), LanguageId::English);
+  EXPECT_FALSE(engine::Prefs::HasKey(CurrentLanguage::kPrefKey));
+  EXPECT_EQ(CurrentLanguage::Get(), LanguageId::English);
   EXPECT_FALSE(screen);
 }
 

@@ -1,16 +1,16 @@
 #include "ConfigTestSupport.h"
+#include "config/CurrentLanguage.h"
 #include "engine/Files.h"
 #include "engine/assets/Resources.h"
 #include "engine/bundle/Bundle.h"
 #include "resources/BrixResMgr.h"
-#include "script/LuaInterface.h"
 
 namespace configtest {
 
 namespace {
 void Forget() {
   engine::Resources::Clear();
-  brix::LuaInterface::ForgetCachedLanguage();
+  brix::CurrentLanguage::Forget();
 }
 }  // namespace
 

@@ -7,12 +7,12 @@
 #include "config/BrixGameConfig.h"
 #include "config/BrixUIManager.h"
 #include "config/ConfigComponents.h"
+#include "config/CurrentLanguage.h"
 #include "engine/assets/Font.h"
 #include "engine/ui/RichTextLabel.h"
 #include "engine/ui/TextLabel.h"
 #include "resources/BrixReleaseBundleManager.h"
 #include "resources/BrixResMgr.h"
-#include "script/LuaInterface.h"
 
 namespace brix {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(LocalizedText, AutoLanguageChoosesCurrentThenFallbackThenFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
-    LuaInterface::ForgetCachedLanguage();
+    CurrentLanguage::Forget();
     engine::device().systemLanguage = c.current;
     SceneObject* o = SceneObject::Create("Rich");
     o->AddComponent<RichTextLabel>()->text = "unchanged";
@@ -117,7 +117,7 @@ TEST_F(LocalizedText, ALanguageChangeRewritesEveryListeningLabelInOneFrame) {
   EXPECT_EQ(TextOf(missing), "_EPY_btn_missing");
   disabled->SetEnabled(false);
 
-  LuaInterface::SetSystemLanguage(LanguageId::ChineseSimplified);
+  CurrentLanguage::Set(LanguageId::ChineseSimplified);
   app.Step();
   EXPECT_EQ(TextOf(ok), "确定");
   EXPECT_EQ(TextOf(retry), "重试");
@@ -137,7 +137,7 @@ TEST_F(LocalizedText, SetTextHoldsUntilTheNextLanguageChange) {
   empty->SetText("Set by code");
   app.Step();
   EXPECT_EQ(TextOf(keyed), "Connecting 50%");
-  LuaInterface::SetSystemLanguage(LanguageId::ChineseSimplified);
+  CurrentLanguage::Set(LanguageId::ChineseSimplified);
   app.Step();
   EXPECT_EQ(TextOf(keyed), "确定");
   EXPECT_EQ(TextOf(empty), "Set by code");
@@ -185,7 +185,7 @@ TEST_F(UIManager, OpenUIGivesEveryPlainLabelTheLanguagesFont) {
   EXPECT_EQ(FontOf(outsideLabel), "<none>");
 
   // A language change gives every plain label of the scene the new font.
-  LuaInterface::SetSystemLanguage(LanguageId::ChineseSimplified);
+  CurrentLanguage::Set(LanguageId::ChineseSimplified);
   app.Step();
   EXPECT_EQ(FontOf(outsideLabel), "Fonts/Han");
   EXPECT_EQ(FontOf(screen->Find("Hidden")->GetComponent<TextLabel>()), "Fonts/Han");

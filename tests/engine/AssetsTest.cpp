@@ -13,7 +13,7 @@
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/Bundle.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 using namespace engine;
 

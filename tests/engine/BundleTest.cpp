@@ -9,7 +9,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/Bundle.h"
 #include "engine/bundle/BundleManifest.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 using namespace engine;
 using brixtest::LogCapture;

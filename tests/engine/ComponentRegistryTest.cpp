@@ -3,7 +3,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/TestApp.h"
 #include "engine/assets/TextAsset.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 using namespace engine;
 

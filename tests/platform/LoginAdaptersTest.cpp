@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "core/BrixGameStarter.h"
 #include "engine/Prefs.h"
 #include "engine/TestApp.h"
 #include "engine/ui/LayoutRect.h"
@@ -39,19 +38,22 @@ TEST(LoginAdapters, ButtonsAreHiddenWhenTheScreenOpensAndAppleCanShowItsOwn) {
 
 TEST(LoginAdapters, TapTapResultCodesAndAppleLogout) {
   engine::TestApp app;
-  int gameLoads = 0;
-  engine::App::Current().RegisterScene("Game", [&] { ++gameLoads; });
-  engine::SceneObject::Create("Start")->AddComponent<BrixGameStarter>();
+  int starts = 0;
+  LoginControllerBase::SetStartGameStep([&] {
+    ++starts;
+    return true;
+  });
   auto* taptap = WithButton<TapTapLoginController>(engine::SceneObject::Create("Screen"), "TapTap");
   app.Step();
 
   taptap->callback()(1234, "ignored");
   taptap->callback()(9002, "compliance first");
   app.Step(3);
-  EXPECT_EQ(gameLoads, 0);
+  EXPECT_EQ(starts, 0);
   taptap->callback()(500, "");
   app.Step();
-  EXPECT_EQ(gameLoads, 1);
+  EXPECT_EQ(starts, 1);
+  LoginControllerBase::SetStartGameStep(nullptr);
 
   engine::Prefs::SetString(AppleLoginController::AppleUserIdKey, "user-1");
   engine::Prefs::SetInt("GAME_LANGUAGE", 10);
@@ -69,11 +71,6 @@ TEST(LoginAdapters, TapTapComplianceStepWaitsItsDelay) {
   EXPECT_FALSE(anti.IsDone());
   app.Step(2);
   EXPECT_TRUE(anti.IsDone());
-}
-
-TEST(BrixGameStarter, InstIsNoneBeforeTheStarterExists) {
-  engine::TestApp app;
-  EXPECT_EQ(BrixGameStarter::Inst(), nullptr);
 }
 
 }  // namespace brix

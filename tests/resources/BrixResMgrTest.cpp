@@ -13,7 +13,7 @@
 #include "engine/ui/TextLabel.h"
 #include "resources/BrixReleaseBundleManager.h"
 #include "resources/BrixResMgr.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 using namespace brix;
 using brixtest::LogCapture;

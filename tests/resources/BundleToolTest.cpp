@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Files.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <map>
 
-#include "BundleFixture.h"
+#include "support/BundleFixture.h"
 #include "engine/App.h"
 #include "engine/Files.h"
 #include "engine/TestApp.h"

@@ -5,7 +5,7 @@
 #include "engine/Files.h"
 #include "engine/TestApp.h"
 #include "resources/BrixReleaseBundleManager.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 #include "resources/BundleStream.h"
 #include "resources/PathHash.h"
 

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "ScriptTestUtil.h"
+#include "config/CurrentLanguage.h"
 #include "engine/Files.h"
+#include "engine/Prefs.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutRect.h"
 #include "save/BrixLocalSave.h"
@@ -88,6 +90,20 @@ TEST_F(LuaInterfaceTest, ValueHelpers) {
     for text, digest in pairs(md5) do assert(LuaInterface.GetMD5WithString(text) == digest, text) end
   )lua"));
   EXPECT_NE(LuaError("LuaInterface.Replace('abc', '', 'x')").find("empty"), std::string::npos);
+}
+
+TEST_F(LuaInterfaceTest, TheLanguageFunctionsReachTheCurrentLanguage) {
+  brix::CurrentLanguage::Forget();
+  EXPECT_TRUE(Lua(R"lua(
+    LuaInterface.SetNumSystemLanguage(40)
+    assert(LuaInterface.GetNumSystemLanguage() == 40 and LuaInterface.GetSystemLanguage() == 40)
+    LuaInterface.SetSystemLanguage(22)
+    assert(LuaInterface.GetNumSystemLanguage() == 22)
+  )lua"));
+  EXPECT_EQ(engine::Prefs::GetInt(brix::CurrentLanguage::kPrefKey), 22);
+  brix::CurrentLanguage::Forget();
+  EXPECT_EQ(brix::CurrentLanguage::Get(), engine::LanguageId::Japanese);
+  brix::CurrentLanguage::Forget();
 }
 
 TEST_F(LuaInterfaceTest, StringsSavedLoadedAndRemoved) {

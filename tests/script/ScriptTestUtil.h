@@ -11,7 +11,7 @@
 #include "engine/TestApp.h"
 #include "luabind/Bind.h"
 #include "resources/BrixResMgr.h"
-#include "resources/BundleFixture.h"
+#include "support/BundleFixture.h"
 #include "script/BrixLuaEngine.h"
 #include "script/LuaInterface.h"
 

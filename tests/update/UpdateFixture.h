@@ -2,23 +2,36 @@
 // Builds package and server content for the update tests: bundles of chosen bytes, version files
 // with their real MD5s, the app configuration, and a listener that records what the update
 // reports.
+#include <openssl/evp.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "config/BrixGameConfig.h"
+#include "config/CurrentLanguage.h"
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
 #include "core/BrixUtils.h"
 #include "engine/Files.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/TestApp.h"
-#include "script/LuaInterface.h"
 #include "update/BrixVersionInfo.h"
 #include "update/BrixVersionManager.h"
 
 namespace brix::testing {
+
+// 32 lower-case hex digits of the MD5 of `bytes`, as the version file writes it.
+inline std::string Md5Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < len; ++i) hex += engine::Format("{0:x2}", static_cast<int>(digest[i]));
+  return hex;
+}
 
 struct Content {
   std::string version;
@@ -32,7 +45,7 @@ struct Content {
     v.askForUpdate = askForUpdate;
     v.bundles.emplace();
     for (const auto& [name, bytes] : files)
-      v.bundles->push_back({name, LuaInterface::GetMD5WithString(bytes), static_cast<int64_t>(bytes.size())});
+      v.bundles->push_back({name, Md5Hex(bytes), static_cast<int64_t>(bytes.size())});
     return v;
   }
   // Writes the bundles and Bundles/version.json under `root`.

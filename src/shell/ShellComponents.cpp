@@ -1,7 +1,7 @@
-#include "core/ShellComponents.h"
+#include "shell/ShellComponents.h"
 
 #include "config/ConfigComponents.h"
-#include "core/BrixGameStarter.h"
+#include "startup/BrixGameStarter.h"
 #include "core/ZelLog.h"
 #include "engine/ComponentRegistry.h"
 #include "platform/LoginAdapters.h"

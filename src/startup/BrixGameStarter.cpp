@@ -1,4 +1,4 @@
-#include "core/BrixGameStarter.h"
+#include "startup/BrixGameStarter.h"
 
 #include "config/BrixGameConfig.h"
 #include "config/BrixUIManager.h"
@@ -8,6 +8,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
+#include "platform/LoginAdapters.h"
 #include "resources/BrixResMgr.h"
 #include "resources/CSLoading.h"
 #include "update/BrixVersionManager.h"
@@ -16,6 +17,12 @@ namespace brix {
 
 void BrixGameStarter::OnCreate() {
   _instance = engine::Ref<BrixGameStarter>(this);
+  // The login screen's adapters start the game through this starter once a sign-in succeeds.
+  LoginControllerBase::SetStartGameStep([self = engine::Ref<BrixGameStarter>(this)] {
+    BrixGameStarter* s = self.get();
+    if (s) s->StartGame();
+    return s != nullptr;
+  });
   engine::time().targetFrameRate = 60;
   engine::device().sleepTimeout = -1;  // never sleep: the screen stays on
   engine::Log::Info(engine::ReachabilityName(engine::device().reachability));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/JsonDetail.h"
-#include "core/OptionUserData.h"
+#include "save/OptionUserData.h"
 #include "core/PackageHandleMap.h"
-#include "core/UserDataBase.h"
+#include "save/UserDataBase.h"
 #include "engine/App.h"
 #include "engine/TestApp.h"
 
