@@ -18,7 +18,7 @@ std::string Shortest(double d, bool single) {
   // Upper-case exponent with an explicit sign, as in "1E+20".
   if (auto e = s.find('e'); e != std::string::npos) {
     s[e] = 'E';
-    if (e + 1 < s.size() && s[e + 1] != '-' && s[e + 1] != '+') s.insert(e + 1, "+");
+    if (e + 1 < s.size() && s[e + 1] != '-' && s[e + 1] != '+') s.insert(e + 1, 1, '+');
   }
   return s;
 }
@@ -83,7 +83,8 @@ std::string FormatArg::ToString(std::string_view item) const {
           if (isInt) {
             std::string digits =
                 isUnsigned ? std::to_string(uv) : std::to_string(iv < 0 ? -(iv + 1) + 1ULL : iv);
-            while (static_cast<int>(digits.size()) < prec) digits.insert(0, "0");
+            if (static_cast<int>(digits.size()) < prec)
+              digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
             return (!isUnsigned && iv < 0 ? "-" : "") + digits;
           }
           break;
