@@ -32,16 +32,16 @@ class LoginControllerBase : public engine::Behaviour {
   // The start-up's step that starts the game, handed over by the start-up behaviour when it is
   // created; it answers false when that behaviour is gone.
   using StartGameStep = std::function<bool()>;
-  static void SetStartGameStep(StartGameStep step) { _startGame = std::move(step); }
+  static void SetStartGameStep(StartGameStep step) { startGame_ = std::move(step); }
   // Runs the step; false when there is none to run.
-  static bool RunStartGameStep() { return _startGame && _startGame(); }
+  static bool RunStartGameStep() { return startGame_ && startGame_(); }
 
  protected:
   void OnFirstFrame() override;
   void HideButton();
 
  private:
-  static inline StartGameStep _startGame;
+  static inline StartGameStep startGame_;
 };
 
 class AppleLoginController : public LoginControllerBase {
