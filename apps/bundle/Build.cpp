@@ -12,6 +12,7 @@
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/Sprite.h"
 #include "engine/bundle/BundleManifest.h"
+#include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
 
 namespace brixtool {
@@ -65,10 +66,6 @@ std::vector<std::string> FilesUnder(const fs::path& root) {
 
 bool ReservedName(const std::string& n) {
   return n == "bundleindex" || n == "Android" || n == "iOS" || n == "version.json";
-}
-
-bool PlainFileName(const std::string& n) {
-  return !n.empty() && n != "." && n != ".." && n.find_first_of("/\\:") == std::string::npos;
 }
 
 // Decodes an asset the way the engine will, so bad content fails here and not on a phone.
@@ -195,7 +192,7 @@ int Build(const std::vector<std::string>& args) {
   std::set<std::string> names;
   std::map<uint32_t, std::string> bundleHashes;
   for (const auto& b : bundles) {
-    if (!PlainFileName(b.name) || ReservedName(b.name))
+    if (!brix::content::BundleFileName::Parse(b.name) || ReservedName(b.name))
       throw ToolError("'" + contentFile + "': the bundle name '" + b.name + "' cannot be used");
     if (!names.insert(b.name).second)
       throw ToolError("'" + contentFile + "': the bundle '" + b.name + "' is listed twice");
@@ -310,7 +307,9 @@ int Build(const std::vector<std::string>& args) {
   Json list = Json::array();
   for (const auto& name : written) {
     const std::string bytes = ReadFile((dir / name).string());
-    list.push_back({{"bundle_name", "Bundles/" + name}, {"md5", Md5Hex(bytes)}, {"size", bytes.size()}});
+    list.push_back({{"bundle_name", std::string(brix::content::kBundlesFolder) + name},
+                    {"md5", Md5Hex(bytes)},
+                    {"size", bytes.size()}});
   }
   v["bundles"] = std::move(list);
   WriteFileAtomic((dir / "version.json").string(), v.dump());

@@ -7,40 +7,31 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool.h"
+#include "engine/Files.h"
+#include "resources/ContentLayout.h"
+#include "update/ContentSignature.h"
 
 namespace brixtool {
 
 namespace fs = std::filesystem;
 
 namespace {
-const char* kPublishHelp = R"(usage: brix-bundle publish OUT ROOT --game ID [--platform Android|iOS]
+const char* kPublishHelp =
+    R"(usage: brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY]
 
 Copies the version built into OUT (OUT/data/Bundles/version.json and the files it lists) to
 ROOT/ID/<platform>/Versions/<version>/<bundle_name>, checking every MD5, then writes
 ROOT/ID/<platform>/version.json. The platform defaults to Android.
+With --sign KEY (a private key made by "brix-bundle keygen"), every entry of the published
+version.json also carries its "sha256", and version.json.sig beside it holds the Ed25519
+signature of version.json's exact bytes (hex).
 )";
 
-bool PlainPart(const std::string& s) {
-  return !s.empty() && s != "." && s != ".." && s.find_first_of("/\\") == std::string::npos;
-}
-
-// A path from the version file stays below the folder it is meant for.
-bool SafeRelative(const std::string& p) {
-  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find('/', start);
-    if (end == std::string::npos) end = p.size();
-    if (!PlainPart(p.substr(start, end - start))) return false;
-    start = end + 1;
-  }
-  return true;
-}
 }  // namespace
 
 int Publish(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  std::string game, platform = "Android";
+  std::string game, platform = "Android", signKey;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << kPublishHelp;
@@ -48,6 +39,8 @@ int Publish(const std::vector<std::string>& args) {
     }
     if (args[i] == "--game" && i + 1 < args.size()) {
       game = args[++i];
+    } else if (args[i] == "--sign" && i + 1 < args.size()) {
+      signKey = args[++i];
     } else if (args[i] == "--platform" && i + 1 < args.size()) {
       platform = args[++i];
     } else if (args[i].starts_with("--")) {
@@ -59,14 +52,15 @@ int Publish(const std::vector<std::string>& args) {
   if (positional.size() != 2 || game.empty())
     throw ToolError(std::string("expected OUT, ROOT and --game\n") + kPublishHelp);
   if (platform != "Android" && platform != "iOS") throw ToolError("--platform must be Android or iOS");
-  if (!PlainPart(game)) throw ToolError("the game id '" + game + "' cannot be a folder name");
+  if (!engine::IsSafeFileName(game)) throw ToolError("the game id '" + game + "' cannot be a folder name");
   const fs::path out = positional[0], root = positional[1];
   const fs::path data = out / "data";
   const std::string versionFile = (data / "Bundles" / "version.json").string();
   if (!fs::exists(data / "Bundles" / platform))
     throw ToolError("'" + out.string() + "' holds no build for " + platform + " (no Bundles/" + platform +
                     ")");
-  const std::string versionText = ReadFile(versionFile);
+  std::string versionText = ReadFile(versionFile);
+  const std::string keyPem = signKey.empty() ? std::string() : ReadFile(signKey);
   nlohmann::ordered_json v;
   try {
     v = nlohmann::ordered_json::parse(versionText);
@@ -74,22 +68,38 @@ int Publish(const std::vector<std::string>& args) {
     throw ToolError("'" + versionFile + "' is not valid JSON: " + e.what());
   }
   const std::string version = v.value("version", "");
-  if (!PlainPart(version))
+  if (!engine::IsSafeFileName(version))
     throw ToolError("'" + versionFile + "': the version '" + version + "' cannot be a folder name");
   const fs::path target = root / game / platform;
   const fs::path versionDir = target / "Versions" / version;
   size_t count = 0;
-  for (const auto& b : v.value("bundles", nlohmann::ordered_json::array())) {
+  if (!v.contains("bundles") || !v["bundles"].is_array()) v["bundles"] = nlohmann::ordered_json::array();
+  for (auto& b : v["bundles"]) {
     const std::string name = b.value("bundle_name", "");
-    if (!SafeRelative(name))
-      throw ToolError("'" + versionFile + "': the bundle_name '" + name + "' leaves its folder");
+    if (!brix::content::VersionFilePath::Parse(name))
+      throw ToolError("'" + versionFile + "': the bundle_name '" + name + "' is not a file below Bundles/");
     const std::string bytes = ReadFile((data / name).string());
     if (Md5Hex(bytes) != b.value("md5", ""))
       throw ToolError("'" + (data / name).string() + "' does not match the MD5 in '" + versionFile + "'");
     WriteFileAtomic((versionDir / name).string(), bytes);
+    if (!keyPem.empty()) b["sha256"] = brix::Sha256Hex(bytes);
     ++count;
   }
-  WriteFileAtomic((target / "version.json").string(), versionText);
+  const std::string published = (target / "version.json").string();
+  if (!keyPem.empty()) {
+    versionText = v.dump();
+    std::string signature;
+    try {
+      signature = brix::SignContent(keyPem, versionText);
+    } catch (const std::exception& e) {
+      throw ToolError("'" + signKey + "': " + e.what());
+    }
+    // The signature first: a server never shows a new version file with an old signature.
+    WriteFileAtomic(published + std::string(brix::kSignatureSuffix), signature + "\n");
+  } else {
+    fs::remove(published + std::string(brix::kSignatureSuffix));  // an earlier signed publish's
+  }
+  WriteFileAtomic(published, versionText);
   std::cout << "published version " << version << " (" << count << " files) to " << target.string() << "\n";
   return 0;
 }

@@ -33,5 +33,6 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 int Build(const std::vector<std::string>& args);
 int List(const std::vector<std::string>& args);
 int Publish(const std::vector<std::string>& args);
+int Keygen(const std::vector<std::string>& args);
 
 }  // namespace brixtool

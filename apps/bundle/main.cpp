@@ -11,7 +11,8 @@ const char* kHelp = R"(brix-bundle: builds, lists and publishes content bundles.
 usage:
   brix-bundle build SRC OUT [--platform Android|iOS]
   brix-bundle ls BUNDLE
-  brix-bundle publish OUT ROOT --game ID [--platform Android|iOS]
+  brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY]
+  brix-bundle keygen KEY
 
 Run "brix-bundle COMMAND --help" for the details of one command.
 )";
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     if (command == "build") return brixtool::Build(args);
     if (command == "ls") return brixtool::List(args);
     if (command == "publish") return brixtool::Publish(args);
+    if (command == "keygen") return brixtool::Keygen(args);
     std::cerr << "brix-bundle: unknown command '" << command << "'\n\n" << kHelp;
     return 2;
   } catch (const std::exception& e) {

@@ -78,6 +78,22 @@ AppConfig* AppConfig::Inst() {
 void AppConfig::Reset() { _inst.reset(); }
 void AppConfig::SetInst(std::unique_ptr<AppConfig> config) { _inst = std::move(config); }
 
+void AppConfig::LogMissing() {
+  const engine::RuntimePlatform platform = engine::device().platform;
+  const char* file = platform == engine::RuntimePlatform::Android        ? ANDROID_FILE_NAME
+                     : platform == engine::RuntimePlatform::IPhonePlayer ? iOS_FILE_NAME
+                                                                         : nullptr;
+  if (file)
+    engine::Log::ErrorF(
+        "no app configuration: the built-in resource 'Resources/{0}' is missing; the game cannot start",
+        file);
+  else
+    engine::Log::ErrorF(
+        "no app configuration for the platform {0} (only Android and iPhone builds carry one); the "
+        "game cannot start",
+        engine::PlatformName(platform));
+}
+
 std::unique_ptr<AppConfig> AppConfig::LoadConfig() {
   using engine::RuntimePlatform;
   const RuntimePlatform platform = engine::device().platform;

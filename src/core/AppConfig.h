@@ -41,6 +41,8 @@ class AppConfig {
   static AppConfig* Inst();
   // Forgets the loaded configuration, so the next Inst() loads again (tests, platform switches).
   static void Reset();
+  // Logs, as an error, which configuration file the platform lacks (when Inst gave none).
+  static void LogMissing();
   // Installs a configuration in place of the loaded one.
   static void SetInst(std::unique_ptr<AppConfig> config);
 

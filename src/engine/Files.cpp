@@ -17,6 +17,40 @@ static std::string Why(const std::string& what, const std::string& path) {
   return what + " '" + path + "': " + std::strerror(errno);
 }
 
+namespace {
+std::atomic<int64_t> faultAt{0};
+std::atomic<bool> faultStops{false};
+std::atomic<int64_t> opCount{0};
+
+const char* OpName(FileOp op) {
+  switch (op) {
+    case FileOp::Write:
+      return "write";
+    case FileOp::Sync:
+      return "flush";
+    case FileOp::Rename:
+      return "rename";
+    case FileOp::Remove:
+      return "remove";
+  }
+  return "?";
+}
+}  // namespace
+
+void FileFaults::FailAt(int64_t n, bool stopThere) {
+  faultStops = stopThere;
+  faultAt = n;
+  opCount = 0;
+}
+void FileFaults::Clear() { FailAt(0, false); }
+int64_t FileFaults::Count() { return opCount.load(); }
+void FileFaults::Check(FileOp op, const std::string& path) {
+  const int64_t n = ++opCount;
+  const int64_t at = faultAt.load(std::memory_order_relaxed);
+  if (at == 0 || n < at || (n > at && !faultStops)) return;
+  throw IoError(std::string("cannot ") + OpName(op) + " '" + path + "': injected fault " + std::to_string(n));
+}
+
 std::string ReadFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw IoError(Why("cannot open", path));
@@ -25,9 +59,81 @@ std::string ReadFileText(const std::string& path) {
   return ss.str();
 }
 
+std::string ReadFileText(const std::string& path, uint64_t maxBytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw IoError(Why("cannot open", path));
+  std::string out(static_cast<size_t>(std::min<uint64_t>(maxBytes, 1u << 16)), '\0');
+  size_t got = 0;
+  for (;;) {
+    if (got == out.size()) {
+      if (out.size() >= maxBytes) {
+        if (in.peek() != std::char_traits<char>::eof())
+          throw IoError("'" + path + "' is longer than " + std::to_string(maxBytes) + " bytes");
+        break;
+      }
+      out.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, out.size() * 2)));
+    }
+    in.read(out.data() + got, static_cast<std::streamsize>(out.size() - got));
+    got += static_cast<size_t>(in.gcount());
+    if (!in) break;
+  }
+  out.resize(got);
+  return out;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   std::string s = ReadFileText(path);
   return {s.begin(), s.end()};
+}
+
+static std::string FolderOf(const std::string& path) {
+  fs::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+void SyncFile(const std::string& path) {
+  FileFaults::Check(FileOp::Sync, path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw IoError(Why("cannot open", path));
+  if (::fsync(fd) != 0) {
+    std::string why = Why("cannot flush", path);
+    ::close(fd);
+    throw IoError(why);
+  }
+  ::close(fd);
+}
+
+void SyncFolder(const std::string& path) {
+  FileFaults::Check(FileOp::Sync, path);
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw IoError(Why("cannot open", path));
+  // Some file systems refuse to flush a folder; the rename itself has happened then.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    std::string why = Why("cannot flush", path);
+    ::close(fd);
+    throw IoError(why);
+  }
+  ::close(fd);
+}
+
+void RenameDurable(const std::string& from, const std::string& to) {
+  FileFaults::Check(FileOp::Rename, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(Why("cannot rename '" + from + "' into", to));
+  SyncFolder(FolderOf(to));
+}
+
+void RemoveFile(const std::string& path) {
+  FileFaults::Check(FileOp::Remove, path);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw IoError(Why("cannot remove", path));
+}
+
+// Removes a temporary file after a failure; a removal that fails too leaves it for the next
+// start's clean-up.
+static void Discard(const std::string& tmp) {
+  try {
+    RemoveFile(tmp);
+  } catch (const IoError&) {
+  }
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -38,6 +144,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     fs::create_directories(target.parent_path(), ec);
   }
   std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  FileFaults::Check(FileOp::Write, tmp);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw IoError(Why("cannot create", tmp));
   size_t done = 0;
@@ -47,26 +154,52 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
       if (errno == EINTR) continue;
       std::string why = Why("cannot write", tmp);
       ::close(fd);
-      ::unlink(tmp.c_str());
+      Discard(tmp);
       throw IoError(why);
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  try {
+    FileFaults::Check(FileOp::Sync, tmp);
+    if (::fsync(fd) != 0) throw IoError(Why("cannot flush", tmp));
+  } catch (const IoError&) {
+    ::close(fd);
+    Discard(tmp);
+    throw;
+  }
+  if (::close(fd) != 0) {
     std::string why = Why("cannot flush", tmp);
-    ::unlink(tmp.c_str());
+    Discard(tmp);
     throw IoError(why);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = Why("cannot rename into", path);
-    ::unlink(tmp.c_str());
-    throw IoError(why);
+  try {
+    RenameDurable(tmp, path);
+  } catch (const IoError&) {
+    Discard(tmp);  // gone already when only the folder flush failed
+    throw;
   }
 }
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
+}
+
+bool IsSafeFileName(std::string_view name) {
+  return IsSafeRelativePath(name) && name.find('/') == std::string_view::npos;
+}
+
+bool IsSafeRelativePath(std::string_view p) {
+  if (p.empty() || p.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = p.find('/', start);
+    std::string_view part =
+        p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == std::string_view::npos) return true;
+    start = end + 1;
+  }
 }
 
 }  // namespace engine

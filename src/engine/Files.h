@@ -13,10 +13,44 @@ struct IoError : std::runtime_error {
 };
 
 std::string ReadFileText(const std::string& path);
+// At most `maxBytes` of the file; a longer file throws IoError without being read whole.
+std::string ReadFileText(const std::string& path, uint64_t maxBytes);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
-// Writes to a temporary file in the same folder, flushes it and renames it over `path`, so a
-// crash leaves either the old or the new content, never a half-written file. Creates parents.
+// Writes to a temporary file in the same folder, flushes it and renames it over `path`, then
+// flushes the folder, so a crash or power cut leaves either the old or the new content, never a
+// half-written file. Creates parents.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
+
+// Flushes a file's bytes to the disk.
+void SyncFile(const std::string& path);
+// Flushes a folder's entries (names created, renamed or removed in it) to the disk.
+void SyncFolder(const std::string& path);
+// Renames `from` over `to` and flushes the folder of `to`, so the new name survives a power cut.
+// The caller flushes `from` first.
+void RenameDurable(const std::string& from, const std::string& to);
+// Removes a file when it exists (not an error when it does not).
+void RemoveFile(const std::string& path);
+
+// A path that names something below the folder it is joined to, on every platform: relative,
+// "/"-separated, no empty, "." or ".." part, no backslash, colon or NUL. The one rule for every
+// path that comes from content, scripts or a server.
+bool IsSafeRelativePath(std::string_view path);
+// One part of such a path: a plain file or folder name.
+bool IsSafeFileName(std::string_view name);
+
+// Every write, flush, rename and removal of the file helpers above (and of downloads to a file)
+// passes through this count, so a test can make the Nth operation fail, or make it and every
+// later one fail as if the process had stopped there: nothing more reaches the disk.
+enum class FileOp { Write, Sync, Rename, Remove };
+struct FileFaults {
+  // 0: off. Otherwise the operation with this 1-based number fails.
+  static void FailAt(int64_t n, bool stopThere);
+  static void Clear();
+  // Operations counted since the last FailAt / Clear.
+  static int64_t Count();
+  // Called before each operation; throws IoError naming `path` when the plan says so.
+  static void Check(FileOp op, const std::string& path);
+};
 
 }  // namespace engine

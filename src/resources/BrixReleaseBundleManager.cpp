@@ -7,6 +7,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/Worker.h"
 #include "resources/BrixResMgr.h"
+#include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
 
 namespace brix {
@@ -14,13 +15,9 @@ namespace brix {
 using engine::Log;
 
 namespace {
-bool IsiOS() { return engine::device().platform == engine::RuntimePlatform::IPhonePlayer; }
-
-// A bundle name comes from downloaded content: it names a file directly inside Bundles/.
-bool SafeBundleName(const std::string& n) {
-  return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos &&
-         n.find('\\') == std::string::npos && n.find('\0') == std::string::npos;
-}
+// A bundle name comes from downloaded content (the index, the manifest): the same rule as the
+// update's, so whatever the update installs below Bundles/ loads.
+bool SafeBundleName(const std::string& n) { return content::BundleFileName::Parse(n).has_value(); }
 }  // namespace
 
 void BrixReleaseBundleManager::Init() {
@@ -32,7 +29,7 @@ std::string BrixReleaseBundleManager::BundlePath(const std::string& bundleName) 
   const auto& d = engine::device();
   const bool streaming = BrixResMgr::GetInstance() && BrixResMgr::GetInstance()->FromStreamingPath();
   const std::string root = streaming ? d.StreamingPath() : d.dataPath;
-  return root + "/" + engine::Format("Bundles/{0}", bundleName);
+  return root + "/" + std::string(content::kBundlesFolder) + bundleName;
 }
 
 void BrixReleaseBundleManager::Release(const std::string& bundleName, engine::Bundle* bundle,
@@ -42,7 +39,7 @@ void BrixReleaseBundleManager::Release(const std::string& bundleName, engine::Bu
 }
 
 void BrixReleaseBundleManager::InitAndLoadManifestFile() {
-  const std::string name = IsiOS() ? "iOS" : "Android";
+  const std::string name = content::PlatformFolder();
   auto bundle = LoadBundleSync(name);
   if (!bundle) throw BrixResError("the platform manifest bundle '" + name + "' cannot be loaded");
   _manifest = bundle->LoadAsset<engine::BundleManifest>(engine::BundleManifest::kManifestObjectName);

@@ -35,8 +35,7 @@ void BrixGameStarter::InitGame() {
   CSLoading::Inst()->HideLoading();
   if (!config) {
     // No configuration for this platform: the update cannot be told which game it serves.
-    engine::Log::ErrorF("no app configuration for the platform {0}; the game cannot start",
-                        engine::PlatformName(engine::device().platform));
+    AppConfig::LogMissing();
     return;
   }
   engine::Ref<BrixGameStarter> self(this);

@@ -113,6 +113,7 @@ std::string JsonTraits<std::optional<BrixVersionInfo>>::Write(const std::optiona
       e["bundle_name"] = OptionalText(b.bundle_name);
       e["md5"] = OptionalText(b.md5);
       e["size"] = b.size;
+      if (b.sha256) e["sha256"] = *b.sha256;  // only signed content carries it
       list.push_back(std::move(e));
     }
     o["bundles"] = std::move(list);
@@ -141,6 +142,7 @@ std::optional<BrixVersionInfo> JsonTraits<std::optional<BrixVersionInfo>>::Read(
       VersionBundleInfo b;
       ReadText(e, "bundle_name", b.bundle_name);
       ReadText(e, "md5", b.md5);
+      ReadText(e, "sha256", b.sha256);
       if (auto s = e.find("size"); s != e.end() && !s->is_null()) {
         if (!s->is_number_integer()) throw JsonError("member 'size' is not an integer");
         b.size = s->get<int64_t>();

@@ -14,6 +14,8 @@ struct VersionBundleInfo {
   std::optional<std::string> bundle_name;
   std::optional<std::string> md5;
   int64_t size = 0;
+  // SHA-256 as 64 lower-case hex digits; signed content lists it beside the MD5.
+  std::optional<std::string> sha256;
   bool operator==(const VersionBundleInfo&) const = default;
 };
 

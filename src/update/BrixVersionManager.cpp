@@ -11,7 +11,9 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/net/WebRequest.h"
+#include "resources/ContentLayout.h"
 #include "update/UpdateFiles.h"
+#include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
 
 namespace brix {
@@ -27,19 +29,21 @@ const char* EnProcessTypeName(BrixVersionManager::EnProcessType t) {
 
 void BrixVersionManager::InitOnCreate() {
   const engine::Device& d = engine::device();
-  VERSION_FILE_DIR = d.dataPath + "/Bundles/";
-  VERSION_FILE_PATH = d.dataPath + "/Bundles/version.json";
-  IN_VERSION_FILE_PATH = d.StreamingPath() + "/Bundles/version.json";
+  VERSION_FILE_DIR = d.dataPath + "/" + std::string(content::kBundlesFolder);
+  VERSION_FILE_PATH = d.dataPath + "/" + content::VersionFileInFolder();
+  IN_VERSION_FILE_PATH = d.StreamingPath() + "/" + content::VersionFileInFolder();
+  AppConfig* app = AppConfig::Inst();
+  if (!app) AppConfig::LogMissing();  // the start-up stops; the manager must not fail before it
   std::string url = BrixGameConfig::Inst()->ResRemoveUrl();
   if (url.empty()) {
-    REMOTE_URL = AppConfig::Inst()->ResRemoteUrl.value_or("");
+    REMOTE_URL = app ? app->ResRemoteUrl.value_or("") : std::string();
     Log::InfoF(">>>>>> 使用[AppConfig]的热更新URL: {0}", REMOTE_URL);
   } else {
     REMOTE_URL = url;
     Log::InfoF(">>>>>> 使用[配置]的热更新URL: {0}", REMOTE_URL);
   }
   // Appends to the identifier held now (the default); StartUpdate then sets the caller's.
-  if (AppConfig::Inst()->IsDevelopmentChannel()) GAME_IDENTIFER = engine::Format("{0}_dev", GAME_IDENTIFER);
+  if (app && app->IsDevelopmentChannel()) GAME_IDENTIFER = engine::Format("{0}_dev", GAME_IDENTIFER);
 }
 
 std::optional<BrixVersionInfo> BrixVersionManager::LoadVersionInfo(const std::string& path) {
@@ -49,7 +53,7 @@ std::optional<BrixVersionInfo> BrixVersionManager::LoadVersionInfo(const std::st
       Log::Info("Version 文件不存在");
       return std::nullopt;
     }
-    std::string text = engine::ReadFileText(path);
+    std::string text = engine::ReadFileText(path, UpdateSettings::maxVersionFileBytes);
     if (text.empty()) {
       Log::Info("Version 文件内容为空");
       return std::nullopt;
@@ -75,27 +79,43 @@ void BrixVersionManager::TryCreateBundleDir() {
 
 void BrixVersionManager::TryDeleteBundleDir() {
   std::error_code ec;
-  if (fs::exists(VERSION_FILE_DIR, ec)) fs::remove_all(VERSION_FILE_DIR);
+  if (!fs::exists(VERSION_FILE_DIR, ec)) return;
+  // The version file goes first: a wipe that stops half-way leaves no version file, so the next
+  // start copies again.
+  engine::RemoveFile(VERSION_FILE_PATH);
+  engine::FileFaults::Check(engine::FileOp::Remove, VERSION_FILE_DIR);
+  fs::remove_all(VERSION_FILE_DIR);
 }
 
-bool BrixVersionManager::IsSafeBundleName(const std::optional<std::string>& name) {
-  if (!name || name->empty() || name->front() == '/' || name->find('\\') != std::string::npos ||
-      name->find('\0') != std::string::npos)
-    return false;
-  size_t start = 0;
-  for (;;) {
-    size_t slash = name->find('/', start);
-    std::string_view part(name->data() + start, (slash == std::string::npos ? name->size() : slash) - start);
-    if (part.empty() || part == "..") return false;
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
+void BrixVersionManager::RemoveScratchFiles(const std::function<bool(const std::string&)>& keepDownload) {
+  std::error_code ec;
+  std::vector<std::string> scratch;
+  for (auto it = fs::recursive_directory_iterator(VERSION_FILE_DIR, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string path = it->path().string();
+    if (it->is_regular_file(ec) && content::IsScratchFileName(path)) scratch.push_back(path);
+  }
+  for (const auto& path : scratch) {
+    std::string download = path;
+    if (download.ends_with(content::kDownloadEntrySuffix))
+      download.resize(download.size() - content::kDownloadEntrySuffix.size() +
+                      content::kDownloadSuffix.size());
+    // A download and its record stay or go together.
+    if (download.ends_with(content::kDownloadSuffix) && keepDownload && keepDownload(download)) continue;
+    Log::InfoF("删除上次更新留下的临时文件: {0}", path);
+    try {
+      engine::RemoveFile(path);
+    } catch (const std::exception& e) {
+      Log::Error(e.what());
+    }
   }
 }
 
 std::optional<std::string> BrixVersionManager::GetLocalBundleMD5(
     const std::optional<std::string>& bundle_name) {
-  if (!IsSafeBundleName(bundle_name)) return std::nullopt;
-  std::string path = engine::device().dataPath + "/" + *bundle_name;
+  auto name = bundle_name ? content::VersionFilePath::Parse(*bundle_name) : std::nullopt;
+  if (!name) return std::nullopt;
+  std::string path = name->In(engine::device().dataPath);
   if (!engine::FileExists(path)) return std::nullopt;
   try {
     return BrixUtils::GetMD5HashFromFile(path);
@@ -118,6 +138,8 @@ void BrixVersionManager::UpdateUIDownload(int64_t total, int64_t downloaded) {
 
 void BrixVersionManager::OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey,
                                             std::function<void()> callback) {
+  // The box waits for a button: say which, so a run that stops here shows why in its log.
+  Log::InfoF("message box: {0} (button {1})", msgKey, btnTextKey);
   msgBoxParam->msg = msgKey;
   msgBoxParam->btnText = btnTextKey;
   msgBoxParam->callback = std::move(callback);
@@ -144,6 +166,9 @@ void BrixVersionManager::InitProcessChain() {
 
 void BrixVersionManager::StartNormalProcess() {
   TryCreateBundleDir();
+  // Downloads with their entry record may still resume once the server's list is known.
+  RemoveScratchFiles(
+      [](const std::string& download) { return engine::FileExists(content::DownloadRecordOf(download)); });
   Log::InfoF("Platform: {0}", engine::PlatformName(engine::device().platform));
   if (BrixUtils::IsAndroid()) {
     Log::Info("开始Android流程");
@@ -156,153 +181,11 @@ void BrixVersionManager::StartNormalProcess() {
 }
 
 void BrixVersionManager::AfterCopyOut() {
-  if (FORCE_IGNORE_UPDATE)
+  if (FORCE_IGNORE_UPDATE) {
+    RemoveScratchFiles(nullptr);  // no download will resume
     IgnoreUpdateAndEnterGame();
-  else
+  } else
     actionUpdateVersionFile(EnProcessType::Normal);
-}
-
-void BrixVersionManager::TryUnCompress(EnProcessType param) {
-  Log::InfoF("Action>>> 解压: {0}", EnProcessTypeName(param));
-  currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
-  if (currVersionInfo) {
-    auto inPackage = LoadVersionInfo(IN_VERSION_FILE_PATH);
-    if (!inPackage) {
-      Log::Error("逻辑错误: 加载包里的 Version 文件失败");
-      return;
-    }
-    try {
-      if (currVersionInfo->GetVersionLong() >= inPackage->GetVersionLong()) {
-        Log::Info("包里Bundle版本 <= Persistent Bundle版本，无需解压~");
-        return;
-      }
-    } catch (const std::exception& e) {
-      // A version that does not read as numbers cannot be compared: the package's copy wins.
-      Log::ErrorF("Version 比较出错: {0}", e.what());
-    }
-    Log::Info("包里的Bundle版本 > Persistent Bundle 版本，重新解压");
-  }
-  UpdateUIState(Text("state_uncompress_res"));
-  UnCompressBundle();
-  currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
-}
-
-void BrixVersionManager::UnCompressBundle() {
-  TryDeleteBundleDir();
-  TryCreateBundleDir();
-  Log::Info("尝试从 Steaming 拷贝Bundle 到 Persistent");
-  const engine::Device& d = engine::device();
-  try {
-    if (!engine::FileExists(IN_VERSION_FILE_PATH)) {
-      Log::Error("Bundle拷贝失败: 包里没有 Version 文件");
-      return;
-    }
-    std::string text = engine::ReadFileText(IN_VERSION_FILE_PATH);
-    Log::InfoF("Text: {0}", text);
-    auto info = JsonTraits<std::optional<BrixVersionInfo>>::Read(text);
-    if (!info) return;
-    const auto& list = info->bundles ? *info->bundles : std::vector<VersionBundleInfo>{};
-    const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-      UpdateUIState(engine::Format(Text("state_uncompress_progress"), i + 1, n));
-      const auto& entry = list[i];
-      if (!IsSafeBundleName(entry.bundle_name))
-        throw std::invalid_argument("refused bundle name '" + entry.bundle_name.value_or("") + "'");
-      std::string source = engine::Format("{0}/{1}", d.StreamingPath(), *entry.bundle_name);
-      std::string destination = engine::Format("{0}/{1}", d.dataPath, *entry.bundle_name);
-      Log::InfoF("拷贝Bundle， {0} -> {1}", source, destination);
-      CopyFileReplacing(source, destination);
-    }
-    CopyFileReplacing(IN_VERSION_FILE_PATH, VERSION_FILE_PATH);
-  } catch (const std::exception& e) {
-    Log::ErrorF("Bundle拷贝出错! {0}", e.what());
-  }
-}
-
-engine::Task BrixVersionManager::AndroidProcess(std::function<void()> doneCallback) {
-  const engine::Device& d = engine::device();
-  UpdateUIState(Text("state_fetching_version"));
-  currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
-  auto request = engine::WebRequest::Get(IN_VERSION_FILE_PATH);
-  request->Send();
-  co_await request->UntilDone();
-  Log::InfoF("包里的 Version 文件获取完成: {0}", engine::WebRequestResultName(request->result()));
-  bool copy = request->result() == engine::WebRequestResult::Success;
-  std::string packageText;
-  std::optional<BrixVersionInfo> inPackage;
-  if (copy) {
-    try {
-      packageText = request->text();
-      inPackage = JsonTraits<std::optional<BrixVersionInfo>>::Read(packageText);
-      if (currVersionInfo) {
-        if (!inPackage) {
-          Log::Error("逻辑错误: 加载包里的 Version 文件失败");
-          copy = false;
-        } else if (currVersionInfo->GetVersionLong() >= inPackage->GetVersionLong()) {
-          Log::Info("包里Bundle版本 <= Persistent Bundle版本，无需解压~");
-          copy = false;
-        } else {
-          Log::Info("包里的Bundle版本 > Persistent Bundle 版本，重新解压");
-          UpdateUIState(Text("state_uncompress_res"));
-        }
-      }
-    } catch (const std::exception& e) {
-      Log::ErrorF("异常了: {0}", e.what());
-      copy = false;
-    }
-  }
-  request.reset();
-  if (copy && inPackage) {
-    Log::Info("开始解压Bundle");
-    TryDeleteBundleDir();
-    TryCreateBundleDir();
-    const auto list = inPackage->bundles ? *inPackage->bundles : std::vector<VersionBundleInfo>{};
-    const size_t count = list.size();
-    size_t index = 0;
-    bool hasError = false;
-    for (const auto& entry : list) {
-      index += 1;
-      const bool safe = IsSafeBundleName(entry.bundle_name);
-      std::string name = entry.bundle_name.value_or("");
-      std::string source = engine::Format("{0}/{1}", d.StreamingPath(), name);
-      std::string destination = engine::Format("{0}/{1}", d.dataPath, name);
-      UpdateUIState(engine::Format(Text("state_uncompress_progress"), count, index));
-      if (!safe) {
-        Log::ErrorF("本地Bundle下载失败: {0}, {1}", "refused bundle name", source);
-        hasError = true;
-        break;
-      }
-      auto get = engine::WebRequest::Get(source);
-      get->Send();
-      co_await get->UntilDone();
-      bool written = false;
-      if (get->result() == engine::WebRequestResult::Success) {
-        try {
-          engine::WriteFileAtomic(destination, get->data());
-          written = true;
-          Log::InfoF("拷贝Bundle， {0} -> {1}", source, destination);
-        } catch (const std::exception& e) {
-          Log::ErrorF("本地Bundle下载失败: {0}, {1}", e.what(), source);
-        }
-      } else {
-        Log::ErrorF("本地Bundle下载失败: {0}, {1}", engine::WebRequestResultName(get->result()), source);
-      }
-      if (!written) {
-        hasError = true;
-        break;
-      }
-    }
-    if (!hasError) {
-      try {
-        engine::WriteFileAtomic(VERSION_FILE_PATH, packageText);
-      } catch (const std::exception& e) {
-        Log::ErrorF("本地Bundle下载失败: {0}, {1}", e.what(), VERSION_FILE_PATH);
-      }
-      currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
-    }
-  }
-  if (doneCallback) doneCallback();
-  AfterCopyOut();
 }
 
 void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
@@ -316,6 +199,7 @@ void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
           actionUpdateBundles(param);
         } else {
           Log::InfoF("需要询问用户是否更新，更新流量: {0}", totalByte);
+          Log::InfoF("message box: {0} (button {1})", "msg_ask_for_update", "btn_update");
           askForUpdateParam->totalByte = totalByte;
           askForUpdateParam->callback = [this, param] { actionUpdateBundles(param); };
           BrixEventManager::Inst()->SendEvent(EventID::Event_AskForUpdate, askForUpdateParam);
@@ -327,11 +211,17 @@ void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
 void BrixVersionManager::UpdateBundles(EnProcessType param) {
   Log::InfoF("Action>>> 更新Bundle: {0}", EnProcessTypeName(param));
   StartTask(TryUpdateBundle([this, param](bool ok) {
-    if (!ok)
-      OnMsgBoxWithLanKey("update_failed_download_error", "btn_text_retry",
-                         [this, param] { actionUpdateBundles(param); });
-    else
+    if (ok) {
       actionCheckAssets(param);
+    } else if (bundleFailure == EnBundleFailure::Refused) {
+      // The server's files do not match what its signed version file says: ask it again.
+      OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
+                         [this, param] { actionUpdateVersionFile(param); });
+    } else {
+      OnMsgBoxWithLanKey(bundleFailure == EnBundleFailure::DiskSpace ? "update_failed_disk_space"
+                                                                     : "update_failed_download_error",
+                         "btn_text_retry", [this, param] { actionUpdateBundles(param); });
+    }
   }));
 }
 
@@ -392,6 +282,6 @@ void BrixVersionManager::IgnoreUpdateAndEnterGame() {
   if (onUpdateEndCallback) onUpdateEndCallback();
 }
 
-std::string BrixVersionManager::PlatformFolder() { return BrixUtils::IsiOS() ? "iOS" : "Android"; }
+std::string BrixVersionManager::PlatformFolder() { return content::PlatformFolder(); }
 
 }  // namespace brix

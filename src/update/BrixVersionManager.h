@@ -13,6 +13,7 @@
 #include "core/BrixEventParam.h"
 #include "core/BrixSingleton.h"
 #include "engine/Task.h"
+#include "engine/net/WebRequest.h"
 #include "update/BrixVersionInfo.h"
 
 namespace brix {
@@ -60,14 +61,18 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   void TryDeleteBundleDir();
   std::optional<std::string> GetLocalBundleMD5(const std::optional<std::string>& bundle_name);
 
+  // Removes what a stopped update left in the bundle folder: copies, temporary version files, and
+  // downloads that `keepDownload` (given the download's path) does not want resumed.
+  void RemoveScratchFiles(const std::function<bool(const std::string&)>& keepDownload);
+
   void UpdateUIState(const std::string& msg);
   void UpdateUIDownload(int64_t total, int64_t downloaded);
   void OnMsgBoxWithLanKey(const std::string& msgKey, const std::string& btnTextKey,
                           std::function<void()> callback);
 
-  // A bundle name from a version file may only name a file inside the data folder: relative,
-  // "/"-separated, without ".." segments, backslashes or empty parts.
-  static bool IsSafeBundleName(const std::optional<std::string>& bundle_name);
+  // Why the last bundle step failed; it picks the message box.
+  enum class EnBundleFailure { None, Download, DiskSpace, Refused };
+  EnBundleFailure bundleFailure = EnBundleFailure::None;
 
  protected:
   void InitOnCreate() override;
@@ -84,6 +89,28 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   void CheckAssets(EnProcessType param);
   void ForceUpdateVersionFile(EnProcessType param);
   static std::string PlatformFolder();
+
+  // Reads package files: through web requests on Android, straight from the disk elsewhere.
+  struct PackageReader {
+    virtual ~PackageReader() = default;
+    virtual engine::Task ReadText(std::string path, std::string& text, bool& ok, std::string& why) = 0;
+    // Copies a package file to `scratch`, replacing it.
+    virtual engine::Task CopyTo(std::string path, std::string scratch, bool& ok, std::string& why) = 0;
+  };
+  struct FileReader;
+  struct WebReader;
+  // The copy-out, on both kinds of platform: whether the package replaces the installed content,
+  // then every bundle and the version file last.
+  engine::Task CopyOut(PackageReader& reader, bool android);
+  bool PackageReplacesInstalled(const std::optional<BrixVersionInfo>& package);
+  engine::Task CopyOutBundles(PackageReader& reader, bool android, const BrixVersionInfo& package,
+                              const std::string& packageText);
+  // Waits for a transfer, reporting its bytes every 0.1 s; gives it up when it stalls and, for
+  // bundles, after the grace wait on trouble. `stalled` tells which.
+  engine::Task AwaitTransfer(engine::WebRequest& request, std::function<void(uint64_t)> progress, bool grace,
+                             bool& stalled);
+  engine::Task DownloadBundle(const VersionBundleInfo& entry, std::function<void(uint64_t)> progress,
+                              bool& ok);
 };
 
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t);

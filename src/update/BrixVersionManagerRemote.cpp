@@ -1,26 +1,107 @@
-// The two remote steps: the server's version file, and the bundle downloads.
+// The two remote steps: the server's version file, and the bundle downloads. Nothing from the
+// server is trusted: the version file is capped, its names are confined below Bundles/ and, with
+// a public key built in, its signature is checked; every download is capped at its declared
+// size and checked (size, MD5, SHA-256) before it is renamed into place.
 #include <filesystem>
 #include <memory>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
+#include "core/BrixUtils.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/net/WebRequest.h"
+#include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
+#include "update/ContentSignature.h"
 #include "update/UpdateFiles.h"
+#include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
 
 namespace brix {
+namespace fs = std::filesystem;
 using engine::Log;
 using engine::WebRequestResult;
+
+namespace {
+// Trouble: the request failed, or the device has no network.
+struct Trouble {
+  bool http, network, offline;
+  explicit operator bool() const { return http || network || offline; }
+};
+Trouble Check(const engine::WebRequest& r) {
+  auto result = r.result();
+  return {result == WebRequestResult::ProtocolError, result == WebRequestResult::ConnectionError,
+          engine::device().reachability == engine::NetworkReachability::NotReachable};
+}
+
+std::string Prefix(const std::string& text) {
+  return text.size() <= UpdateSettings::kLoggedPrefix ? text
+                                                      : text.substr(0, UpdateSettings::kLoggedPrefix) + "...";
+}
+
+bool IsHex(const std::optional<std::string>& s, size_t digits) {
+  return s && s->size() == digits && s->find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Why a server's version file cannot be used, or "" when it can.
+std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+  for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
+    if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
+      return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
+    if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
+    if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+  }
+  return {};
+}
+}  // namespace
+
+engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
+                                               std::function<void(uint64_t)> progress, bool grace,
+                                               bool& stalled) {
+  stalled = false;
+  const double window = UpdateSettings::stallSeconds;
+  const double needed = std::max(1.0, UpdateSettings::stallBytesPerSecond * window);
+  double markTime = engine::time().time;
+  uint64_t markBytes = request.downloadedBytes();
+  while (!request.isDone()) {
+    if (progress) progress(request.downloadedBytes());
+    // The 0.1 s between progress reports ends early when the request completes, so a finished
+    // download never idles; a request that ends in trouble still gets the grace wait below.
+    const double until = engine::time().time + 0.1;
+    co_await engine::WaitUntil{[&] { return request.isDone() || engine::time().time >= until; }};
+    const uint64_t bytes = request.downloadedBytes();
+    if (static_cast<double>(bytes - markBytes) >= needed) {
+      markTime = engine::time().time;
+      markBytes = bytes;
+    } else if (!request.isDone() && engine::time().time - markTime >= window) {
+      Log::ErrorF("网络停滞(中断下载)：{0} 秒内只收到 {1} 字节: {2}", window, bytes - markBytes,
+                  request.url());
+      stalled = true;
+      request.Abort();
+      co_return;
+    }
+    if (!grace) continue;
+    if (Trouble t = Check(request)) {
+      Log::ErrorF("网络出错(等2秒看看)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", t.http,
+                  t.network, engine::ReachabilityName(engine::device().reachability));
+      co_await engine::WaitSeconds{2.f};
+      if (Trouble again = Check(request)) {
+        Log::ErrorF("网络还是出错(中断更新)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}",
+                    again.http, again.network, engine::ReachabilityName(engine::device().reachability));
+        co_return;
+      }
+    }
+  }
+}
 
 engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool /*force*/) {
   AppConfig* app = AppConfig::Inst();
   if (ignoreUpdate || (app && app->ChannelName == "TapTapReview")) {
     co_await engine::NextFrame{};
+    RemoveScratchFiles(nullptr);
     if (callback) callback(true, 0, false);
     co_return;
   }
@@ -28,19 +109,38 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
   remoteVersionInfo.reset();
   updateInfo.reset();
 
-  const std::string url =
-      engine::Format("{0}/{1}/{2}/version.json", REMOTE_URL, GAME_IDENTIFER, PlatformFolder());
+  const std::string url = engine::Format("{0}/{1}/{2}/{3}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
+                                         content::kVersionFileName);
   Log::InfoF("开始下载远程 Version 文件: {0}", url);
   auto request = engine::WebRequest::Get(url);
+  request->SetMaxBytes(UpdateSettings::maxVersionFileBytes);
   request->Send();
-  co_await request->UntilDone();
+  bool stalled = false;
+  co_await AwaitTransfer(*request, nullptr, false, stalled);
   if (request->result() != WebRequestResult::Success) {
     Log::ErrorF("远程Version文件下载失败, 执行回调 {0}", callback == nullptr);
+    if (!request->error().empty()) Log::Error(request->error());
     if (callback) callback(false, 0, false);
     co_return;
   }
+  const std::string bytes = request->data();
   const std::string text = request->text();
   request.reset();
+
+  // With a public key built in, the version file must carry a valid signature.
+  const std::string& key = UpdateSettings::publicKey();
+  if (!key.empty()) {
+    auto sig = engine::WebRequest::Get(url + std::string(kSignatureSuffix));
+    sig->SetMaxBytes(1024);
+    sig->Send();
+    co_await AwaitTransfer(*sig, nullptr, false, stalled);
+    std::string why = engine::WebRequestResultName(sig->result());
+    if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
+      Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      if (callback) callback(false, 0, false);
+      co_return;
+    }
+  }
 
   std::optional<BrixVersionInfo> remote;
   int32_t appMajor = 0, appMinor = 0, remoteMajor = 0, remoteMinor = 0;
@@ -48,6 +148,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
   try {
     remote = JsonTraits<std::optional<BrixVersionInfo>>::Read(text);
     if (remote) {
+      if (!app) throw std::runtime_error("no app configuration");
       appMajor = app->GetMajorVersion();
       appMinor = app->GetMinorVersion();
       remoteMajor = remote->GetMajorVersion();
@@ -58,19 +159,23 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
         currLong = currVersionInfo->GetVersionLong();
         currVersionInfo->GetVersionDigitArray();
       }
-      // A server file naming a path outside the data folder is not to be trusted at all.
-      if (remote->bundles)
-        for (const auto& b : *remote->bundles)
-          if (!IsSafeBundleName(b.bundle_name))
-            throw std::invalid_argument("refused bundle name '" + b.bundle_name.value_or("") + "'");
+      // A server file naming a file outside Bundles/ is not to be trusted at all.
+      if (std::string why = Refusal(*remote, !key.empty()); !why.empty()) throw std::invalid_argument(why);
     }
   } catch (const std::exception& e) {
-    Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", text, e.what());
+    Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", Prefix(text), e.what());
     if (callback) callback(false, 0, false);
     co_return;
   }
   if (!remote) {
-    Log::ErrorF("远程 Version 文件反序列化失败: {0}", text);
+    Log::ErrorF("远程 Version 文件反序列化失败: {0}", Prefix(text));
+    if (callback) callback(false, 0, false);
+    co_return;
+  }
+  if (!key.empty() && currVersionInfo && remoteLong < currLong) {
+    // A signed but older file: someone replays a version the player has left behind.
+    Log::ErrorF("远程 Version 文件比本地旧, 拒绝回退: {0} < {1}", remote->version.value_or(""),
+                currVersionInfo->version.value_or(""));
     if (callback) callback(false, 0, false);
     co_return;
   }
@@ -103,30 +208,131 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
           list.push_back(b);
           sum += b.size;
         }
+    // Partial downloads of these very entries may resume; any other is stale.
+    const std::string& dataPath = engine::device().dataPath;
+    RemoveScratchFiles([&](const std::string& download) {
+      for (const auto& b : list)
+        if (download == content::VersionFilePath::Parse(*b.bundle_name)->In(dataPath) +
+                            std::string(content::kDownloadSuffix)) {
+          try {
+            return engine::ReadFileText(content::DownloadRecordOf(download), 4096) == EntryRecord(b);
+          } catch (const std::exception&) {
+            return false;
+          }
+        }
+      return false;
+    });
     updateInfo = UpdateInfo{*remote, std::move(list)};
     Log::Info("有需要更新的Bundle");
     if (callback) callback(true, sum, remote->askForUpdate);
   } else {
+    RemoveScratchFiles(nullptr);
     Log::InfoF("远程版本号 {0} <= 本地版本号 {1}，无需更新!", remote->version.value_or(""),
                currVersionInfo ? currVersionInfo->version.value_or("") : std::string());
     if (callback) callback(true, 0, false);
   }
 }
 
-namespace {
-// Trouble: the request failed, or the device has no network.
-struct Trouble {
-  bool http, network, offline;
-  explicit operator bool() const { return http || network || offline; }
-};
-Trouble Check(const engine::WebRequest& r) {
-  auto result = r.result();
-  return {result == WebRequestResult::ProtocolError, result == WebRequestResult::ConnectionError,
-          engine::device().reachability == engine::NetworkReachability::NotReachable};
+engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
+                                                std::function<void(uint64_t)> progress, bool& ok) {
+  ok = false;
+  const std::string name = entry.bundle_name.value_or("");
+  const auto path = content::VersionFilePath::Parse(name);
+  if (!path) {  // refused with the version file already; kept as a guard
+    Log::ErrorF("{0} 下载出错: {1}", name, "refused bundle name");
+    bundleFailure = EnBundleFailure::Download;
+    co_return;
+  }
+  const std::string url =
+      engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
+                     updateInfo->remoteVersionInfo.version.value_or(""), name);
+  Log::InfoF("开始更新Bundle: {0}", url);
+  const std::string target = path->In(engine::device().dataPath);
+  const std::string partial = target + std::string(content::kDownloadSuffix);
+  const std::string record = content::DownloadRecordOf(partial);
+  const uint64_t declared = static_cast<uint64_t>(entry.size);
+  std::string why, md5, sha256;
+  uint64_t size = 0;
+  bool finished = false;
+  try {
+    std::error_code ec;
+    fs::create_directories(fs::path(target).parent_path(), ec);
+    // A partial download is resumed only when its record names this very entry (the clean-up
+    // at the step's start removed every other).
+    const bool resumable = engine::FileExists(partial) && engine::FileExists(record) &&
+                           engine::ReadFileText(record, 4096) == EntryRecord(entry);
+    if (!resumable) {
+      engine::RemoveFile(partial);
+      engine::WriteFileAtomic(record, EntryRecord(entry));
+    }
+    if (resumable && fs::file_size(partial, ec) == declared && !ec) {
+      // Complete already: it only waited for its check.
+      Log::InfoF("继续上次的下载: {0}", name);
+      md5 = BrixUtils::GetMD5HashFromFile(partial);
+      sha256 = Sha256OfFile(partial);
+      size = declared;
+      finished = true;
+    }
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!finished && why.empty()) {
+    auto request = engine::WebRequest::Get(url);
+    request->SetDownloadPath(partial);
+    request->SetResumeDownload(true);
+    request->SetMaxBytes(declared);
+    request->SetBodyDigests(true);
+    request->Send();
+    bool stalled = false;
+    co_await AwaitTransfer(*request, progress, true, stalled);
+    if (request->resumedBytes() > 0)
+      Log::InfoF("继续上次的下载: {0}, 已有 {1} 字节", name, request->resumedBytes());
+    if (request->isDone() && request->result() == WebRequestResult::Success) {
+      md5 = request->bodyMd5();
+      sha256 = request->bodySha256();
+      size = request->downloadedBytes();
+      finished = true;
+    } else {
+      why = stalled ? "stalled" : engine::WebRequestResultName(request->result());
+      if (!request->error().empty()) why += ": " + request->error();
+    }
+    request->Abort();
+    request->Release();
+  }
+  if (!finished) {
+    Log::ErrorF("{0} 下载出错: {1}", name, why);
+    bundleFailure = EnBundleFailure::Download;
+    co_return;
+  }
+  // Checked before it replaces anything: a wrong file never stands under the bundle's name.
+  std::string wrong;
+  if (size != declared)
+    wrong = engine::Format("size {0}, expected {1}", size, declared);
+  else if (md5 != entry.md5.value_or(""))
+    wrong = engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
+  else if (entry.sha256 && sha256 != *entry.sha256)
+    wrong = engine::Format("SHA-256 {0}, expected {1}", sha256, *entry.sha256);
+  try {
+    if (!wrong.empty()) {
+      Log::ErrorF("{0} 校验失败, 删除下载: {1}", name, wrong);
+      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() && wrong.starts_with("SHA")
+                          ? EnBundleFailure::Refused
+                          : EnBundleFailure::Download;
+      engine::RemoveFile(partial);
+      engine::RemoveFile(record);
+      co_return;
+    }
+    InstallScratch(partial, target);
+    engine::RemoveFile(record);
+    ok = true;
+  } catch (const std::exception& e) {
+    Log::ErrorF("{0} 下载出错: {1}", name, e.what());
+    bundleFailure = EnBundleFailure::Download;
+  }
 }
-}  // namespace
 
 engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
+  bundleFailure = EnBundleFailure::None;
   if (!remoteVersionInfo || !updateInfo) {
     Log::InfoF("无需要更新，前置数据不足: remoteVersionInfo is Null: {0}, updateInfo is Null: {1}",
                !remoteVersionInfo, !updateInfo);
@@ -138,8 +344,17 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   UpdateUIDownload(totalSize, 0);
   int64_t downloadedSize = 0;
   bool hasError = false;
-  const std::string& dataPath = engine::device().dataPath;
-  const std::string version = updateInfo->remoteVersionInfo.version.value_or("");
+
+  // Room for everything before anything starts, rather than a half-finished update.
+  std::error_code ec;
+  const auto space = fs::space(engine::device().dataPath, ec);
+  const uint64_t needed = static_cast<uint64_t>(totalSize) + UpdateSettings::diskSpaceMargin;
+  if (!ec && space.available < needed) {
+    Log::ErrorF("存储空间不足: 需要 {0} 字节, 可用 {1} 字节", needed, space.available);
+    bundleFailure = EnBundleFailure::DiskSpace;
+    if (callback) callback(false);
+    co_return;
+  }
 
   const auto list = updateInfo->updateBundleList;  // a retry may prepare a new one meanwhile
   for (const auto& entry : list) {
@@ -152,70 +367,34 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       UpdateUIDownload(totalSize, downloadedSize);
       continue;
     }
-    const std::string url = engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER,
-                                           PlatformFolder(), version, name);
-    Log::InfoF("开始更新Bundle: {0}", url);
-    const std::string target = dataPath + "/" + name;
-    const std::string partial = target + ".download";
-    auto request = engine::WebRequest::Get(url);
-    bool refused = !IsSafeBundleName(entry.bundle_name);
-    if (!refused) {
-      std::error_code ec;
-      std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-      request->SetDownloadPath(partial);
-      request->Send();
-    }
-    while (!refused && !request->isDone()) {
-      UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(request->downloadedBytes()));
-      // The 0.1 s between progress reports ends early when the request completes, so a finished
-      // download never idles; a request that ends in trouble still gets the grace wait below.
-      const double until = engine::time().time + 0.1;
-      co_await engine::WaitUntil{[&] { return request->isDone() || engine::time().time >= until; }};
-      if (Trouble t = Check(*request)) {
-        Log::ErrorF("网络出错(等2秒看看)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}", t.http,
-                    t.network, engine::ReachabilityName(engine::device().reachability));
-        co_await engine::WaitSeconds{2.f};
-        if (Trouble again = Check(*request)) {
-          Log::ErrorF("网络还是出错(中断更新)：isHttpError: {0}, isNetworkError: {1}, internetState: {2}",
-                      again.http, again.network, engine::ReachabilityName(engine::device().reachability));
-          break;
-        }
-      }
-    }
-    bool installed = false;
-    std::string why = refused ? "refused bundle name" : engine::WebRequestResultName(request->result());
-    if (!refused && request->isDone() && request->result() == WebRequestResult::Success) {
-      try {
-        MoveFileReplacing(partial, target);
-        installed = true;
-      } catch (const std::exception& e) {
-        why = e.what();
-      }
-    }
-    if (installed) {
+    bool ok = false;
+    co_await DownloadBundle(
+        entry,
+        [&](uint64_t bytes) { UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(bytes)); },
+        ok);
+    if (ok) {
       downloadedSize += entry.size;
       Log::InfoF("{0} 更新完成", name);
       UpdateUIDownload(totalSize, downloadedSize);
-      request->Abort();
-      request->Release();
-      request.reset();
       co_await engine::NextFrame{};
       continue;
     }
-    Log::ErrorF("{0} 下载出错: {1}", name, why);
     if (callback) std::exchange(callback, nullptr)(false);
     hasError = true;
-    request->Abort();
-    request->Release();
     break;
   }
   if (!hasError) {
+    // Every bundle of the new version stands checked: only now does its version file replace
+    // the old one.
     Log::Info("写入远程 Version 文件");
     try {
       engine::WriteFileAtomic(VERSION_FILE_PATH, JsonTraits<std::optional<BrixVersionInfo>>::Write(
                                                      updateInfo->remoteVersionInfo));
     } catch (const std::exception& e) {
       Log::ErrorF("写入远程 Version 文件失败: {0}", e.what());
+      bundleFailure = EnBundleFailure::Download;
+      if (callback) std::exchange(callback, nullptr)(false);
+      co_return;
     }
     co_await engine::NextFrame{};
     currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);

@@ -1,13 +1,18 @@
 #pragma once
+// File steps of the update that must survive a crash or a power cut.
 #include <string>
+
+#include "update/BrixVersionInfo.h"
 
 namespace brix {
 
-// Copies `source` over `destination` through a temporary file beside it, so no half-copied file
-// ever stands under the destination's name. Creates the destination's folder. Throws on failure.
-void CopyFileReplacing(const std::string& source, const std::string& destination);
+// Puts a finished scratch file (a copy or a download beside its target) into place: flushes its
+// bytes, renames it over the target and flushes the folder, so the target is either the old file
+// or the whole new one after any stop. The scratch file is removed when this fails. Throws.
+void InstallScratch(const std::string& scratch, const std::string& target);
 
-// Moves a finished download into place, replacing what was there. Throws on failure.
-void MoveFileReplacing(const std::string& from, const std::string& to);
+// What a partial download records beside it (its ".download.entry"), so that only a download of
+// the same entry resumes it.
+std::string EntryRecord(const VersionBundleInfo& entry);
 
 }  // namespace brix

@@ -74,7 +74,8 @@ struct TestHttpServer::Impl {
     }
     arrived.notify_all();
     HttpReply reply = handler ? handler(rec) : HttpReply{404, "not found"};
-    res.status = reply.status;
+    // A range request answered with the body is a partial answer (the server cuts the body).
+    res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
     for (const auto& [n, v] : reply.headers) res.set_header(n, v);
     if (reply.pauseAfter) {
       auto body = std::make_shared<std::string>(std::move(reply.body));

@@ -135,10 +135,15 @@ TEST_F(Remote, DroppedDownloadFailsAndTheRetryResumesWithoutFetchingFinishedFile
   EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.3.0");
 }
 
-TEST_F(Remote, WrongBytesFailTheCheckAndTheExitButtonQuits) {
-  Content next{"1.2.9", {{"Bundles/a", "alpha"}, {"Bundles/b", "bravo-9"}}};
-  Publish(next);
-  server.Reply("GET", "/cdn/Demo/Android/Versions/1.2.9/Bundles/b", {200, "tampered"});
+TEST_F(Remote, ABundleDamagedOnDiskFailsTheCheckAndTheExitButtonQuits) {
+  Publish(installed);
+  Start();
+  ASSERT_TRUE(Until([&] { return Settled(); }));  // the copy-out is done by now
+  engine::WriteFileAtomic(Data("Bundles/b"), "damaged");
+  engine::App::Current().Destroy(BrixVersionManager::Inst()->sceneObject());
+  app.Step();
+  watch = {};
+  started = 0;
   Start();
   ASSERT_TRUE(Until([&] { return Settled(); }));
   ASSERT_EQ(watch.boxes.size(), 1u);

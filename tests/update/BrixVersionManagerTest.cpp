@@ -106,13 +106,30 @@ TEST_P(CopyOut, MissingBundleStopsTheCopyAndLeavesNoVersionFile) {
   Package("1.0.1").WriteTo(app.dataPath());
   Run();
   EXPECT_FALSE(engine::FileExists(Data("Bundles/version.json")));
-  auto* vm = BrixVersionManager::Inst();
-  if (GetParam().platform == engine::RuntimePlatform::Android) {
-    ASSERT_TRUE(vm->currVersionInfo);  // what was loaded before the copy
-    EXPECT_EQ(vm->currVersionInfo->version, "1.0.1");
-  } else {
-    EXPECT_FALSE(vm->currVersionInfo);
-  }
+  // The folder was wiped: on both kinds of platform nothing counts as installed any more.
+  EXPECT_FALSE(BrixVersionManager::Inst()->currVersionInfo);
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "alpha");
+  EXPECT_FALSE(engine::FileExists(Data("Bundles/sub/b.copying")));
+}
+
+TEST_P(CopyOut, InstalledVersionThatIsNotANumberLetsThePackageWin) {
+  Package("1.0.5").WriteTo(engine::device().StreamingPath());
+  Content installed{"one.two.three", {{"Bundles/a", "old"}}};
+  installed.WriteTo(app.dataPath());
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "alpha");
+  EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.0.5");
+}
+
+TEST_P(CopyOut, LeftoversOfAStoppedUpdateAreRemovedAtTheNextStart) {
+  Package("1.0.5").WriteTo(engine::device().StreamingPath());
+  Package("1.0.5").WriteTo(app.dataPath());
+  const char* leftovers[] = {"Bundles/a.copying",  "Bundles/sub/b.copying",    "Bundles/version.json.tmp77_0",
+                             "Bundles/c.download", "Bundles/c.download.entry", "Bundles/d.download"};
+  for (const char* f : leftovers) engine::WriteFileAtomic(Data(f), "x");
+  EXPECT_EQ(Run(), 1);
+  for (const char* f : leftovers) EXPECT_FALSE(fs::exists(Data(f))) << f;
+  EXPECT_EQ(engine::ReadFileText(Data("Bundles/a")), "alpha");
 }
 
 TEST_P(CopyOut, BundleNamesLeavingTheDataFolderAreRefused) {
@@ -136,18 +153,5 @@ INSTANTIATE_TEST_SUITE_P(Platforms, CopyOut,
                                                   ? "Android"
                                                   : "iPhone");
                          });
-
-TEST(BrixVersionManager, SafeBundleNames) {
-  struct Case {
-    std::optional<std::string> name;
-    bool safe;
-  };
-  const Case cases[] = {
-      {"Bundles/a", true},   {"Bundles/sub/b.bundle", true}, {"a..b", true},      {std::nullopt, false},
-      {"", false},           {"/etc/passwd", false},         {"../x", false},     {"Bundles/../../x", false},
-      {"Bundles\\x", false}, {"Bundles//x", false},          {"Bundles/", false}, {"..", false}};
-  for (const auto& c : cases)
-    EXPECT_EQ(BrixVersionManager::IsSafeBundleName(c.name), c.safe) << c.name.value_or("<none>");
-}
 
 }  // namespace brix

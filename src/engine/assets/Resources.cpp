@@ -20,23 +20,10 @@ std::map<std::pair<std::string, AssetKind>, Cached>& cache() {
   return c;
 }
 
-// A name from code or content: relative and inside Resources/.
-bool SafeName(const std::string& n) {
-  if (n.empty() || n.front() == '/' || n.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= n.size()) {
-    size_t end = n.find('/', start);
-    if (end == std::string::npos) end = n.size();
-    std::string_view part(n.data() + start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
 }  // namespace
 
 std::string Resources::FindFile(const std::string& name, AssetKind kind) {
-  if (!SafeName(name)) return {};
+  if (!IsSafeRelativePath(name)) return {};  // stays inside Resources/
   const std::string base = device().ResourcesPath() + "/" + name;
   for (const auto& e : EndingsOf(kind))
     if (FileExists(base + e)) return base + e;

@@ -19,8 +19,7 @@ void SceneFiles::Install(App& app) {
 bool SceneFiles::Load(const std::string& name) {
   const std::string file = device().ResourcesPath() + "/scenes/" + name + ".scene.json";
   // Scene names come from scripts: they may not lead out of the scenes folder.
-  if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos ||
-      name.front() == '/' || !FileExists(file)) {
+  if (!IsSafeRelativePath(name) || !FileExists(file)) {
     Log::Error("scene file '" + file + "' does not exist");
     return false;
   }

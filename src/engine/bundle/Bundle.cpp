@@ -75,21 +75,6 @@ struct BundleData {
 
 namespace {
 
-// An entry path stays inside the archive's own folder: relative, no "..", no backslashes.
-bool SafeEntryPath(const std::string& p) {
-  if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos || p.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t end = p.find('/', start);
-    if (end == std::string::npos) end = p.size();
-    std::string_view part(p.data() + start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 // Bundles up to this size are read into memory in one go: reading their entries then costs no
 // seek and no system call, which is most of the price of a small asset.
 constexpr uintmax_t kInMemoryBundle = 4u << 20;
@@ -149,7 +134,7 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
       if (e.kind == AssetKind::Any)
         throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
       e.entry = a.at("entry").get<std::string>();
-      if (!SafeEntryPath(e.entry))
+      if (!IsSafeRelativePath(e.entry))
         throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
       zip_int64_t i = zip_name_locate(z, e.entry.c_str(), 0);
       if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");

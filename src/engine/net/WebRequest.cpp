@@ -87,6 +87,21 @@ void WebRequest::SetAcceptCompressed(bool on) {
   acceptCompressed_ = on;
 }
 
+void WebRequest::SetMaxBytes(uint64_t bytes) {
+  CheckNotSent();
+  maxBytes_ = bytes;
+}
+
+void WebRequest::SetResumeDownload(bool resume) {
+  CheckNotSent();
+  resume_ = resume;
+}
+
+void WebRequest::SetBodyDigests(bool on) {
+  CheckNotSent();
+  digests_ = on;
+}
+
 void WebRequest::Send() {
   if (sent_) return;
   sent_ = true;
@@ -98,6 +113,9 @@ void WebRequest::Send() {
   state_->downloadPath = downloadPath_;
   state_->timeout = timeout_;
   state_->acceptCompressed = acceptCompressed_;
+  state_->maxBytes = maxBytes_;
+  state_->resume = resume_;
+  state_->digests = digests_;
   CurlWorker::Instance().Submit(state_);
 }
 
@@ -114,6 +132,18 @@ long WebRequest::responseCode() const {
 }
 
 uint64_t WebRequest::downloadedBytes() const { return state_->received.load(std::memory_order_relaxed); }
+
+uint64_t WebRequest::resumedBytes() const { return state_->resumed.load(std::memory_order_relaxed); }
+
+std::string WebRequest::bodyMd5() const {
+  std::lock_guard lock(state_->m);
+  return state_->result == WebRequestResult::Success ? state_->md5 : std::string();
+}
+
+std::string WebRequest::bodySha256() const {
+  std::lock_guard lock(state_->m);
+  return state_->result == WebRequestResult::Success ? state_->sha256 : std::string();
+}
 
 float WebRequest::downloadProgress() const {
   if (isDone()) return 1.f;

@@ -57,6 +57,16 @@ class WebRequest {
   // on by default. Off, the request carries exactly the headers set here besides Host and
   // Content-Length; a compressed answer is decoded all the same.
   void SetAcceptCompressed(bool on);
+  // Caps the body: one that passes `bytes` fails the request with DataProcessingError as soon as
+  // it does, without being kept. Resumed bytes count. No cap unless set.
+  void SetMaxBytes(uint64_t bytes);
+  // With a download path: keeps the bytes an earlier attempt left in the file and asks only for
+  // the rest (an HTTP range request); a server that answers with the whole body starts the file
+  // over. The file is also kept when the transfer breaks off (ConnectionError, abort), so the
+  // next attempt can go on from there; other failures remove it.
+  void SetResumeDownload(bool resume);
+  // Computes the MD5 and SHA-256 of the whole body while it arrives (resumed bytes included).
+  void SetBodyDigests(bool on);
 
   // Starts the transfer; a second call does nothing.
   void Send();
@@ -71,8 +81,14 @@ class WebRequest {
   WebRequestResult result() const;
   // The final HTTP status; 0 before a response arrived and for local files.
   long responseCode() const;
-  // Body bytes received so far (decoded), also while the request runs.
+  // Body bytes received so far (decoded), also while the request runs; a resumed download
+  // counts the bytes kept from before.
   uint64_t downloadedBytes() const;
+  // Bytes kept from an earlier attempt by a resumed download (0 when it started over).
+  uint64_t resumedBytes() const;
+  // The body's digests as lower-case hex once the request succeeded with SetBodyDigests; "" else.
+  std::string bodyMd5() const;
+  std::string bodySha256() const;
   // downloadedBytes over the announced length, in 0..1; 0 while the length is unknown, 1 when done.
   float downloadProgress() const;
   // What went wrong, "" on success: curl's message, "HTTP/1.1 404 Not Found", "Request aborted", ...
@@ -109,6 +125,8 @@ class WebRequest {
   std::vector<std::pair<std::string, std::string>> headers_;
   double timeout_ = 0;
   bool acceptCompressed_ = true;
+  uint64_t maxBytes_ = UINT64_MAX;
+  bool resume_ = false, digests_ = false;
   bool sent_ = false;
   std::shared_ptr<WebRequestState> state_;
 };

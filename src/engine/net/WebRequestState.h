@@ -20,10 +20,13 @@ struct WebRequestState {
   HeaderList headers;
   double timeout = 0;
   bool acceptCompressed = true;
+  uint64_t maxBytes = UINT64_MAX;  // no cap
+  bool resume = false, digests = false;
 
   std::atomic<bool> done{false};
   std::atomic<uint64_t> received{0};
   std::atomic<uint64_t> expected{0};  // announced body length, 0 while unknown
+  std::atomic<uint64_t> resumed{0};
 
   mutable std::mutex m;
   WebRequestResult result = WebRequestResult::InProgress;
@@ -31,6 +34,7 @@ struct WebRequestState {
   std::string error;
   std::string data;  // written once, before `done` turns true, then never again until Release
   HeaderList responseHeaders;
+  std::string md5, sha256;  // written by the worker before `done`
 
   // Called by the worker. False when the request was aborted meanwhile: then nothing changes.
   bool Complete(WebRequestResult r, long status, std::string err, std::string body, HeaderList respHeaders) {

@@ -1,6 +1,7 @@
 #include "engine/net/curl/CurlWorker.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "engine/Files.h"
 #include "engine/Format.h"
 #include "engine/net/WebRequestState.h"
 
@@ -115,6 +117,37 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+// The MD5 and SHA-256 of a body, fed as it arrives.
+struct BodyDigests {
+  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
+  EVP_MD_CTX* sha = EVP_MD_CTX_new();
+  BodyDigests() { Reset(); }
+  ~BodyDigests() {
+    EVP_MD_CTX_free(md5);
+    EVP_MD_CTX_free(sha);
+  }
+  void Reset() {
+    EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
+    EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
+  }
+  void Add(const char* p, size_t n) {
+    EVP_DigestUpdate(md5, p, n);
+    EVP_DigestUpdate(sha, p, n);
+  }
+  static std::string Hex(EVP_MD_CTX* c) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(c, out, &n);
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < n; ++i) {
+      hex += digits[out[i] >> 4];
+      hex += digits[out[i] & 15];
+    }
+    return hex;
+  }
+};
+
 struct Transfer {
   std::shared_ptr<WebRequestState> state;
   CurlWorker* worker = nullptr;
@@ -127,6 +160,9 @@ struct Transfer {
   std::string statusLine;
   HeaderList responseHeaders;
   bool lengthChecked = false;
+  uint64_t kept = 0;      // bytes of an earlier attempt in the file
+  bool toBuffer = false;  // an HTTP error body goes to memory, never into a resumed file
+  std::unique_ptr<BodyDigests> digests;
   char errbuf[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -150,24 +186,93 @@ struct Transfer {
     CloseFile();
     if (!state->downloadPath.empty()) std::remove(state->downloadPath.c_str());
   }
+  // After a transfer that broke off: a resumable download keeps what it has.
+  void EndFile(WebRequestResult r) {
+    if (state->resume && r == WebRequestResult::ConnectionError)
+      CloseFile();
+    else
+      DiscardFile();
+  }
+
+  // Opens the download file: appended to when resuming (its bytes fed to the digests), else new.
+  bool OpenFile() {
+    try {
+      FileFaults::Check(FileOp::Write, state->downloadPath);
+    } catch (const IoError& e) {
+      fileError = e.what();
+      return false;
+    }
+    if (state->digests) digests = std::make_unique<BodyDigests>();
+    if (state->resume) {
+      file = std::fopen(state->downloadPath.c_str(), "a+b");
+      if (!file) return false;
+      std::fseek(file, 0, SEEK_SET);
+      std::vector<char> chunk(1 << 16);
+      size_t n = 0;
+      while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
+        if (digests) digests->Add(chunk.data(), n);
+        kept += n;
+      }
+      if (kept > state->maxBytes) {
+        if (!StartOver()) return false;
+      }
+      state->resumed.store(kept, std::memory_order_relaxed);
+      state->received.store(kept, std::memory_order_relaxed);
+      return true;
+    }
+    file = std::fopen(state->downloadPath.c_str(), "wb");
+    return file != nullptr;
+  }
+  bool StartOver() {
+    kept = 0;
+    state->resumed.store(0, std::memory_order_relaxed);
+    state->received.store(0, std::memory_order_relaxed);
+    if (digests) digests->Reset();
+    return ::ftruncate(fileno(file), 0) == 0;
+  }
+
+  // The first body bytes of the final response decide where they go.
+  bool CheckResponse() {
+    lengthChecked = true;
+    long code = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    toBuffer = file && code >= 400;
+    if (file && kept > 0 && code != 206 && !toBuffer && !StartOver()) {
+      fileError = "Cannot start '" + state->downloadPath + "' over: " + std::strerror(errno);
+      return false;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0) {
+      const uint64_t whole = static_cast<uint64_t>(length) + (toBuffer ? 0 : kept);
+      state->expected.store(whole, std::memory_order_relaxed);
+      if (!toBuffer && whole > state->maxBytes) return OverCap();
+    }
+    return true;
+  }
+  bool OverCap() {
+    fileError = Format("The body passes the limit of {0} bytes", state->maxBytes);
+    return false;
+  }
 
   static size_t OnBody(char* p, size_t size, size_t n, void* ud) {
     auto* t = static_cast<Transfer*>(ud);
     size_t len = size * n;
     if (t->state->done.load(std::memory_order_acquire)) return 0;  // aborted: stop early
-    if (!t->lengthChecked) {
-      t->lengthChecked = true;
-      curl_off_t length = -1;
-      if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
-        t->state->expected.store(static_cast<uint64_t>(length), std::memory_order_relaxed);
+    if (!t->lengthChecked && !t->CheckResponse()) return 0;
+    const uint64_t total = t->state->received.load(std::memory_order_relaxed) + len;
+    if (total > t->state->maxBytes && !t->toBuffer) {
+      t->OverCap();
+      return 0;
     }
-    if (t->file) {
+    if (t->file && !t->toBuffer) {
       if (std::fwrite(p, 1, len, t->file) != len) {
         t->fileError = "Cannot write '" + t->state->downloadPath + "': " + std::strerror(errno);
         return 0;
       }
+      if (t->digests) t->digests->Add(p, len);
     } else {
       t->buffer.append(p, len);
+      if (t->digests && !t->toBuffer) t->digests->Add(p, len);
     }
     t->state->received.fetch_add(len, std::memory_order_relaxed);
     t->worker->Progressed();
@@ -225,12 +330,12 @@ struct CurlWorker::Impl {
                          Format("Cannot read local file '{0}': it is a folder", t->localPath));
       url = FileUrl(t->localPath);
     }
-    if (!s->downloadPath.empty()) {
-      t->file = std::fopen(s->downloadPath.c_str(), "wb");
-      if (!t->file)
-        return FailEarly(s, WebRequestResult::DataProcessingError,
-                         Format("Cannot create '{0}': {1}", s->downloadPath, std::strerror(errno)));
-    }
+    if (!s->downloadPath.empty() && !t->OpenFile())
+      return FailEarly(s, WebRequestResult::DataProcessingError,
+                       t->fileError.empty()
+                           ? Format("Cannot create '{0}': {1}", s->downloadPath, std::strerror(errno))
+                           : t->fileError);
+    if (s->digests && !t->digests) t->digests = std::make_unique<BodyDigests>();
     CURL* e = t->easy = curl_easy_init();
     if (!e) {
       t->DiscardFile();
@@ -254,7 +359,9 @@ struct CurlWorker::Impl {
       curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
-      curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // every decoding curl was built with
+      // Every decoding curl was built with; but a resumable download asks for the bytes as
+      // stored, since a range counts stored bytes.
+      curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, s->resume ? nullptr : "");
       SetMethod(e, *s);
       bool hasExpect = false;
       for (const auto& [name, value] : s->headers) {
@@ -268,6 +375,14 @@ struct CurlWorker::Impl {
       // "Name:" removes a header curl would add; an encoded answer is still decoded.
       if (!s->acceptCompressed) t->headers = curl_slist_append(t->headers, "Accept-Encoding:");
       curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    }
+    if (t->kept > 0 && !local) {
+      const std::string range = Format("Range: bytes={0}-", t->kept);
+      t->headers = curl_slist_append(t->headers, range.c_str());
+      curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    } else if (t->kept > 0 && t->StartOver() == false) {
+      t->DiscardFile();
+      return FailEarly(s, WebRequestResult::DataProcessingError, "Cannot start the download over");
     }
     if (curl_multi_add_handle(multi, e) != CURLM_OK) {
       t->DiscardFile();
@@ -316,7 +431,7 @@ struct CurlWorker::Impl {
     Transfer* t = Find(s.get());
     if (!t) return;
     std::unique_ptr<Transfer> own = Take(t);
-    own->DiscardFile();
+    own->EndFile(WebRequestResult::ConnectionError);
     own->state->Complete(WebRequestResult::ConnectionError, 0, "Request aborted", {}, {});
     owner->Finished();
   }
@@ -343,7 +458,13 @@ struct CurlWorker::Impl {
       result = WebRequestResult::ProtocolError;
       error = t->statusLine.empty() ? Format("HTTP status {0}", code) : t->statusLine;
     }
-    if (result != WebRequestResult::Success) t->DiscardFile();
+    if (result != WebRequestResult::Success) {
+      t->EndFile(result);
+    } else if (t->digests) {
+      std::lock_guard lock(t->state->m);
+      t->state->md5 = BodyDigests::Hex(t->digests->md5);
+      t->state->sha256 = BodyDigests::Hex(t->digests->sha);
+    }
     t->state->Complete(result, code, std::move(error), std::move(t->buffer), std::move(t->responseHeaders));
     owner->Finished();
   }
@@ -351,7 +472,7 @@ struct CurlWorker::Impl {
   void AbortAll() {
     while (!transfers.empty()) {
       std::unique_ptr<Transfer> t = Take(transfers.back().get());
-      t->DiscardFile();
+      t->EndFile(WebRequestResult::ConnectionError);
       t->state->Complete(WebRequestResult::ConnectionError, 0, kShuttingDown, {}, {});
       owner->Finished();
     }

@@ -1,0 +1,208 @@
+// The copy-out: the package's bundles and version file into the writable data folder, when the
+// package carries newer content. Android reads package files through web requests, the other
+// platforms straight from the disk; every decision is taken once, here, for both.
+#include <filesystem>
+
+#include "engine/Device.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/net/WebRequest.h"
+#include "resources/ContentLayout.h"
+#include "update/BrixVersionManager.h"
+#include "update/UpdateFiles.h"
+#include "update/UpdateSettings.h"
+#include "update/UpdateText.h"
+
+namespace brix {
+namespace fs = std::filesystem;
+using engine::Log;
+
+struct BrixVersionManager::FileReader : PackageReader {
+  engine::Task ReadText(std::string path, std::string& text, bool& ok, std::string& why) override {
+    ok = false;
+    try {
+      if (!engine::FileExists(path)) {
+        why = "no such file";
+      } else {
+        text = engine::ReadFileText(path, UpdateSettings::maxVersionFileBytes);
+        ok = true;
+      }
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    co_return;
+  }
+  engine::Task CopyTo(std::string path, std::string scratch, bool& ok, std::string& why) override {
+    ok = false;
+    try {
+      engine::FileFaults::Check(engine::FileOp::Write, scratch);
+      std::error_code ec;
+      fs::copy_file(path, scratch, fs::copy_options::overwrite_existing, ec);
+      if (ec)
+        why = "cannot copy '" + path + "': " + ec.message();
+      else
+        ok = true;
+    } catch (const std::exception& e) {
+      why = e.what();
+    }
+    co_return;
+  }
+};
+
+struct BrixVersionManager::WebReader : PackageReader {
+  engine::Task ReadText(std::string path, std::string& text, bool& ok, std::string& why) override {
+    auto request = engine::WebRequest::Get(path);
+    request->SetMaxBytes(UpdateSettings::maxVersionFileBytes);
+    request->Send();
+    co_await request->UntilDone();
+    ok = request->result() == engine::WebRequestResult::Success;
+    why = engine::WebRequestResultName(request->result());
+    if (ok) text = request->text();
+  }
+  engine::Task CopyTo(std::string path, std::string scratch, bool& ok, std::string& why) override {
+    auto request = engine::WebRequest::Get(path);
+    request->SetDownloadPath(scratch);
+    request->Send();
+    co_await request->UntilDone();
+    ok = request->result() == engine::WebRequestResult::Success;
+    why = engine::WebRequestResultName(request->result());
+  }
+};
+
+void BrixVersionManager::TryUnCompress(EnProcessType param) {
+  Log::InfoF("Action>>> 解压: {0}", EnProcessTypeName(param));
+  static FileReader reader;
+  StartTask(CopyOut(reader, false));  // nothing waits: done within this call
+}
+
+engine::Task BrixVersionManager::AndroidProcess(std::function<void()> doneCallback) {
+  WebReader reader;
+  co_await CopyOut(reader, true);
+  if (doneCallback) doneCallback();
+  AfterCopyOut();
+}
+
+void BrixVersionManager::UnCompressBundle() {
+  static FileReader reader;
+  StartTask([](BrixVersionManager* self) -> engine::Task {
+    std::string text, why;
+    bool ok = false;
+    co_await reader.ReadText(IN_VERSION_FILE_PATH, text, ok, why);
+    std::optional<BrixVersionInfo> package;
+    try {
+      if (ok) package = JsonTraits<std::optional<BrixVersionInfo>>::Read(text);
+    } catch (const std::exception& e) {
+      Log::ErrorF("Bundle拷贝出错! {0}", e.what());
+    }
+    if (package) {
+      co_await self->CopyOutBundles(reader, false, *package, text);
+    } else {
+      if (!ok) Log::Error("Bundle拷贝失败: 包里没有 Version 文件");
+      self->currVersionInfo = self->LoadVersionInfo(VERSION_FILE_PATH);
+    }
+  }(this));
+}
+
+bool BrixVersionManager::PackageReplacesInstalled(const std::optional<BrixVersionInfo>& package) {
+  if (!currVersionInfo) return true;
+  if (!package) {
+    Log::Error("逻辑错误: 加载包里的 Version 文件失败");
+    return false;
+  }
+  try {
+    if (currVersionInfo->GetVersionLong() >= package->GetVersionLong()) {
+      Log::Info("包里Bundle版本 <= Persistent Bundle版本，无需解压~");
+      return false;
+    }
+  } catch (const std::exception& e) {
+    // A version that does not read as numbers cannot be compared: the package's copy wins.
+    Log::ErrorF("Version 比较出错: {0}", e.what());
+  }
+  Log::Info("包里的Bundle版本 > Persistent Bundle 版本，重新解压");
+  return true;
+}
+
+engine::Task BrixVersionManager::CopyOut(PackageReader& reader, bool android) {
+  if (android) UpdateUIState(Text("state_fetching_version"));
+  currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
+  std::string text, why;
+  bool read = false;
+  co_await reader.ReadText(IN_VERSION_FILE_PATH, text, read, why);
+  if (android) Log::InfoF("包里的 Version 文件获取完成: {0}", why);
+  std::optional<BrixVersionInfo> package;
+  try {
+    if (read) package = JsonTraits<std::optional<BrixVersionInfo>>::Read(text);
+  } catch (const std::exception& e) {
+    Log::ErrorF(android ? "异常了: {0}" : "读取Version文件出错: {0}", e.what());
+  }
+  const bool hadInstalled = currVersionInfo.has_value();
+  if (!PackageReplacesInstalled(package)) co_return;
+  if (!package) {
+    Log::Error("Bundle拷贝失败: 包里没有 Version 文件");
+    co_return;
+  }
+  // Android tells of the copy only when it replaces something.
+  if (!android || hadInstalled) UpdateUIState(Text("state_uncompress_res"));
+  co_await CopyOutBundles(reader, android, *package, text);
+}
+
+engine::Task BrixVersionManager::CopyOutBundles(PackageReader& reader, bool android,
+                                                const BrixVersionInfo& package,
+                                                const std::string& packageText) {
+  const engine::Device& d = engine::device();
+  bool hasError = false;
+  try {
+    TryDeleteBundleDir();
+    TryCreateBundleDir();
+  } catch (const std::exception& e) {
+    Log::ErrorF("Bundle拷贝出错! {0}", e.what());
+    hasError = true;
+  }
+  Log::Info(android ? "开始解压Bundle" : "尝试从 Steaming 拷贝Bundle 到 Persistent");
+  if (!android) Log::InfoF("Text: {0}", packageText.substr(0, UpdateSettings::kLoggedPrefix));
+  const auto list = package.bundles ? *package.bundles : std::vector<VersionBundleInfo>{};
+  const size_t n = list.size();
+  for (size_t i = 0; i < n && !hasError; ++i) {
+    UpdateUIState(android ? engine::Format(Text("state_uncompress_progress"), n, i + 1)
+                          : engine::Format(Text("state_uncompress_progress"), i + 1, n));
+    const auto name = content::VersionFilePath::Parse(list[i].bundle_name.value_or(""));
+    const std::string source = engine::Format("{0}/{1}", d.StreamingPath(), list[i].bundle_name.value_or(""));
+    bool ok = false;
+    std::string why = "refused bundle name";
+    if (name) {
+      const std::string destination = name->In(d.dataPath);
+      const std::string scratch = destination + std::string(content::kCopySuffix);
+      std::error_code ec;
+      fs::create_directories(fs::path(destination).parent_path(), ec);
+      co_await reader.CopyTo(source, scratch, ok, why);
+      try {
+        if (ok) {
+          InstallScratch(scratch, destination);
+          Log::InfoF("拷贝Bundle， {0} -> {1}", source, destination);
+        }
+      } catch (const std::exception& e) {
+        ok = false;
+        why = e.what();
+      }
+    }
+    if (!ok) {
+      if (android)
+        Log::ErrorF("本地Bundle下载失败: {0}, {1}", why, source);
+      else
+        Log::ErrorF("Bundle拷贝出错! {0}", why + ": " + source);
+      hasError = true;
+    }
+  }
+  if (!hasError) {
+    try {
+      engine::WriteFileAtomic(VERSION_FILE_PATH, packageText);
+    } catch (const std::exception& e) {
+      Log::ErrorF("Bundle拷贝出错! {0}", e.what());
+    }
+  }
+  // Also after a failure: the folder was wiped, so what was installed before is gone and the
+  // next step must not count on it.
+  currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
+}
+
+}  // namespace brix

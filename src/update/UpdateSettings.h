@@ -1,0 +1,24 @@
+#pragma once
+// Limits and keys of the content update. Defaults suit a real game; tests make them small.
+#include <cstdint>
+#include <string>
+
+namespace brix {
+
+struct UpdateSettings {
+  // The server's version file is read up to this size; a longer one fails like a network error.
+  static inline uint64_t maxVersionFileBytes = 1u << 20;
+  // A transfer that brings fewer than stallBytesPerSecond × stallSeconds bytes within
+  // stallSeconds (game time) is given up like a dropped connection.
+  static inline double stallBytesPerSecond = 1;
+  static inline double stallSeconds = 30;
+  // Free space the data folder keeps beyond the bytes an update downloads.
+  static inline uint64_t diskSpaceMargin = 16u << 20;
+  // The Ed25519 public key (64 hex digits) the server's version file must be signed with; empty:
+  // unsigned content is accepted. A build setting (BRIX_CONTENT_PUBLIC_KEY).
+  static std::string& publicKey();
+  // At most this many characters of a text that does not parse go into the log.
+  static constexpr size_t kLoggedPrefix = 200;
+};
+
+}  // namespace brix
