@@ -302,6 +302,12 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   if (!finished) {
     Log::ErrorF("{0} 下载出错: {1}", name, why);
     bundleFailure = EnBundleFailure::Download;
+    try {
+      // Only a partial download that stays for a resume keeps its record.
+      if (!engine::FileExists(partial)) engine::RemoveFile(record);
+    } catch (const std::exception& e) {
+      Log::Error(e.what());
+    }
     co_return;
   }
   // Checked before it replaces anything: a wrong file never stands under the bundle's name.

@@ -89,6 +89,13 @@ struct TestHttpServer::Impl {
                                });
       return;
     }
+    if (reply.endless) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      res.set_chunked_content_provider(reply.contentType, [body](size_t, httplib::DataSink& sink) {
+        return sink.write(body->data(), body->size());  // false once the client is gone
+      });
+      return;
+    }
     if (!reply.dropAfter) {
       res.set_content(reply.body, reply.contentType);
       return;

@@ -64,6 +64,8 @@ struct HttpReply {
   // Sends this many bytes of the body, waits for `resume` to open, then sends the rest.
   std::optional<size_t> pauseAfter;
   Gate* resume = nullptr;
+  // Sends the body over and over, without a length, until the client hangs up.
+  bool endless = false;
 };
 
 class TestHttpServer {

@@ -1,0 +1,323 @@
+// What a content server can do wrong, against a real HTTP server on 127.0.0.1: each row sets up
+// one fault, runs the update until it stops, and checks which box came and what the data folder
+// holds (the installed content untouched, no scratch file left but a resumable download); then
+// the server is mended, the box's button pressed, and the update must end installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "UpdateFixture.h"
+#include "support/LogLines.h"
+#include "support/TestHttpServer.h"
+#include "update/ContentSignature.h"
+#include "update/UpdateSettings.h"
+
+namespace brix {
+using testing::Content;
+using testing::UpdateWatch;
+using testsupport::HttpReply;
+using testsupport::RunUntilNet;
+using testsupport::TestHttpServer;
+namespace fs = std::filesystem;
+
+namespace {
+const char* kStaticConfig =
+    R"({"languages":{"state_entering_game":{"10":"entering"}},"fallbackLanguage":10})";
+const char* kNetwork = "update_failed_network_error|btn_text_retry";
+const char* kDownload = "update_failed_download_error|btn_text_retry";
+const char* kDisk = "update_failed_disk_space|btn_text_retry";
+
+std::string Json(const BrixVersionInfo& v) { return JsonTraits<std::optional<BrixVersionInfo>>::Write(v); }
+
+// One start of the update on its own data folder and server.
+struct UpdateRun {
+  TestHttpServer server;
+  engine::TestApp app;
+  UpdateWatch watch;
+  int started = 0;
+  Content installed{"1.2.3", {{"Bundles/a", "alpha"}, {"Bundles/b", "bravo"}}};
+  Content next{"1.2.4", {{"Bundles/a", "alpha"}, {"Bundles/b", std::string(4096, 'n')}}};
+  std::string signingKey;  // PEM; set with Sign()
+
+  UpdateRun() {
+    engine::device().platform = engine::RuntimePlatform::Android;
+    engine::WriteFileAtomic(
+        app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
+            server.Url("/cdn") + R"("})");
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            kStaticConfig);
+    AppConfig::Reset();
+    installed.WriteTo(engine::device().StreamingPath());
+    engine::WriteFileAtomic(Data("_data"), "save");
+  }
+  ~UpdateRun() {
+    UpdateSettings::publicKey().clear();
+    UpdateSettings::stallSeconds = 30;
+    UpdateSettings::diskSpaceMargin = 16u << 20;
+  }
+  std::string Data(const std::string& rel) const { return app.dataPath() + "/" + rel; }
+  std::string BundleUrl(const std::string& version, const std::string& name) const {
+    return "/cdn/Demo/Android/Versions/" + version + "/" + name;
+  }
+  // The player is built with a key; the server signs with it from now on.
+  void Sign() {
+    const ContentKeyPair pair = GenerateContentKeyPair();
+    signingKey = pair.privatePem;
+    UpdateSettings::publicKey() = pair.publicHex;
+  }
+  void PublishVersionFile(BrixVersionInfo info, bool sign = true) {
+    if (!signingKey.empty() && info.bundles)
+      for (auto& b : *info.bundles)
+        if (!b.sha256) b.sha256 = Sha256Hex(next.files.at(*b.bundle_name));
+    const std::string text = Json(info);
+    server.Reply("GET", "/cdn/Demo/Android/version.json", {200, text});
+    if (!signingKey.empty() && sign)
+      server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignContent(signingKey, text)});
+  }
+  void Publish() {
+    PublishVersionFile(next.Info());
+    for (const auto& [name, bytes] : next.files)
+      server.Reply("GET", BundleUrl(next.version, name), {200, bytes});
+  }
+  void Start() {
+    AppConfig::FORCE_UPDATE = false;
+    AppConfig::ASSETS_VERSION.clear();
+    watch.Listen();
+    auto* vm = BrixVersionManager::Inst();
+    vm->FORCE_IGNORE_UPDATE = false;
+    vm->StartUpdate("Demo", [this] { ++started; });
+  }
+  bool Settled() { return started > 0 || !watch.boxes.empty() || watch.asked >= 0; }
+  bool UntilSettled() {
+    return RunUntilNet(app, [&] { return Settled(); });
+  }
+  // Scratch files in the bundle folder (downloads, copies, temporary version files).
+  std::vector<std::string> Scratch() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(app.dataPath() + "/Bundles")) {
+      const std::string n = e.path().filename().string();
+      if (n.ends_with(".download") || n.ends_with(".entry") || n.ends_with(".copying") ||
+          n.find(".tmp") != n.npos)
+        out.push_back(fs::relative(e.path(), app.dataPath()).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  size_t Requests(const std::string& path) const {
+    size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == path;
+    return n;
+  }
+};
+
+struct Fault {
+  const char* name;
+  std::function<void(UpdateRun&)> setUp;
+  const char* box;
+  std::vector<std::string> scratchLeft;  // what may stay for a resume
+};
+}  // namespace
+
+TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInstalls) {
+  const std::string big(4096, 'n');
+  std::vector<Fault> faults = {
+      {"wrong bytes",
+       [&](UpdateRun& r) {
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), {200, std::string(4096, 'x')});
+       },
+       kDownload,
+       {}},
+      {"captive portal page",
+       [](UpdateRun& r) {
+         r.server.Reply(
+             "GET", r.BundleUrl("1.2.4", "Bundles/b"),
+             {200, "<html><body>Please sign in to the hotel network</body></html>\n", "text/html"});
+       },
+       kDownload,
+       {}},
+      {"endless body",
+       [](UpdateRun& r) {
+         HttpReply endless{200, std::string(1000, 'e')};
+         endless.endless = true;
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), endless);
+       },
+       kDownload,
+       {}},
+      {"body longer than declared",
+       [&](UpdateRun& r) {
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), {200, big + "more"});
+       },
+       kDownload,
+       {}},
+      {"body shorter than declared",
+       [&](UpdateRun& r) {
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), {200, big.substr(1)});
+       },
+       kDownload,
+       {}},
+      {"stall",
+       [&](UpdateRun& r) {
+         UpdateSettings::stallSeconds = 0.3;
+         HttpReply stall{200, big};
+         stall.pauseAfter = 1000;
+         stall.resume = &r.server.MakeGate();
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), stall);
+       },
+       kDownload,
+       {"Bundles/b.download", "Bundles/b.download.entry"}},
+      {"dropped mid-body",
+       [&](UpdateRun& r) {
+         HttpReply drop{200, big};
+         drop.dropAfter = 1000;
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), drop);
+       },
+       kDownload,
+       {"Bundles/b.download", "Bundles/b.download.entry"}},
+      {"bundle 404",
+       [](UpdateRun& r) {
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), {404, "missing"});
+       },
+       kDownload,
+       {}},
+      {"bundle 500",
+       [](UpdateRun& r) {
+         r.server.Reply("GET", r.BundleUrl("1.2.4", "Bundles/b"), {500, "broken"});
+       },
+       kDownload,
+       {}},
+      {"version file 500",
+       [](UpdateRun& r) {
+         r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
+       },
+       kNetwork,
+       {}},
+      {"endless version file",
+       [](UpdateRun& r) {
+         HttpReply endless{200, "{\"version\":\"1.2.4\",\"bundles\":[" + std::string(4000, ' ')};
+         endless.endless = true;
+         r.server.Reply("GET", "/cdn/Demo/Android/version.json", endless);
+       },
+       kNetwork,
+       {}},
+      {"no room on the disk", [](UpdateRun&) { UpdateSettings::diskSpaceMargin = uint64_t{1} << 62; }, kDisk, {}},
+      {"bad signature",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
+                        {200, SignContent(r.signingKey, "other")});
+       },
+       kNetwork,
+       {}},
+      {"missing signature",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {404, "missing"});
+       },
+       kNetwork,
+       {}},
+      {"signed rollback",
+       [](UpdateRun& r) {
+         r.Sign();
+         Content old{"1.2.1", r.installed.files};
+         r.PublishVersionFile(old.Info());
+       },
+       kNetwork,
+       {}},
+      {"signed file, other bytes",
+       [](UpdateRun& r) {
+         r.Sign();
+         BrixVersionInfo info = r.next.Info();
+         for (auto& b : *info.bundles) b.sha256 = Sha256Hex("not " + r.next.files.at(*b.bundle_name));
+         r.PublishVersionFile(info);
+       },
+       kNetwork,
+       {}},
+  };
+  // Names that would replace the save file, plant a configuration, lock the install out or pass
+  // for a scratch file.
+  for (const char* bad : {"_data", "BrixConfigs/BrixStaticConfig.json", "Bundles/version.json",
+                          "Bundles/b.download", "Bundles/../_data", "Bundles/sub//x"})
+    faults.push_back({bad,
+                      [bad](UpdateRun& r) {
+                        BrixVersionInfo info = r.next.Info();
+                        info.bundles->push_back({bad, LuaInterface::GetMD5WithString("planted"), 7});
+                        r.server.Reply("GET", "/cdn/Demo/Android/version.json", {200, Json(info)});
+                        r.server.Reply("GET", r.BundleUrl("1.2.4", bad), {200, "planted"});
+                      },
+                      kNetwork,
+                      {}});
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.name);
+    UpdateRun r;
+    testsupport::LogLines log;
+    r.Publish();
+    f.setUp(r);
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    ASSERT_EQ(r.watch.boxes.size(), 1u);
+    EXPECT_EQ(r.watch.boxes[0], f.box);
+    EXPECT_EQ(r.started, 0);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/version.json")), Json(r.installed.Info()));
+    EXPECT_EQ(engine::ReadFileText(r.Data("_data")), "save");
+    EXPECT_FALSE(fs::exists(r.Data("BrixConfigs")));
+    EXPECT_EQ(r.Scratch(), f.scratchLeft);
+    EXPECT_TRUE(log.HasPrefix(engine::LogLevel::Info,
+                              "message box: " + std::string(f.box).substr(0, std::string(f.box).find('|'))));
+    for (const auto& [level, line] : log.lines)
+      EXPECT_LT(line.size(), 1000u) << "a whole body went into the log";
+
+    // The server mended: the retry installs the new version.
+    const size_t before = r.Requests(r.BundleUrl("1.2.4", "Bundles/b"));
+    UpdateSettings::diskSpaceMargin = 16u << 20;
+    r.Publish();
+    r.watch.boxAction();
+    ASSERT_TRUE(RunUntilNet(r.app, [&] { return r.started > 0 || r.watch.boxes.size() > 1; }));
+    EXPECT_EQ(r.started, 1);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), big);
+    EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
+    EXPECT_TRUE(r.Scratch().empty());
+    if (!f.scratchLeft.empty()) {
+      // The partial download went on where it broke off.
+      const auto requests = r.server.requests();
+      ASSERT_GT(requests.size(), before);
+      EXPECT_EQ(requests.back().Header("Range"), "bytes=1000-");
+    }
+  }
+}
+
+TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
+  // A partial download of another version's entry, or without its record, starts over.
+  struct Case {
+    const char* name;
+    bool withRecord;
+    bool sameEntry;
+    const char* range;
+  };
+  const Case cases[] = {{"same entry", true, true, "bytes=1000-"},
+                        {"other entry", true, false, ""},
+                        {"no record", false, true, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateRun r;
+    r.Publish();
+    r.installed.WriteTo(r.app.dataPath());
+    VersionBundleInfo entry = r.next.Info().bundles->at(1);
+    if (!c.sameEntry) entry.md5 = LuaInterface::GetMD5WithString("another version");
+    engine::WriteFileAtomic(r.Data("Bundles/b.download"), r.next.files.at("Bundles/b").substr(0, 1000));
+    if (c.withRecord) {
+      entry.sha256.reset();
+      engine::WriteFileAtomic(r.Data("Bundles/b.download.entry"),
+                              engine::Format("{0} {1} -", *entry.md5, entry.size));
+    }
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, 1);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), r.next.files.at("Bundles/b"));
+    EXPECT_EQ(r.server.requests().back().Header("Range"), c.range);
+    EXPECT_TRUE(r.Scratch().empty());
+  }
+}
+
+}  // namespace brix
