@@ -1,5 +1,7 @@
-// The content update against nginx: 20 bundles of 10 MiB each downloaded, written and checked,
-// against curl fetching the same files one after another; and the check step against md5sum.
+// The content update against nginx: 20 bundles of 10 MiB each downloaded, checked (size, MD5 and
+// SHA-256 of signed content, the signature of the version file) and flushed into place, against
+// curl fetching the same files one after another into a folder; and the check step against
+// md5sum.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@
 #include "support/TestHttpServer.h"
 #include "update/BrixVersionInfo.h"
 #include "update/BrixVersionManager.h"
+#include "update/ContentSignature.h"
+#include "update/UpdateSettings.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -34,6 +38,7 @@ struct Server {
   std::string root, cdn;
   brix::BrixVersionInfo info;
   std::unique_ptr<testsupport::NginxServer> nginx;
+  std::string publicKey;
 
   Server() {
     root = (fs::temp_directory_path() / ("brix-bench-update-" + std::to_string(::getpid()))).string();
@@ -50,11 +55,15 @@ struct Server {
       }
       const std::string name = "Bundles/b" + std::to_string(i);
       engine::WriteFileAtomic(dir + name, bytes);
-      info.bundles->push_back(
-          {name, brix::BrixUtils::GetMD5HashFromFile(dir + name), static_cast<int64_t>(kBundleSize)});
+      info.bundles->push_back({name, brix::BrixUtils::GetMD5HashFromFile(dir + name),
+                               static_cast<int64_t>(kBundleSize), brix::Sha256Hex(bytes)});
     }
-    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json",
-                            brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info));
+    // Signed, as a player built with a key would demand.
+    const brix::ContentKeyPair key = brix::GenerateContentKeyPair();
+    publicKey = key.publicHex;
+    const std::string text = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json", text);
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignContent(key.privatePem, text));
     nginx = std::make_unique<testsupport::NginxServer>(cdn);
   }
   ~Server() {
@@ -90,6 +99,7 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
     engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
                             R"({"languages":{}})");
     brix::AppConfig::Reset();
+    brix::UpdateSettings::publicKey() = s.publicKey;
     // The two remote steps: the server's version file, then the downloads (the check step is
     // measured on its own below).
     auto* vm = brix::BrixVersionManager::Inst();

@@ -11,12 +11,32 @@ std::string PlatformFolder() {
   return engine::device().platform == engine::RuntimePlatform::IPhonePlayer ? "iOS" : "Android";
 }
 
+namespace {
+// The part before a temporary-file ending "<name>.tmp<digits>_<digits>" of an atomic write, or
+// nullopt when `last` has none.
+std::optional<std::string_view> BeforeTemporaryEnding(std::string_view last) {
+  const size_t at = last.rfind(".tmp");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = last.substr(at + 4);
+  const size_t underscore = rest.find('_');
+  if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == rest.size() ||
+      rest.find_first_not_of("0123456789_") != std::string_view::npos)
+    return std::nullopt;
+  return last.substr(0, at);
+}
+bool IsScratchEnding(std::string_view last) {
+  return last.ends_with(kDownloadSuffix) || last.ends_with(kDownloadEntrySuffix) ||
+         last.ends_with(kCopySuffix);
+}
+}  // namespace
+
 bool IsScratchFileName(std::string_view name) {
   const size_t slash = name.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  // The version file's temporary copies are "version.json.tmp<pid>_<n>".
-  return last.ends_with(kDownloadSuffix) || last.ends_with(kDownloadEntrySuffix) ||
-         last.ends_with(kCopySuffix) || last.starts_with(std::string(kVersionFileName) + ".tmp");
+  if (IsScratchEnding(last) || last.starts_with(std::string(kVersionFileName) + ".tmp")) return true;
+  // The temporary file of an atomic write of one of them (a download's record).
+  const auto before = BeforeTemporaryEnding(last);
+  return before && IsScratchEnding(*before);
 }
 
 std::optional<BundleFileName> BundleFileName::Parse(std::string_view name) {

@@ -304,3 +304,24 @@ TEST_F(BrixResMgrTest, InitFailures) {
 }
 
 }  // namespace
+
+// The loader takes every bundle name the update may install below Bundles/, folders included,
+// and nothing else.
+TEST_F(BrixResMgrTest, BundleNamesFollowTheUpdatesRule) {
+  std::filesystem::remove_all(Bundles());
+  brixtest::WriteTestBundle(Bundles() + "Android", "Android",
+                            {{"BundleManifest", "BundleManifest", R"({"bundles": {"sub/game": []}})"}});
+  brixtest::WriteTestBundle(Bundles() + "bundleindex", "bundleindex",
+                            {{"bundleindex", "TextAsset", "X:sub/game\nOut:../outside\nVer:version.json\n"}});
+  brixtest::WriteTestBundle(Bundles() + "sub/game", "sub/game", {{"X", "TextAsset", "x"}});
+  brixtest::WriteTestBundle(app.dataPath() + "/outside", "outside", {{"Out", "TextAsset", "o"}});
+  mgr().Init(false);
+  auto x = mgr().LoadAsset<engine::TextAsset>("X");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->text(), "x");
+  LogCapture log;
+  EXPECT_FALSE(mgr().LoadAsset<engine::TextAsset>("Out"));
+  EXPECT_FALSE(mgr().LoadAsset<engine::TextAsset>("Ver"));
+  EXPECT_EQ(log.Count(">>>> 加载Bundle: " + Bundles() + "../outside"), 1u);
+  EXPECT_TRUE(log.Has("加载主Bundle出错，资源：Out，主Bundle：../outside", LogLevel::Error));
+}

@@ -32,6 +32,8 @@ TEST(ContentLayout, VersionFilePathsAreFilesBelowBundles) {
       {"Bundles/ui.download", nullptr},
       {"Bundles/ui.download.entry", nullptr},
       {"Bundles/sub/ui.copying", nullptr},
+      {"Bundles/ui.download.entry.tmp12_3", nullptr},
+      {"Bundles/ui.tmp12_3", "ui.tmp12_3"},
       {"bundles/ui", nullptr},
   };
   for (const auto& c : cases) {

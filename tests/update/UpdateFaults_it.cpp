@@ -200,7 +200,10 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
        },
        kNetwork,
        {}},
-      {"no room on the disk", [](UpdateRun&) { UpdateSettings::diskSpaceMargin = uint64_t{1} << 62; }, kDisk, {}},
+      {"no room on the disk",
+       [](UpdateRun&) { UpdateSettings::diskSpaceMargin = uint64_t{1} << 62; },
+       kDisk,
+       {}},
       {"bad signature",
        [](UpdateRun& r) {
          r.Sign();
@@ -317,6 +320,53 @@ TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
     EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), r.next.files.at("Bundles/b"));
     EXPECT_EQ(r.server.requests().back().Header("Range"), c.range);
     EXPECT_TRUE(r.Scratch().empty());
+  }
+}
+
+// The file operations of a whole update (copy-out, downloads, version file) made to fail one at
+// a time, once or as if the process had stopped there: the next start on the same data folder,
+// with the server still up, must reach the game with a consistent install and no box.
+TEST(UpdateFaults, EveryFileOperationMayFailOrStopAndTheNextStartInstalls) {
+  auto restart = [](UpdateRun& r) {
+    engine::FileFaults::Clear();
+    engine::App::Current().Destroy(BrixVersionManager::Inst()->sceneObject());
+    r.app.Step();
+    r.watch = {};
+    r.started = 0;
+    r.Start();
+    return RunUntilNet(r.app, [&] { return r.Settled(); });
+  };
+  int64_t operations = 0;
+  {
+    UpdateRun r;
+    r.next.files["Bundles/sub/c"] = "charlie";
+    r.Publish();
+    engine::FileFaults::FailAt(0, false);
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    ASSERT_EQ(r.started, 1);
+    operations = engine::FileFaults::Count();
+  }
+  ASSERT_GT(operations, 20);
+  for (int64_t n = 1; n <= operations; ++n) {
+    for (bool stop : {true, false}) {
+      SCOPED_TRACE(engine::Format("operation {0} {1}", n, stop ? "stops" : "fails"));
+      UpdateRun r;
+      r.next.files["Bundles/sub/c"] = "charlie";
+      r.Publish();
+      engine::FileFaults::FailAt(n, stop);
+      r.Start();
+      ASSERT_TRUE(r.UntilSettled());
+      ASSERT_TRUE(restart(r));
+      ASSERT_EQ(r.started, 1) << (r.watch.boxes.empty() ? "" : r.watch.boxes[0]);
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
+      auto installed = BrixVersionManager::Inst()->LoadVersionInfo(r.Data("Bundles/version.json"));
+      ASSERT_TRUE(installed);
+      EXPECT_EQ(installed->version, "1.2.4");
+      for (const auto& b : *installed->bundles)
+        EXPECT_EQ(BrixUtils::GetMD5HashFromFile(r.Data(*b.bundle_name)), b.md5) << *b.bundle_name;
+      EXPECT_TRUE(r.Scratch().empty());
+    }
   }
 }
 
