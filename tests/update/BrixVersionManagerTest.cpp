@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UpdateFixture.h"
+#include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 
 namespace brix {
@@ -153,5 +154,34 @@ INSTANTIATE_TEST_SUITE_P(Platforms, CopyOut,
                                                   ? "Android"
                                                   : "iPhone");
                          });
+
+// Without the platform's app configuration the manager is still made (the start scene may hold
+// it) and says which file is missing; the start-up stops there.
+TEST(BrixVersionManager, MissingAppConfigurationIsNamedNotDereferenced) {
+  struct Case {
+    engine::RuntimePlatform platform;
+    const char* line;
+  };
+  const Case cases[] = {
+      {engine::RuntimePlatform::Android,
+       "no app configuration: the built-in resource 'Resources/AndroidAppConfig.json' is missing; the game "
+       "cannot "
+       "start"},
+      {engine::RuntimePlatform::LinuxPlayer,
+       "no app configuration for the platform LinuxPlayer (only Android and iPhone builds carry one); the "
+       "game cannot "
+       "start"},
+  };
+  for (const auto& c : cases) {
+    engine::TestApp app;
+    engine::device().platform = c.platform;
+    AppConfig::Reset();
+    testsupport::LogLines log;
+    auto* vm = BrixVersionManager::Inst();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_TRUE(log.Has(engine::LogLevel::Error, c.line)) << c.line;
+    EXPECT_TRUE(BrixVersionManager::REMOTE_URL.empty());
+  }
+}
 
 }  // namespace brix

@@ -244,7 +244,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
     faults.push_back({bad,
                       [bad](UpdateRun& r) {
                         BrixVersionInfo info = r.next.Info();
-                        info.bundles->push_back({bad, LuaInterface::GetMD5WithString("planted"), 7});
+                        info.bundles->push_back({bad, testing::Md5Hex("planted"), 7});
                         r.server.Reply("GET", "/cdn/Demo/Android/version.json", {200, Json(info)});
                         r.server.Reply("GET", r.BundleUrl("1.2.4", bad), {200, "planted"});
                       },
@@ -307,7 +307,7 @@ TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
     r.Publish();
     r.installed.WriteTo(r.app.dataPath());
     VersionBundleInfo entry = r.next.Info().bundles->at(1);
-    if (!c.sameEntry) entry.md5 = LuaInterface::GetMD5WithString("another version");
+    if (!c.sameEntry) entry.md5 = testing::Md5Hex("another version");
     engine::WriteFileAtomic(r.Data("Bundles/b.download"), r.next.files.at("Bundles/b").substr(0, 1000));
     if (c.withRecord) {
       entry.sha256.reset();
