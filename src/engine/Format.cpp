@@ -47,6 +47,12 @@ std::string Grouped(double d, int decimals) {
   return out;
 }
 
+// `digits` led by zeros to at least `width` characters.
+std::string ZeroPadded(std::string digits, int width) {
+  if (static_cast<int>(digits.size()) >= width) return digits;
+  return std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
+}
+
 bool ParseItem(std::string_view item, char& kind, int& precision) {
   if (item.empty()) return false;
   kind = item[0];
@@ -83,19 +89,17 @@ std::string FormatArg::ToString(std::string_view item) const {
           if (isInt) {
             std::string digits =
                 isUnsigned ? std::to_string(uv) : std::to_string(iv < 0 ? -(iv + 1) + 1ULL : iv);
-            if (static_cast<int>(digits.size()) < prec)
-              digits.insert(0, static_cast<size_t>(prec) - digits.size(), '0');
-            return (!isUnsigned && iv < 0 ? "-" : "") + digits;
+            return (!isUnsigned && iv < 0 ? "-" : "") + ZeroPadded(std::move(digits), prec);
           }
           break;
         case 'x':
         case 'X':
           if (isInt) {
-            char buf[32];
+            // Padded by hand: a precision of up to 99 digits does not fit a fixed buffer.
+            char buf[17];
             uint64_t u = isUnsigned ? uv : static_cast<uint64_t>(iv);
-            std::snprintf(buf, sizeof buf, kind == 'x' ? "%0*llx" : "%0*llX", prec < 0 ? 0 : prec,
-                          static_cast<unsigned long long>(u));
-            return buf;
+            std::snprintf(buf, sizeof buf, kind == 'x' ? "%llx" : "%llX", static_cast<unsigned long long>(u));
+            return ZeroPadded(buf, prec);
           }
           break;
         default:

@@ -147,6 +147,53 @@ TEST_F(BundleTest, DamagedEntryFailsTheAssetNotTheBundle) {
   EXPECT_TRUE(b->LoadAsset<TextAsset>("Texts/B"));
 }
 
+// Sets the size an entry's local and central headers give for its content.
+void SetClaimedSize(std::string& zip, const std::string& entry, uint32_t size) {
+  auto u16 = [&](size_t at) { return static_cast<size_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
+  const struct {
+    std::string signature;
+    size_t nameLengthAt, nameAt, sizeAt;
+  } headers[] = {{"PK\x03\x04", 26, 30, 22}, {"PK\x01\x02", 28, 46, 24}};
+  for (const auto& h : headers)
+    for (size_t at = zip.find(h.signature); at != std::string::npos; at = zip.find(h.signature, at + 1))
+      if (zip.compare(at + h.nameAt, u16(at + h.nameLengthAt), entry) == 0)
+        for (int i = 0; i < 4; ++i) zip[at + h.sizeAt + i] = static_cast<char>(size >> (8 * i));
+}
+
+TEST_F(BundleTest, EntryIsReadByWhatItHoldsNotByWhatItsHeaderClaims) {
+  const std::string good = MakeText();
+  std::string bytes;
+  {
+    std::ifstream in(good, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  struct Case {
+    uint32_t claimed;
+    std::string mention;
+  } cases[] = {
+      {0x80000000u, "entry 'Texts/A' gives its size as 2147483648 bytes, more than the " +
+                        std::to_string(Bundle::kMaxEntrySize) + " an entry may hold"},
+      {200000, "entry 'Texts/A' is damaged: it holds fewer bytes than the 200000 its header gives"},
+      {3, "entry 'Texts/A' is damaged: it holds more bytes than the 3 its header gives"},
+  };
+  for (const auto& c : cases) {
+    std::string patched = bytes;
+    SetClaimedSize(patched, "Texts/A", c.claimed);
+    const std::string path = Path("claims" + std::to_string(c.claimed));
+    std::ofstream(path, std::ios::binary) << patched;
+    LogCapture log;
+    auto b = Bundle::LoadFromFile(path);
+    ASSERT_TRUE(b) << c.claimed;
+    EXPECT_FALSE(b->LoadAsset<TextAsset>("Texts/A"));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("bundle 'texts': asset 'Texts/A' cannot be read: " + c.mention),
+              std::string::npos)
+        << log.Errors()[0];
+    EXPECT_EQ(b->LoadAsset<TextAsset>("Texts/B")->text(), "beta");
+    b->Unload(true);
+  }
+}
+
 TEST_F(BundleTest, ReleaseWithOrWithoutItsObjects) {
   auto b = Bundle::LoadFromFile(MakeText());
   auto a = b->LoadAsset<TextAsset>("Texts/A");
@@ -209,6 +256,42 @@ TEST(BundleManifestTest, AllDependenciesInLoadOrder) {
   EXPECT_EQ(m.GetAllDependencies("loop"), std::vector<std::string>{"loop2"});
   auto back = BundleManifest::FromJson(m.ToJson());
   EXPECT_EQ(back->GetAllDependencies("game"), m.GetAllDependencies("game"));
+}
+
+// Bundle "b<i>" needs "b<i+1>", the last one "b0" when `cycle`.
+std::map<std::string, std::vector<std::string>> Chain(size_t length, bool cycle = false) {
+  std::map<std::string, std::vector<std::string>> direct;
+  for (size_t i = 0; i < length; ++i) {
+    auto& deps = direct["b" + std::to_string(i)];
+    if (i + 1 < length)
+      deps = {"b" + std::to_string(i + 1)};
+    else if (cycle)
+      deps = {"b0"};
+  }
+  return direct;
+}
+
+TEST(BundleManifestTest, LongChainsAndCyclesNeitherOverflowNorLoop) {
+  // Far deeper than the call stack: every bundle of the chain comes back, the deepest first.
+  BundleManifest deep(Chain(200000));
+  auto all = deep.GetAllDependencies("b0");
+  ASSERT_EQ(all.size(), 199999u);
+  EXPECT_EQ(all.front(), "b199999");
+  EXPECT_EQ(all.back(), "b1");
+  EXPECT_EQ(BundleManifest(Chain(3, true)).GetAllDependencies("b1"), (std::vector<std::string>{"b0", "b2"}));
+
+  // Read from a manifest file, chains up to the bound load, longer ones are refused by name.
+  const size_t bound = BundleManifest::kMaxDependencyChain;
+  EXPECT_EQ(BundleManifest::FromJson(BundleManifest(Chain(bound)).ToJson())->GetAllDependencies("b0").size(),
+            bound - 1);
+  EXPECT_TRUE(BundleManifest::FromJson(BundleManifest(Chain(bound, true)).ToJson()));
+  try {
+    BundleManifest::FromJson(BundleManifest(Chain(bound + 1)).ToJson());
+    FAIL() << "a chain over the bound was read";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "the bundles that 'b0' needs form a chain of more than " + std::to_string(bound) + " bundles");
+  }
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ TEST(Format, CompositeItems) {
       {Format("{0:x2}", 10), "0a"},
       {Format("{0:X2}", 255), "FF"},
       {Format("{0:D3}", 7), "007"},
+      // Wider than any fixed buffer: the low digits stay.
+      {Format("{0:x40}", 0xabcdef), std::string(34, '0') + "abcdef"},
+      {Format("{0:X99}", uint64_t{0xFEDCBA9876543210}), std::string(83, '0') + "FEDCBA9876543210"},
       {Format("{0,5}|{1,-3}|", 42, "a"), "   42|a  |"},
       {Format("{{{0}}}", 1), "{1}"},
       {Format("{0}", true), "True"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/TestApp.h"
 #include "engine/ui/Canvas.h"
@@ -71,4 +73,34 @@ TEST(UiLayout, GridFillsRowsFromTheTopLeft) {
   }
   EXPECT_EQ(cells[3]->localPosition().xy(), (Vector2{-200, 40}));
   EXPECT_EQ(grid->PreferredSize(), (Vector2{10 + 3 * 180 + 2 * 20, 2 * 100 + 10}));
+}
+
+TEST(UiLayout, GridCountsStayInsideIntForHugeFigures) {
+  TestApp app;
+  struct Case {
+    const char* what;
+    GridConstraint constraint;
+    int constraintCount;
+    Vector2 cellSize;
+    Vector2 wantPreferred;
+  };
+  // A cell pitch of 1e-30 fits 1e33 columns in 1000 units; a fixed count of INT_MAX cells a line.
+  const Case cases[] = {
+      {"tiny cells", GridConstraint::Flexible, 2, {1e-30f, 1e-30f}, {3e-30f, 1e-30f}},
+      {"INT_MAX columns", GridConstraint::FixedColumnCount, INT_MAX, {10, 10}, {30, 10}},
+      {"INT_MAX rows", GridConstraint::FixedRowCount, INT_MAX, {10, 10}, {10, 30}},
+  };
+  for (const auto& c : cases) {
+    auto* o = SceneObject::Create("Grid");
+    auto* grid = o->AddComponent<GridLayout>();
+    LayoutRectOf(grid)->SetSizeDelta({1000, 1000});
+    grid->constraint = c.constraint;
+    grid->constraintCount = c.constraintCount;
+    grid->cellSize = c.cellSize;
+    for (int i = 0; i < 3; ++i) EnsureLayoutRect(SceneObject::Create("Cell", o));
+    ApplyLayout(o);
+    EXPECT_FLOAT_EQ(grid->PreferredSize().x, c.wantPreferred.x) << c.what;
+    EXPECT_FLOAT_EQ(grid->PreferredSize().y, c.wantPreferred.y) << c.what;
+    EXPECT_FLOAT_EQ(grid->MinSize().y, c.cellSize.y) << c.what;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -57,18 +58,42 @@ struct BundleData {
     }
     if (statResult != 0 || !(st.valid & ZIP_STAT_SIZE))
       throw AssetError("entry '" + e.entry + "' cannot be read: " + zip_strerror(zip));
-    if (st.size > (1ull << 31)) throw AssetError("entry '" + e.entry + "' is too large");
+    if (st.size > Bundle::kMaxEntrySize)
+      throw AssetError("entry '" + e.entry + "' gives its size as " + std::to_string(st.size) +
+                       " bytes, more than the " + std::to_string(Bundle::kMaxEntrySize) +
+                       " an entry may hold");
     zip_file_t* f = zip_fopen_index(zip, e.index, 0);
     if (!f) throw AssetError("entry '" + e.entry + "' cannot be opened: " + zip_strerror(zip));
-    std::string bytes(static_cast<size_t>(st.size), '\0');
-    zip_int64_t got = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
-    // Reading to the end is what makes libzip check the CRC.
-    char probe;
-    zip_int64_t more = got == static_cast<zip_int64_t>(bytes.size()) ? zip_fread(f, &probe, 1) : -1;
-    std::string err = (got < 0 || more != 0) ? zip_file_strerror(f) : "";
+    // The size in the header is only a claim: memory grows with what the entry really holds, and
+    // reading one byte past the claim shows an entry that holds more. Reading to the end is what
+    // makes libzip check the CRC.
+    constexpr size_t kFirstStep = 1u << 20;
+    const size_t claimed = static_cast<size_t>(st.size);
+    std::string bytes(std::min(claimed + 1, kFirstStep), '\0');
+    size_t have = 0;
+    std::string err;
+    bool sizeMismatch = false;  // libzip's own finding that the entry is not as long as claimed
+    for (;;) {
+      if (have == bytes.size()) {
+        if (have > claimed) break;
+        bytes.resize(std::min(claimed + 1, 2 * have));
+      }
+      zip_int64_t n = zip_fread(f, bytes.data() + have, bytes.size() - have);
+      if (n < 0) {
+        err = zip_file_strerror(f);
+        sizeMismatch = zip_error_code_zip(zip_file_get_error(f)) == ZIP_ER_INCONS;
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+    }
     zip_fclose(f);
-    if (got != static_cast<zip_int64_t>(bytes.size()) || more != 0)
-      throw AssetError("entry '" + e.entry + "' is damaged" + (err.empty() ? "" : ": " + err));
+    if (!err.empty() && !sizeMismatch) throw AssetError("entry '" + e.entry + "' is damaged: " + err);
+    if (have != claimed || sizeMismatch)
+      throw AssetError("entry '" + e.entry + "' is damaged: it holds " +
+                       (have >= claimed ? "more" : "fewer") + " bytes than the " + std::to_string(claimed) +
+                       " its header gives");
+    bytes.resize(have);
     return bytes;
   }
 };

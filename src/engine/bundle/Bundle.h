@@ -5,6 +5,7 @@
 //                            "meta": {...}}}}
 // Loaded bundles are owned by the engine until they are released. One file cannot be loaded
 // twice at the same time, nor two bundles of the same name.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ struct BundleData;
 
 class Bundle final : public Object {
  public:
+  // The largest entry a bundle may hold; a game's largest asset (a music track, an atlas) is a
+  // few tens of megabytes.
+  static constexpr uint64_t kMaxEntrySize = 256ull << 20;
+
   // The bundle, or null after an error message naming the file and what is wrong with it.
   static Ref<Bundle> LoadFromFile(const std::string& path);
   // Reads the file on the loading thread. A file already loaded or being loaded fails at once.

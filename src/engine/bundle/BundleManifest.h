@@ -13,6 +13,9 @@ class BundleManifest final : public Asset {
  public:
   static constexpr AssetKind kKind = AssetKind::BundleManifest;
   static constexpr const char* kManifestObjectName = "BundleManifest";
+  // The longest chain of bundles needing one another that a manifest may hold; a game's chains
+  // are a few bundles long.
+  static constexpr size_t kMaxDependencyChain = 1000;
   explicit BundleManifest(std::map<std::string, std::vector<std::string>> direct)
       : direct_(std::move(direct)) {}
   AssetKind kind() const override { return kKind; }
@@ -23,7 +26,8 @@ class BundleManifest final : public Asset {
   // needs); empty for an empty or unknown name. A cycle does not loop.
   std::vector<std::string> GetAllDependencies(const std::string& bundle) const;
 
-  // {"bundles": {"ui": ["common"], "common": []}}; throws AssetError.
+  // {"bundles": {"ui": ["common"], "common": []}}; throws AssetError, also for a chain longer
+  // than kMaxDependencyChain.
   static std::shared_ptr<BundleManifest> FromJson(std::string_view json);
   std::string ToJson() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/SceneObject.h"
@@ -138,29 +139,40 @@ struct GridShape {
   int cols = 1, rows = 1;
 };
 
+// A cell count computed in floats: at least 1, and within int however large (or NaN) the
+// figures a template gave.
+int CountOf(double cells) {
+  if (!(cells >= 1)) return 1;
+  if (cells >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  return static_cast<int>(cells);
+}
+
+// Lines needed for n cells at `per` cells a line (n >= 0, per >= 1), without overflow near INT_MAX.
+int LinesFor(int n, int per) { return std::max(1, n / per + (n % per != 0 ? 1 : 0)); }
+
 GridShape ShapeFor(const GridLayout& g, int n, Vector2 size) {
   const LayoutPadding& p = g.padding;
   int cols = 1, rows = 1;
   auto fitting = [](float space, float cell, float gap) {
     float pitch = cell + gap;
-    return pitch > 0 ? std::max(1, static_cast<int>(std::floor((space + gap + 0.001f) / pitch))) : 1;
+    return pitch > 0 ? CountOf(std::floor((space + gap + 0.001f) / pitch)) : 1;
   };
   if (g.constraint == GridConstraint::FixedColumnCount) {
     cols = std::max(1, g.constraintCount);
-    rows = std::max(1, (n + cols - 1) / cols);
+    rows = LinesFor(n, cols);
   } else if (g.constraint == GridConstraint::FixedRowCount) {
     rows = std::max(1, g.constraintCount);
-    cols = std::max(1, (n + rows - 1) / rows);
+    cols = LinesFor(n, rows);
   } else {
     cols = fitting(size.x - p.left - p.right, g.cellSize.x, g.spacing.x);
     rows = fitting(size.y - p.top - p.bottom, g.cellSize.y, g.spacing.y);
   }
   if (g.startAxis == GridAxis::Horizontal) {
     cols = std::clamp(cols, 1, std::max(n, 1));
-    rows = std::max(1, (n + cols - 1) / cols);
+    rows = LinesFor(n, cols);
   } else {
     rows = std::clamp(rows, 1, std::max(n, 1));
-    cols = std::max(1, (n + rows - 1) / rows);
+    cols = LinesFor(n, rows);
   }
   return {cols, rows};
 }
@@ -175,9 +187,10 @@ Vector2 BlockSize(const GridLayout& g, int cols, int rows) {
 
 Vector2 GridLayout::MinSize() const {
   int n = static_cast<int>(LayoutChildren(sceneObject()).size());
-  if (constraint == GridConstraint::FixedColumnCount)
-    return BlockSize(*this, std::max(1, constraintCount),
-                     std::max(1, (n + std::max(1, constraintCount) - 1) / std::max(1, constraintCount)));
+  if (constraint == GridConstraint::FixedColumnCount) {
+    const int cols = std::max(1, constraintCount);
+    return BlockSize(*this, cols, LinesFor(n, cols));
+  }
   return BlockSize(*this, 1, 1);
 }
 
