@@ -134,8 +134,7 @@ void CopyResources(const fs::path& src, const fs::path& out) {
       }
     } else if (f.size() > 11 && f.ends_with(".scene.json")) {
       try {
-        auto j = Json::parse(bytes);
-        for (const auto& o : j.at("objects")) engine::ComponentRegistry::Parse(o.dump(), f);
+        engine::ComponentRegistry::ParseScene(bytes, f);
       } catch (const std::exception& e) {
         throw ToolError("'Resources/" + f + "': " + e.what());
       }

@@ -74,7 +74,7 @@ void BrixLanguageUI::InitLanguageItems() {
     engine::SceneObject* item = tmpl->Instantiate(R_Items_Rect->sceneObject());
     item->SetName(key);
     if (auto* button = item->GetComponent<engine::Button>())
-      button->onClick.AddListener([this, key] { OnClickLanguage(key); });
+      button->onClick.AddListener([this, key = key] { OnClickLanguage(key); });
     engine::SceneObject* marker = nullptr;
     for (const auto& child : item->children())
       if (child->name() == "Selected") {

@@ -38,6 +38,7 @@
 // are read.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -97,6 +98,10 @@ struct FieldInfo {
   std::string componentType;             // FieldKind::Component: the kind the field holds, for messages
   std::function<bool(Object*)> accepts;  // references: whether an object fits the field's type
   std::vector<EnumName> enumNames;       // FieldKind::Enum
+  // FieldKind::Int: the range of the field's integer type; FieldKind::Float: whether it holds a
+  // float (a double otherwise). A template number outside the field's range is refused.
+  int64_t intMin = INT64_MIN, intMax = INT64_MAX;
+  bool singleFloat = false;
   std::function<FieldValue(const Component&)> get;
   std::function<void(Component&, const FieldValue&)> set;
 };
@@ -173,9 +178,16 @@ class ComponentRegistry {
   static const ComponentInfo* Find(std::type_index type);
   static std::vector<const ComponentInfo*> All();
 
+  // Objects nest at most this deep in a template or a scene file (a root alone is 1 deep); a
+  // game's screens nest a few dozen levels.
+  static constexpr size_t kMaxObjectDepth = 256;
+
   // Parses and validates template (or scene object) JSON; `name` goes into every message.
   // Throws TemplateError.
   static std::shared_ptr<const ParsedTemplate> Parse(std::string_view json, std::string_view name);
+  // Parses a scene file {"objects": [ <object as in a template>, ... ]}: one template per root.
+  static std::vector<std::shared_ptr<const ParsedTemplate>> ParseScene(std::string_view json,
+                                                                       std::string_view name);
   // Every asset reference of a parsed template, in document order.
   static std::vector<AssetReference> AssetReferences(const ParsedTemplate& t);
   // Builds the object tree under `parent` (nullptr: a root of the active scene). Fields are set
@@ -296,8 +308,15 @@ void Describe(FieldInfo& f) {
     f.kind = FieldKind::Bool;
   } else if constexpr (std::is_integral_v<T>) {
     f.kind = FieldKind::Int;
+    // Values travel as int64_t: a wider unsigned type holds no more than that.
+    f.intMin = static_cast<int64_t>(std::numeric_limits<T>::min());
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(int64_t))
+      f.intMax = INT64_MAX;
+    else
+      f.intMax = static_cast<int64_t>(std::numeric_limits<T>::max());
   } else if constexpr (std::is_floating_point_v<T>) {
     f.kind = FieldKind::Float;
+    f.singleFloat = std::is_same_v<T, float>;
   } else if constexpr (std::is_same_v<T, std::string>) {
     f.kind = FieldKind::String;
   } else if constexpr (std::is_same_v<T, Vector2>) {

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/ComponentRegistry.h"
@@ -15,10 +17,13 @@ class Parser {
  public:
   explicit Parser(std::string name) : name_(std::move(name)) {}
 
-  ParsedObject Object(const Json& j, const std::string& parentPath) {
+  ParsedObject Object(const Json& j) {
     if (!j.is_object())
-      throw TemplateError("template '" + name_ + "': an object must be a JSON object under '" + parentPath +
-                          "'");
+      throw TemplateError("template '" + name_ + "': an object must be a JSON object under '" + Path() + "'");
+    if (trail_.size() >= ComponentRegistry::kMaxObjectDepth)
+      throw TemplateError("template '" + name_ + "': objects nest deeper than " +
+                          std::to_string(ComponentRegistry::kMaxObjectDepth) + " levels below '" +
+                          *trail_.front() + "'");
     ParsedObject o;
     auto nameIt = j.find("name");
     if (nameIt != j.end()) {
@@ -26,69 +31,79 @@ class Parser {
         throw TemplateError("template '" + name_ + "': an object name must be a string");
       o.name = nameIt->get<std::string>();
     } else {
-      o.name = parentPath.empty() ? LastPart(name_) : "GameObject";
+      o.name = trail_.empty() ? LastPart(name_) : "GameObject";
     }
-    o.path = parentPath.empty() ? o.name : parentPath + "/" + o.name;
+    // The names above this object, for messages; a path per object would grow with the square
+    // of the depth.
+    trail_.push_back(&o.name);
+    struct Leave {
+      std::vector<const std::string*>& trail;
+      ~Leave() { trail.pop_back(); }
+    } leave{trail_};
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (key == "name") continue;
       if (key == "active") {
-        if (!it->is_boolean()) throw TemplateError(Where(name_, o.path) + ": 'active' must be true or false");
+        if (!it->is_boolean()) throw TemplateError(Here() + ": 'active' must be true or false");
         o.active = it->get<bool>();
       } else if (key == "components") {
-        if (!it->is_array()) throw TemplateError(Where(name_, o.path) + ": 'components' must be an array");
-        for (const auto& c : *it) o.components.push_back(Component(c, o.path));
+        if (!it->is_array()) throw TemplateError(Here() + ": 'components' must be an array");
+        for (const auto& c : *it) o.components.push_back(Component(c));
       } else if (key == "children") {
-        if (!it->is_array()) throw TemplateError(Where(name_, o.path) + ": 'children' must be an array");
-        for (const auto& c : *it) o.children.push_back(Object(c, o.path));
+        if (!it->is_array()) throw TemplateError(Here() + ": 'children' must be an array");
+        for (const auto& c : *it) o.children.push_back(Object(c));
       } else {
         const ComponentInfo* info = nullptr;
         for (const auto* i : ComponentRegistry::All())
           if (i->objectKey == key) info = i;
-        if (!info) throw TemplateError(Where(name_, o.path) + ": unknown key '" + key + "'");
-        if (!it->is_object())
-          throw TemplateError(Where(name_, o.path) + ": '" + key + "' must be a JSON object");
-        o.transform = Fields(*info, *it, o.path, nullptr);
+        if (!info) throw TemplateError(Here() + ": unknown key '" + key + "'");
+        if (!it->is_object()) throw TemplateError(Here() + ": '" + key + "' must be a JSON object");
+        o.transform = Fields(*info, *it, nullptr);
       }
     }
     return o;
   }
 
  private:
+  // The path of the object being read, "Root/Child".
+  std::string Path() const {
+    std::string path;
+    for (size_t i = 0; i < trail_.size(); ++i) (i ? path += "/" : path) += *trail_[i];
+    return path;
+  }
+  std::string Here() const { return Where(name_, Path()); }
+
   static std::string LastPart(const std::string& s) {
     auto p = s.rfind('/');
     return p == std::string::npos ? s : s.substr(p + 1);
   }
 
-  ParsedComponent Component(const Json& c, const std::string& path) {
-    if (!c.is_object()) throw TemplateError(Where(name_, path) + ": a component must be a JSON object");
+  ParsedComponent Component(const Json& c) {
+    if (!c.is_object()) throw TemplateError(Here() + ": a component must be a JSON object");
     auto t = c.find("type");
-    if (t == c.end() || !t->is_string())
-      throw TemplateError(Where(name_, path) + ": a component without a \"type\"");
+    if (t == c.end() || !t->is_string()) throw TemplateError(Here() + ": a component without a \"type\"");
     const std::string type = t->get<std::string>();
     const ComponentInfo* info = ComponentRegistry::Find(type);
-    if (!info) throw TemplateError(Where(name_, path) + ": unknown component kind '" + type + "'");
+    if (!info) throw TemplateError(Here() + ": unknown component kind '" + type + "'");
     if (!info->objectKey.empty())
-      throw TemplateError(Where(name_, path) + ": component kind '" + type + "' belongs under the key '" +
+      throw TemplateError(Here() + ": component kind '" + type + "' belongs under the key '" +
                           info->objectKey + "'");
-    return Fields(*info, c, path, "type");
+    return Fields(*info, c, "type");
   }
 
-  ParsedComponent Fields(const ComponentInfo& info, const Json& j, const std::string& path,
-                         const char* skip) {
+  ParsedComponent Fields(const ComponentInfo& info, const Json& j, const char* skip) {
     ParsedComponent pc;
     pc.info = &info;
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (skip && it.key() == skip) continue;
       const FieldInfo* f = info.FindField(it.key());
       if (!f)
-        throw TemplateError(Where(name_, path) + ": component kind '" + info.typeName + "' has no field '" +
-                            it.key() + "'");
+        throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() +
+                            "'");
       try {
         pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));
       } catch (const TemplateError& e) {
-        throw TemplateError(Where(name_, path) + ", field '" + info.typeName + "." + f->name +
-                            "': " + e.what());
+        throw TemplateError(Here() + ", field '" + info.typeName + "." + f->name + "': " + e.what());
       }
     }
     return pc;
@@ -102,21 +117,26 @@ class Parser {
     return v;
   }
 
-  static float Number(const Json& j) {
+  // A number of a float field, or of a double one; out of range it would be read as an infinity
+  // that no template can hold.
+  static double Number(const Json& j, bool single = true) {
     if (!j.is_number()) throw TemplateError("expected a number");
-    return j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || (single && std::fabs(d) > std::numeric_limits<float>::max()))
+      throw TemplateError(j.dump() + " is outside the range of a " + (single ? "float" : "double"));
+    return d;
   }
   static std::vector<float> Numbers(const Json& j, std::initializer_list<const char*> keys, size_t minCount) {
     std::vector<float> out;
     if (j.is_array()) {
       if (j.size() < minCount || j.size() > keys.size())
         throw TemplateError("expected an array of " + std::to_string(keys.size()) + " numbers");
-      for (const auto& e : j) out.push_back(Number(e));
+      for (const auto& e : j) out.push_back(static_cast<float>(Number(e)));
     } else if (j.is_object()) {
       for (const char* k : keys) {
         auto it = j.find(k);
         if (it != j.end())
-          out.push_back(Number(*it));
+          out.push_back(static_cast<float>(Number(*it)));
         else if (out.size() < minCount)
           throw TemplateError(std::string("missing '") + k + "'");
         else
@@ -141,10 +161,14 @@ class Parser {
         break;
       case FieldKind::Int:
         if (!j.is_number_integer()) throw TemplateError("expected an integer");
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(f.intMax)
+                                   : j.get<int64_t>() < f.intMin || j.get<int64_t>() > f.intMax)
+          throw TemplateError(j.dump() + " is outside the range " + std::to_string(f.intMin) + " to " +
+                              std::to_string(f.intMax));
         v.value = j.get<int64_t>();
         break;
       case FieldKind::Float:
-        v.value = static_cast<double>(Number(j));
+        v.value = f.singleFloat ? static_cast<double>(static_cast<float>(Number(j))) : Number(j, false);
         break;
       case FieldKind::String:
         if (!j.is_string()) throw TemplateError("expected a string");
@@ -218,6 +242,7 @@ class Parser {
   }
 
   std::string name_;
+  std::vector<const std::string*> trail_;
 };
 
 const ParsedObject* FindParsed(const ParsedObject& root, std::string_view path) {
@@ -246,52 +271,82 @@ bool HasKind(const ParsedObject& o, const std::string& kind) {
   return false;
 }
 
+// Calls fn(path of the object, component, field, value) for every value, lists element by
+// element. `path` grows and shrinks with the walk, so the walk stays linear in the template.
 template <class F>
-void EachValue(const ParsedObject& o, F&& fn) {
+void EachValue(const ParsedObject& o, std::string& path, F&& fn) {
+  const size_t mark = path.size();
+  if (mark) path += '/';
+  path += o.name;
   auto visit = [&](const ParsedComponent& c) {
     for (const auto& [f, v] : c.fields) {
       if (v.type == ParsedValue::Type::List)
-        for (const auto& e : v.list) fn(o, c, *f, e);
+        for (const auto& e : v.list) fn(path, c, *f, e);
       else
-        fn(o, c, *f, v);
+        fn(path, c, *f, v);
     }
   };
   if (o.transform) visit(*o.transform);
   for (const auto& c : o.components) visit(c);
-  for (const auto& ch : o.children) EachValue(ch, fn);
+  for (const auto& ch : o.children) EachValue(ch, path, fn);
+  path.resize(mark);
+}
+
+template <class F>
+void EachValue(const ParsedObject& root, F&& fn) {
+  std::string path;
+  EachValue(root, path, fn);
+}
+
+Json ParseJson(std::string_view json, const std::string& name) {
+  try {
+    return Json::parse(json);
+  } catch (const std::exception& e) {
+    throw TemplateError("template '" + name + "': not valid JSON: " + e.what());
+  }
+}
+
+std::shared_ptr<const ParsedTemplate> FromJson(const Json& j, std::string name) {
+  auto t = std::make_shared<ParsedTemplate>();
+  t->name = std::move(name);
+  t->root = Parser(t->name).Object(j);
+  // References inside the template must lead to an object (and component) that it holds.
+  EachValue(t->root, [&](const std::string& path, const ParsedComponent& c, const FieldInfo& f,
+                         const ParsedValue& v) {
+    if (v.type != ParsedValue::Type::Object) return;
+    const ParsedObject* target = FindParsed(t->root, v.path);
+    std::string where = Where(t->name, path) + ", field '" + c.info->typeName + "." + f.name + "'";
+    if (!target) throw TemplateError(where + ": no object '" + v.path + "' in the template");
+    if (!v.component.empty() && !HasKind(*target, v.component))
+      throw TemplateError(where + ": object '" + t->root.name + (v.path.empty() ? "" : "/" + v.path) +
+                          "' has no component '" + v.component + "'");
+  });
+  return t;
 }
 
 }  // namespace
 
 std::shared_ptr<const ParsedTemplate> ComponentRegistry::Parse(std::string_view json, std::string_view name) {
-  auto t = std::make_shared<ParsedTemplate>();
-  t->name = std::string(name);
-  Json j;
-  try {
-    j = Json::parse(json);
-  } catch (const std::exception& e) {
-    throw TemplateError("template '" + t->name + "': not valid JSON: " + e.what());
-  }
-  t->root = Parser(t->name).Object(j, "");
-  // References inside the template must lead to an object (and component) that it holds.
-  EachValue(t->root, [&](const ParsedObject& o, const ParsedComponent& c, const FieldInfo& f,
-                         const ParsedValue& v) {
-    if (v.type != ParsedValue::Type::Object) return;
-    const ParsedObject* target = FindParsed(t->root, v.path);
-    std::string where = Where(t->name, o.path) + ", field '" + c.info->typeName + "." + f.name + "'";
-    if (!target) throw TemplateError(where + ": no object '" + v.path + "' in the template");
-    if (!v.component.empty() && !HasKind(*target, v.component))
-      throw TemplateError(where + ": object '" + target->path + "' has no component '" + v.component + "'");
-  });
-  return t;
+  return FromJson(ParseJson(json, std::string(name)), std::string(name));
+}
+
+std::vector<std::shared_ptr<const ParsedTemplate>> ComponentRegistry::ParseScene(std::string_view json,
+                                                                                 std::string_view name) {
+  const Json j = ParseJson(json, std::string(name));
+  auto objects = j.is_object() ? j.find("objects") : j.end();
+  if (objects == j.end() || !objects->is_array())
+    throw TemplateError("scene '" + std::string(name) + "': 'objects' must be an array");
+  std::vector<std::shared_ptr<const ParsedTemplate>> roots;
+  for (const auto& o : *objects) roots.push_back(FromJson(o, std::string(name)));
+  return roots;
 }
 
 std::vector<AssetReference> ComponentRegistry::AssetReferences(const ParsedTemplate& t) {
   std::vector<AssetReference> out;
   EachValue(t.root,
-            [&](const ParsedObject& o, const ParsedComponent& c, const FieldInfo& f, const ParsedValue& v) {
+            [&](const std::string& path, const ParsedComponent& c, const FieldInfo& f, const ParsedValue& v) {
               if (v.type == ParsedValue::Type::Asset)
-                out.push_back({v.path, f.assetKind, o.path, c.info->typeName + "." + f.name});
+                out.push_back({v.path, f.assetKind, path, c.info->typeName + "." + f.name});
             });
   return out;
 }

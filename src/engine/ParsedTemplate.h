@@ -27,7 +27,6 @@ struct ParsedComponent {
 struct ParsedObject {
   std::string name;
   bool active = true;
-  std::string path;  // "Root/Child", for messages
   std::optional<ParsedComponent> transform;
   std::vector<ParsedComponent> components;
   std::vector<ParsedObject> children;

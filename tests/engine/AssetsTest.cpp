@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/assets/SoundClip.h"
+#include "engine/assets/Texture.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/Bundle.h"
 #include "support/BundleFixture.h"
@@ -130,6 +131,28 @@ TEST_F(AssetsTest, TemplatesResolveAssetsInTheirBundleThenDependenciesThenBuiltI
   SceneObject* c = Instantiate(*a);
   EXPECT_EQ(c->Find("Dep")->GetComponent<Holder>()->text.get(),
             a->Find("Dep")->GetComponent<Holder>()->text.get());
+}
+
+TEST(AssetFilesTest, MetadataNumbersBeyondTheFloatRangeAreRefusedByName) {
+  // An 8 x 4 PNG as far as its header goes.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04", 24);
+  struct Case {
+    AssetKind kind;
+    std::string bytes, meta, mention;
+  } cases[] = {
+      {AssetKind::Sprite, png, R"({"pixelsPerUnit": 1e39})",
+       "'pixelsPerUnit' is 1e+39, outside the range of a float"},
+      {AssetKind::Sprite, png, R"({"rect": [0, 0, -1e39, 4]})", "'rect' is -1e+39"},
+      {AssetKind::Material, R"({"floats": {"_Glow": 1e39}})", "", "'floats._Glow' is 1e+39"},
+  };
+  for (const auto& c : cases) {
+    try {
+      DecodeAsset(c.kind, "A/B", c.bytes, c.meta);
+      ADD_FAILURE() << "read " << c.meta << c.bytes;
+    } catch (const AssetError& e) {
+      EXPECT_NE(std::string(e.what()).find("'A/B': " + c.mention), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 using namespace engine;
 using brixtest::LogCapture;
+using brixtest::SetClaimedSize;
 using brixtest::WriteTestBundle;
 
 namespace {
@@ -145,19 +146,6 @@ TEST_F(BundleTest, DamagedEntryFailsTheAssetNotTheBundle) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("Texts/A"), std::string::npos);
   EXPECT_TRUE(b->LoadAsset<TextAsset>("Texts/B"));
-}
-
-// Sets the size an entry's local and central headers give for its content.
-void SetClaimedSize(std::string& zip, const std::string& entry, uint32_t size) {
-  auto u16 = [&](size_t at) { return static_cast<size_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
-  const struct {
-    std::string signature;
-    size_t nameLengthAt, nameAt, sizeAt;
-  } headers[] = {{"PK\x03\x04", 26, 30, 22}, {"PK\x01\x02", 28, 46, 24}};
-  for (const auto& h : headers)
-    for (size_t at = zip.find(h.signature); at != std::string::npos; at = zip.find(h.signature, at + 1))
-      if (zip.compare(at + h.nameAt, u16(at + h.nameLengthAt), entry) == 0)
-        for (int i = 0; i < 4; ++i) zip[at + h.sizeAt + i] = static_cast<char>(size >> (8 * i));
 }
 
 TEST_F(BundleTest, EntryIsReadByWhatItHoldsNotByWhatItsHeaderClaims) {

@@ -134,6 +134,14 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
        {"Probe.label", "no component 'Label'"}},
       {R"({"name": "R", "components": [{"type": "Probe", "text": "Texts/Hello"}]})", {"Probe.text", "asset"}},
       {R"({"name": "R", "colour": 1})", {"'R'", "'colour'"}},
+      // Numbers beyond the field's type would not come back as they were read.
+      {R"({"name": "R", "components": [{"type": "Probe", "speed": 1e39}]})",
+       {"Probe.speed", "1e+39", "float"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "size": [1, -1e39]}]})", {"Probe.size", "float"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "count": 3000000000}]})",
+       {"Probe.count", "3000000000", "-2147483648 to 2147483647"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "numbers": [1, -18446744073709551615]}]})",
+       {"Probe.numbers"}},
       {R"({"name": "R", )", {"'T'", "JSON"}},
   };
   for (const auto& c : cases) {
@@ -143,6 +151,42 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
     } catch (const TemplateError& e) {
       for (const char* m : c.mentions)
         EXPECT_NE(std::string(e.what()).find(m), std::string::npos) << e.what();
+    }
+  }
+}
+
+// {"name": "L1", "children": [{"name": "L2", "children": [...]}]}, `depth` objects deep.
+std::string Nested(size_t depth) {
+  std::string open, close;
+  for (size_t i = 1; i <= depth; ++i) {
+    open += R"({"name": "L)" + std::to_string(i) + "\"" + (i < depth ? R"(, "children": [)" : "");
+    close = (i < depth ? "]}" : "}") + close;
+  }
+  return open + close;
+}
+
+TEST_F(ComponentRegistryTest, NestingIsBoundedWithAnErrorNamingTheTemplate) {
+  const size_t bound = ComponentRegistry::kMaxObjectDepth;
+  SceneObject* deepest = ComponentRegistry::Build(*ComponentRegistry::Parse(Nested(bound), "T"), nullptr);
+  std::string path = "L2";
+  for (size_t i = 3; i <= bound; ++i) path += "/L" + std::to_string(i);
+  ASSERT_TRUE(deepest->Find(path));
+  EXPECT_TRUE(ComponentRegistry::Parse(ComponentRegistry::Write(*deepest), "T"));
+  // 30 000 levels overflowed the stack.
+  for (size_t depth : {bound + 1, size_t{30000}}) {
+    const std::string want =
+        "template 'T': objects nest deeper than " + std::to_string(bound) + " levels below 'L1'";
+    try {
+      ComponentRegistry::Parse(Nested(depth), "T");
+      ADD_FAILURE() << depth << " levels were read";
+    } catch (const TemplateError& e) {
+      EXPECT_EQ(e.what(), want);
+    }
+    try {
+      ComponentRegistry::ParseScene(R"({"objects": [{"name": "Flat"}, )" + Nested(depth) + "]}", "T");
+      ADD_FAILURE() << depth << " levels were read from a scene";
+    } catch (const TemplateError& e) {
+      EXPECT_EQ(e.what(), want);
     }
   }
 }

@@ -45,6 +45,19 @@ inline void WriteTestBundle(const std::string& path, const std::string& name,
   zip_close(z);
 }
 
+// Sets the size an entry's local and central headers give for its content.
+inline void SetClaimedSize(std::string& zip, const std::string& entry, uint32_t size) {
+  auto u16 = [&](size_t at) { return static_cast<size_t>(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8); };
+  const struct {
+    std::string signature;
+    size_t nameLengthAt, nameAt, sizeAt;
+  } headers[] = {{"PK\x03\x04", 26, 30, 22}, {"PK\x01\x02", 28, 46, 24}};
+  for (const auto& h : headers)
+    for (size_t at = zip.find(h.signature); at != std::string::npos; at = zip.find(h.signature, at + 1))
+      if (zip.compare(at + h.nameAt, u16(at + h.nameLengthAt), entry) == 0)
+        for (int i = 0; i < 4; ++i) zip[at + h.sizeAt + i] = static_cast<char>(size >> (8 * i));
+}
+
 // Every log line written on the main thread while it lives.
 struct LogCapture {
   struct Line {

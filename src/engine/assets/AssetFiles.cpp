@@ -1,5 +1,7 @@
 #include "engine/assets/AssetFiles.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Font.h"
@@ -53,6 +55,16 @@ nlohmann::json Meta(std::string_view meta, const std::string& name) {
   }
 }
 
+// A float of metadata: a number within the float range (beyond it, it would be read as an
+// infinity).
+float FloatOf(const nlohmann::json& v, const std::string& key) {
+  if (!v.is_number()) throw AssetError("'" + key + "' must be a number");
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= std::numeric_limits<float>::max()))
+    throw AssetError("'" + key + "' is " + v.dump() + ", outside the range of a float");
+  return static_cast<float>(d);
+}
+
 template <class T, size_t N>
 T Numbers(const nlohmann::json& j, const char* key, T fallback) {
   auto it = j.find(key);
@@ -60,7 +72,7 @@ T Numbers(const nlohmann::json& j, const char* key, T fallback) {
   if (!it->is_array() || it->size() != N)
     throw AssetError(std::string("'") + key + "' must be " + std::to_string(N) + " numbers");
   float v[N];
-  for (size_t i = 0; i < N; ++i) v[i] = (*it)[i].get<float>();
+  for (size_t i = 0; i < N; ++i) v[i] = FloatOf((*it)[i], key);
   if constexpr (N == 2)
     return T{v[0], v[1]};
   else
@@ -110,7 +122,8 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, const std::string& name, std:
         tex->SetName(name);
         out = std::make_shared<Sprite>(
             tex, Numbers<Rect, 4>(m, "rect", Rect{}), Numbers<Vector2, 2>(m, "pivot", Vector2{0.5f, 0.5f}),
-            m.value("pixelsPerUnit", 100.f), Numbers<Vector4, 4>(m, "border", Vector4{}));
+            m.contains("pixelsPerUnit") ? FloatOf(m["pixelsPerUnit"], "pixelsPerUnit") : 100.f,
+            Numbers<Vector4, 4>(m, "border", Vector4{}));
         break;
       }
       case AssetKind::Font: {
@@ -128,7 +141,7 @@ std::shared_ptr<Asset> DecodeAsset(AssetKind kind, const std::string& name, std:
         auto j = nlohmann::json::parse(bytes);
         auto mat = std::make_shared<Material>(j.value("shader", "UI/Default"));
         if (auto f = j.find("floats"); f != j.end())
-          for (const auto& [k, v] : f->items()) mat->SetFloat(k, v.get<float>());
+          for (const auto& [k, v] : f->items()) mat->SetFloat(k, FloatOf(v, "floats." + k));
         out = mat;
         break;
       }

@@ -21,11 +21,12 @@ std::vector<std::shared_ptr<Asset>>& kept() {
 
 void CollectReferenced(const SceneObject& o, std::set<const Object*>& out) {
   for (const auto& c : o.components()) {
-    const ComponentInfo* info = ComponentRegistry::Find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    const ComponentInfo* info = ComponentRegistry::Find(std::type_index(typeid(component)));
     if (!info) continue;
     for (const auto& f : info->fields) {
       if (f.kind != FieldKind::Asset) continue;
-      FieldValue v = f.get(*c);
+      FieldValue v = f.get(component);
       if (auto* r = std::get_if<Ref<Object>>(&v)) out.insert(r->get());
       if (auto* l = std::get_if<FieldList>(&v))
         for (const auto& e : *l)

@@ -1,7 +1,5 @@
 #include "engine/assets/SceneFiles.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/App.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
@@ -25,10 +23,7 @@ bool SceneFiles::Load(const std::string& name) {
   }
   std::vector<std::shared_ptr<const ParsedTemplate>> roots;
   try {
-    auto j = nlohmann::ordered_json::parse(ReadFileText(file));
-    const auto& objects = j.at("objects");
-    if (!objects.is_array()) throw TemplateError("'objects' must be an array");
-    for (const auto& o : objects) roots.push_back(ComponentRegistry::Parse(o.dump(), "scenes/" + name));
+    roots = ComponentRegistry::ParseScene(ReadFileText(file), "scenes/" + name);
   } catch (const std::exception& e) {
     Log::Error("scene file '" + file + "' cannot be read: " + e.what());
     return false;
