@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
 #include "engine/Files.h"
+#include "support/BundleFixture.h"
 #include "support/NginxServer.h"
 
 namespace {
@@ -154,6 +156,106 @@ TEST_F(Player, MissingOrBrokenPackageEndsWithAClearMessage) {
   RunResult bad = Exec(Quote(kPlayer) + " --frames many");
   EXPECT_EQ(bad.code, 2);
   EXPECT_TRUE(Has(bad.out, "--frames wants a count")) << bad.out;
+}
+
+// {"name": "L", "children": [{"name": "L", "children": [...]}]}, `depth` objects deep.
+std::string NestedObjects(size_t depth) {
+  std::string open, close;
+  for (size_t i = 0; i < depth; ++i) {
+    open += i + 1 < depth ? R"({"name": "L", "children": [)" : R"({"name": "L"})";
+    if (i + 1 < depth) close += "]}";
+  }
+  return open + close;
+}
+
+// Replaces a content bundle of a package and gives version.json its new MD5 and size, so the
+// update's check lets the game start with it.
+void PutBundle(const std::string& package, const std::string& name, const std::string& bytes) {
+  const std::string dir = package + "/data/Bundles/";
+  engine::WriteFileAtomic(dir + name, bytes);
+  std::string md5 = Exec("md5sum " + Quote(dir + name)).out.substr(0, 32);
+  auto version = nlohmann::json::parse(engine::ReadFileText(dir + "version.json"));
+  for (auto& b : version["bundles"])
+    if (b["bundle_name"] == "Bundles/" + name) {
+      b["md5"] = md5;
+      b["size"] = bytes.size();
+    }
+  engine::WriteFileAtomic(dir + "version.json", version.dump());
+}
+
+// Content shaped to harm: the player and the content tool end with an error that says what is
+// wrong, and neither crashes.
+TEST_F(Player, HostileContentEndsInAClearErrorNotACrash) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& package)> craft;
+    std::string mention;
+  } cases[] = {
+      {"a start scene 30 000 objects deep",
+       [](const std::string& p) {
+         engine::WriteFileAtomic(p + "/Resources/scenes/Start.scene.json",
+                                 R"({"objects": [)" + NestedObjects(30000) + "]}");
+       },
+       "objects nest deeper than 256 levels"},
+      {"a float of 1e39 in a template",
+       [](const std::string& p) {
+         Replace(p + "/Resources/LoadingCanvas.template.json", "[0, 0, 0, 0.8]", "[0, 0, 0, 1e39]");
+       },
+       "1e+39 is outside the range of a float"},
+      {"a manifest with a dependency chain of 200 000 bundles",
+       [](const std::string& p) {
+         nlohmann::json bundles;
+         for (int i = 0; i < 200000; ++i) bundles["b" + std::to_string(i)] = {"b" + std::to_string(i + 1)};
+         const std::string file = p + "/Android.tmp";
+         brixtest::WriteTestBundle(
+             file, "Android",
+             {{"BundleManifest", "BundleManifest", nlohmann::json{{"bundles", bundles}}.dump(),
+               "BundleManifest.manifest.json"}});
+         PutBundle(p, "Android", engine::ReadFileText(file));
+       },
+       "the bundles that 'b0' needs form a chain of more than 1000 bundles"},
+      {"a script entry that claims 2 GiB",
+       [](const std::string& p) {
+         std::string lua = engine::ReadFileText(p + "/data/Bundles/lua");
+         brixtest::SetClaimedSize(lua, "LuaScripts/Main.lua", 0x80000000u);
+         PutBundle(p, "lua", lua);
+       },
+       "entry 'LuaScripts/Main.lua' gives its size as 2147483648 bytes"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root + "/package");
+    fs::remove_all(data);
+    const std::string package = CopyPackage();
+    c.craft(package);
+    RunResult r = Exec(Quote(kPlayer) + " --package " + Quote(package) + " --data " + Quote(data) +
+                       " --frames 120 --fast");
+    EXPECT_NE(r.code, -1) << c.what << " crashed the player:\n" << r.out.substr(0, 4000);
+    EXPECT_TRUE(Has(r.out, c.mention)) << c.what << ":\n" << r.out.substr(0, 4000);
+  }
+
+  // The content tool refuses the same content before it reaches a bundle.
+  const std::string source = root + "/source";
+  fs::copy(kDemoSource, source, fs::copy_options::recursive);
+  const std::string hello = source + "/UI/Hello.template.json";
+  const struct {
+    std::string text, mention;
+  } templates[] = {
+      {NestedObjects(30000), "objects nest deeper than 256 levels"},
+      {R"({"name": "Hello", "components": [{"type": "Image", "color": [1, 1, 1, 1e39]}]})",
+       "field 'Image.color': 1e+39 is outside the range of a float"},
+  };
+  for (const auto& t : templates) {
+    engine::WriteFileAtomic(hello, t.text);
+    RunResult r = Exec(Quote(kTool) + " build " + Quote(source) + " " + Quote(root + "/out"));
+    EXPECT_EQ(r.code, 1) << r.out.substr(0, 4000);
+    EXPECT_TRUE(Has(r.out, "'UI/Hello.template.json'") && Has(r.out, t.mention)) << r.out.substr(0, 4000);
+  }
+  std::string index = engine::ReadFileText(kDemoPackage + "/data/Bundles/bundleindex");
+  brixtest::SetClaimedSize(index, "bundle.json", 0x80000000u);
+  engine::WriteFileAtomic(root + "/bundleindex", index);
+  RunResult ls = Exec(Quote(kTool) + " ls " + Quote(root + "/bundleindex"));
+  EXPECT_EQ(ls.code, 1);
+  EXPECT_TRUE(Has(ls.out, "entry 'bundle.json' gives its size as 2147483648 bytes")) << ls.out;
 }
 
 }  // namespace
