@@ -16,8 +16,9 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DBRIX_FUZZ=ON -DBRIX_WERROR=ON -DBRIX_BENCH=OFF "${launcher[@]}" >/dev/null
-# Everything, not only the harnesses: this is also the project's clang build.
-cmake --build "$dir" -j "${BRIX_JOBS:-$(nproc)}"
+# Everything, not only the harnesses: this is also the project's clang build
+# (BRIX_FUZZ_TARGET=fuzzers builds the harnesses alone).
+cmake --build "$dir" -j "${BRIX_JOBS:-$(nproc)}" ${BRIX_FUZZ_TARGET:+--target "$BRIX_FUZZ_TARGET"}
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 names=() pids=()

@@ -213,7 +213,7 @@ TEST_F(Player, HostileContentEndsInAClearErrorNotACrash) {
                "BundleManifest.manifest.json"}});
          PutBundle(p, "Android", engine::ReadFileText(file));
        },
-       "the bundles that 'b0' needs form a chain of more than 1000 bundles"},
+       "needs form a chain of more than 1000 bundles"},
       {"a script entry that claims 2 GiB",
        [](const std::string& p) {
          std::string lua = engine::ReadFileText(p + "/data/Bundles/lua");

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t out = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t n = CharLength(text, at);
-    const size_t unitCount = n == 4 ? 2 : 1;
+    const size_t unitCount = brix::Utf8ToUtf16(text.substr(at, n)).size();  // a mask per code unit
     if (masked.compare(out, n, text, at, n) == 0)
       out += n;
     else if (masked.compare(out, unitCount, std::string(unitCount, '*')) == 0)
