@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const brix::SaveError&) {
   }
   sc::PeekSalt(bytes);
-  // One salt for every seal, so its key is stretched once for the whole run.
+  // One salt for every seal and settings of their own, whose remembered keys the opened inputs
+  // never push out: the key of the seals is stretched once for the whole run.
+  static const brix::SaveSettings sealing{std::string()};
   static const brix::SaveSettings::Salt salt{};
-  const std::string sealed = sc::Seal(bytes, settings, salt);
-  BRIX_FUZZ_CHECK(sc::Open(sealed, settings, "fuzz").plain == bytes, "sealed and opened it differs");
+  const std::string sealed = sc::Seal(bytes, sealing, salt);
+  BRIX_FUZZ_CHECK(sc::Open(sealed, sealing, "fuzz").plain == bytes, "sealed and opened it differs");
   return 0;
 }
