@@ -4,7 +4,7 @@
 # seeded from the content fixtures and tests/fuzz/corpus. A harness that crashes, hangs or breaks
 # a promised round trip fails the run and leaves its input in build/fuzz/findings/<harness>/.
 # Ends with each harness's coverage.
-#   scripts/fuzz.sh [SECONDS] [HARNESS...]
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]      (BRIX_FUZZ_SKIP="name ..." leaves harnesses out)
 set -euo pipefail
 shopt -s globstar nullglob
 cd "$(dirname "$0")/.."
@@ -17,13 +17,15 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DBRIX_FUZZ=ON -DBRIX_WERROR=ON -DBRIX_BENCH=OFF "${launcher[@]}" >/dev/null
 # Everything, not only the harnesses: this is also the project's clang build
-# (BRIX_FUZZ_TARGET=fuzzers builds the harnesses alone).
-cmake --build "$dir" -j "${BRIX_JOBS:-$(nproc)}" ${BRIX_FUZZ_TARGET:+--target "$BRIX_FUZZ_TARGET"}
+# (BRIX_FUZZ_TARGET="fuzzers ..." builds those targets alone).
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "${BRIX_JOBS:-$(nproc)}" ${BRIX_FUZZ_TARGET:+--target $BRIX_FUZZ_TARGET}
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 names=() pids=()
 while IFS=$'\t' read -r name bin seeds options; do
   if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $name "* ]]; then continue; fi
+  if [[ " ${BRIX_FUZZ_SKIP:-} " == *" $name "* ]]; then continue; fi
   corpus=$dir/corpus/$name findings=$dir/findings/$name
   mkdir -p "$corpus" "$findings"
   for s in $seeds; do cp -r "$s" "$corpus/" 2>/dev/null || true; done
