@@ -190,6 +190,9 @@ class ComponentRegistry {
                                                                        std::string_view name);
   // Every asset reference of a parsed template, in document order.
   static std::vector<AssetReference> AssetReferences(const ParsedTemplate& t);
+  // A plain field of the template root's transform ("rect" or "transform") as the template
+  // stores it; nullptr when the template does not set it.
+  static const FieldValue* StoredRootField(const ParsedTemplate& t, std::string_view field);
   // Builds the object tree under `parent` (nullptr: a root of the active scene). Fields are set
   // before any behaviour's creation step runs. An asset reference the resolver cannot answer is
   // logged as an error naming the template, the object and the field, and stays empty.

@@ -351,4 +351,11 @@ std::vector<AssetReference> ComponentRegistry::AssetReferences(const ParsedTempl
   return out;
 }
 
+const FieldValue* ComponentRegistry::StoredRootField(const ParsedTemplate& t, std::string_view field) {
+  if (!t.root.transform) return nullptr;
+  for (const auto& [info, value] : t.root.transform->fields)
+    if (info->name == field && value.type == ParsedValue::Type::Plain) return &value.value;
+  return nullptr;
+}
+
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/Device.h"
 
+#include "engine/Log.h"
+
 namespace engine {
 namespace {
 constexpr const char* kLanguageNames[kLanguageIdCount] = {"Afrikaans",
@@ -93,6 +95,11 @@ const char* ReachabilityName(NetworkReachability r) {
 Device& device() {
   static Device d;
   return d;
+}
+
+void OpenURL(const std::string& url) {
+  Log::InfoF("OpenURL: {0}", url);
+  device().openedUrls.push_back(url);
 }
 
 }  // namespace engine

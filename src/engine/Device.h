@@ -100,4 +100,7 @@ struct Device {
 // The device of the running app.
 Device& device();
 
+// Asks the system to open a web address (recorded in device().openedUrls, and logged).
+void OpenURL(const std::string& url);
+
 }  // namespace engine

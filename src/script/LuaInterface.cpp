@@ -264,8 +264,7 @@ std::string LuaInterface::ReadTextFromPath(const std::string& path) {
 }
 
 void LuaInterface::OpenURL(const std::string& url) {
-  engine::Log::InfoF("OpenURL: {0}", url);
-  engine::device().openedUrls.push_back(url);
+  engine::OpenURL(url);
 }
 
 std::string LuaInterface::GetAndroidSha1() { return BrixUtils::GetAndroidSha1(); }

@@ -20,6 +20,12 @@ Ref<Asset> ObjectTemplate::ResolveAsset(const std::string& path, AssetKind kind)
   return Resources::Load(path, kind);
 }
 
+Vector2 ObjectTemplate::StoredRootSize() const {
+  if (const FieldValue* v = ComponentRegistry::StoredRootField(*parsed_, "sizeDelta"))
+    if (auto* size = std::get_if<Vector2>(v)) return *size;
+  return {100, 100};  // a new LayoutRect's size delta
+}
+
 SceneObject* ObjectTemplate::Instantiate(SceneObject* parent) const {
   return ComponentRegistry::Build(
       *parsed_, [this](const std::string& p, AssetKind k) { return ResolveAsset(p, k); }, parent);

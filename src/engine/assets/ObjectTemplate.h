@@ -23,6 +23,9 @@ class ObjectTemplate final : public Asset {
   const ParsedTemplate& parsed() const { return *parsed_; }
   const std::string& bundleName() const { return bundle_; }
 
+  // The size stored in the root's layout rectangle (its size delta): what the template measures
+  // before anything places it. A root without one has the default rectangle's size.
+  Vector2 StoredRootSize() const;
   // A new copy under `parent` (nullptr: a root of the active scene).
   SceneObject* Instantiate(SceneObject* parent = nullptr) const;
   // Where its asset references lead.
