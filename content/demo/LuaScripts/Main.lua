@@ -1,9 +1,11 @@
 -- The demo game's entry chunk. It shows the shell's services at work: texts in the current
 -- language and a language switch, a screen opened from a template, a step chain, component
--- lookups by kind id, the save store, the bad-word filter and a per-frame counter.
+-- lookups by kind id, the save store, the bad-word filter, a per-frame counter, and a screen of
+-- virtualised lists with a pressed-look button (demo/lists.lua).
 LuaEngineConfig = { lua = { gc_time = 30 } }
 
 local greet = require("demo.greet")
+local lists = require("demo.lists")
 
 local frames = 0
 local screen = nil   -- the Hello screen's bridge
@@ -29,6 +31,9 @@ else
   say("the Hello screen could not be opened")
 end
 
+-- Two virtualised lists and a button, on a screen of their own above the Hello screen.
+lists.Open()
+
 -- The save store: the number of starts survives restarts.
 local starts = (BrixLocalSave.LoadInt("demo_starts") or 0) + 1
 BrixLocalSave.Save("demo_starts", starts)
@@ -49,7 +54,12 @@ BrixChain.Inst:Execute(function() say("chain step 1 (at once)") end, 0)
   :Then(function()
     say("chain step 4: " .. greet.Hello())
     if greeting ~= nil and LuaInterface.IsNotNull(greeting) then greeting.text = greet.Hello() end
+    lists.Refill()
   end, 0.1)
+  :Then(function()
+    say("chain step 5: the list glides down to row 150")
+    lists.ScrollTo(150, 1.0)
+  end, 1.0)
   :Start()
 
 function OnMonoUpdate()
