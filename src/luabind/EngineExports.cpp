@@ -254,6 +254,7 @@ void RegisterSpriteRenderer(State& s) {
 
 void RegisterPointerEvent(State& s) {
   ExportClass<PointerEvent>(s, "Engine.PointerEvent", "A pointer press, move or click.")
+      .Constructor<>("An empty record, for scripts that call pointer entry points themselves.")
       .Property("pointerId", &PointerEvent::pointerId, "The pointer.")
       .Property("position", &PointerEvent::position, "Screen position in pixels.")
       .Property("delta", &PointerEvent::delta, "Movement since the previous event.")

@@ -41,6 +41,9 @@
 #include "resources/BrixResMgr.h"
 #include "script/SceneObjectLuaBridge.h"
 #include "script/ScriptExports.h"
+#include "ui/DragClickObj.h"
+#include "ui/DynamicScrollView.h"
+#include "ui/DynamicScrollViewCell.h"
 
 namespace brix {
 
@@ -73,10 +76,13 @@ const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
       {20, K::Of<e::CanvasGroup>("CanvasGroup")},
       {21, K::Of<e::SoundSource>("SoundSource")},
       {22, K::Of<SceneObjectLuaBridge>("SceneObjectLuaBridge")},
+      {23, K::Of<DynamicScrollView>("DynamicScrollView")},
+      {24, K::Of<DynamicScrollViewCell>("DynamicScrollViewCell")},
       {25, K::Of<e::LayoutElement>("LayoutElement")},
       {27, K::Of<e::SpriteRenderer>("SpriteRenderer")},
       {29, K::Of<e::HorizontalLayout>("HorizontalLayout")},
       {30, K::Of<e::VerticalLayout>("VerticalLayout")},
+      {32, K::Of<DragClickObj>("DragClickObj")},
       {33, K::Of<e::Camera>("Camera")},
       {34, K::Of<e::AspectRatioFitter>("AspectRatioFitter")},
   };

@@ -52,7 +52,7 @@ TEST_F(ScriptExportsTest, EveryListedTypeThisBuildHasIsAGlobalOfItsName) {
       EXPECT_TRUE(Lua(std::string("assert(") + type.name + " ~= nil)")) << type.name;
     }
   // Types not built yet are listed and skipped.
-  EXPECT_TRUE(Lua("assert(DynamicScrollView == nil and ShatterImage == nil and BrixAudioSource == nil)"));
+  EXPECT_TRUE(Lua("assert(ShatterImage == nil and BrixAudioSource == nil)"));
 }
 
 TEST_F(ScriptExportsTest, ScriptsReachTheShellServicesTheGameUses) {
@@ -98,7 +98,7 @@ TEST_F(ScriptExportsTest, ComponentKindsByEnumeratorAndId) {
     assert(ComponentType.UITextGradient == 28 and ComponentType.IconAnimator == 38)
     local panel = BrixResMgr.Inst:Instantiate("UI/Panel")
     assert(LuaInterface.GetComponent(panel, 11) ~= nil)
-    for _, id in ipairs({28, 31, 35, 23, 99}) do
+    for _, id in ipairs({28, 31, 35, 99}) do
       assert(LuaInterface.GetComponent(panel, id) == nil, id)
       assert(LuaInterface.AddComponent(panel, id) == nil, id)
       assert(LuaInterface.FindObjectsOfType(id) == nil, id)

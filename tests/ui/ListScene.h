@@ -14,12 +14,12 @@
 #include "engine/ui/UiObject.h"
 #include "ui/DynamicScrollView.h"
 #include "ui/DynamicScrollViewCell.h"
-#include "ui/UiComponents.h"
+#include "ui/WidgetComponents.h"
 
 namespace uitest {
 
 inline std::shared_ptr<engine::ObjectTemplate> CellTemplate(engine::Vector2 size) {
-  brix::RegisterUiComponents();
+  brix::RegisterWidgetComponents();
   std::string json = R"({"name": "Cell", "rect": {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
       "sizeDelta": [)" +
                      std::to_string(size.x) + ", " + std::to_string(size.y) +
