@@ -5,6 +5,8 @@
 
 #include "ListScene.h"
 #include "engine/TestApp.h"
+#include "engine/UiTestScene.h"
+#include "engine/input/Input.h"
 #include "engine/tween/Tween.h"
 #include "support/LogLines.h"
 
@@ -316,4 +318,24 @@ TEST(DynamicScrollView, InitDataRefusesALayoutItCannotMakeBeforeChangingAnything
     EXPECT_EQ(s.content->size().y, 1880) << c.what;
     EXPECT_EQ(s.Shown(), Range(0, 23)) << c.what;
   }
+}
+
+TEST(DynamicScrollView, DraggingTheListShowsTheRowsItBringsIntoView) {
+  engine::TestApp app;
+  ListScene s({600, 1000}, {180, 200}, true, uitest::MakeCanvas());  // centred on the screen's (540, 960)
+  s.list->xSpacing = 20;
+  s.list->ySpacing = 10;
+  s.list->InitData(25);
+  app.Step();
+  engine::Input* in = engine::Input::Get();
+  in->PointerDown({540, 900});
+  app.Step();
+  in->PointerMove({540, 920});  // past the drag threshold: the drag begins
+  app.Step();
+  in->PointerMove({540, 1370});  // 450 more, upward: the content follows
+  app.Step();
+  in->PointerUp({540, 1370});
+  app.Step();
+  EXPECT_NEAR(s.content->anchoredPosition().y, 450, 1e-3f);
+  EXPECT_EQ(s.Shown(), Range(3, 24));
 }

@@ -9,6 +9,7 @@
 #include "engine/ComponentRegistry.h"
 #include "engine/SceneObject.h"
 #include "engine/assets/ObjectTemplate.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiObject.h"
@@ -34,9 +35,12 @@ struct ListScene {
   brix::DynamicScrollView* list = nullptr;
   std::shared_ptr<engine::ObjectTemplate> cell;
 
-  ListScene(engine::Vector2 viewSize, engine::Vector2 cellSize, bool vertical = true) {
-    root = engine::SceneObject::Create("List");
+  // Under `canvas` (with an image that takes the pointer), or a root of the scene.
+  ListScene(engine::Vector2 viewSize, engine::Vector2 cellSize, bool vertical = true,
+            engine::SceneObject* canvas = nullptr) {
+    root = engine::SceneObject::Create("List", canvas);
     engine::EnsureLayoutRect(root)->SetSizeDelta(viewSize);
+    if (canvas) root->AddComponent<engine::Image>();
     content = engine::EnsureLayoutRect(engine::SceneObject::Create("Content", root));
     content->SetAnchorMin({0, 1});
     content->SetAnchorMax({0, 1});
