@@ -2,7 +2,7 @@
 // and the pointer relays' callbacks.
 #include <gtest/gtest.h>
 
-#include "script/ScriptTestUtil.h"
+#include "ScriptTestUtil.h"
 #include "ui/DragClickObj.h"
 #include "ui/ListScene.h"
 #include "ui/UIPointHandler.h"
