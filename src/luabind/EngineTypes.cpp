@@ -1,5 +1,7 @@
 #include "luabind/EngineTypes.h"
 
+#include <initializer_list>
+
 #include "engine/App.h"
 #include "engine/Format.h"
 #include "engine/MathFunctions.h"
@@ -27,6 +29,21 @@ int IsNull(lua_State* L) {
 
 std::string Num(float v) { return engine::Format("{0:F2}", v); }
 
+// "(1.00, 2.00)" after `open`. Appended piece by piece: g++ 12 at -O3 takes "(" + text for an
+// overlapping copy and stops the build.
+std::string Tuple(const char* open, std::initializer_list<float> parts) {
+  std::string out = open;
+  out += '(';
+  bool first = true;
+  for (float p : parts) {
+    if (!first) out += ", ";
+    first = false;
+    out += Num(p);
+  }
+  out += ')';
+  return out;
+}
+
 void RegisterValues(State& s) {
   Class<Vector2>(s, "Engine.Vector2", "A 2-D vector of floats.")
       .Constructor<>("The zero vector.")
@@ -52,7 +69,11 @@ void RegisterValues(State& s) {
       .Meta(
           "__eq", +[](Vector2 a, Vector2 b) { return a == b; }, "Equal components.")
       .Meta(
-          "__tostring", +[](Vector2 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ")"; }, "\"(x, y)\".");
+          "__tostring",
+          +[](Vector2 a) {
+            return Tuple("", {a.x, a.y});
+          },
+          "\"(x, y)\".");
 
   Class<Vector3>(s, "Engine.Vector3", "A 3-D vector of floats.")
       .Constructor<>("The zero vector.")
@@ -81,7 +102,10 @@ void RegisterValues(State& s) {
       .Meta(
           "__eq", +[](Vector3 a, Vector3 b) { return a == b; }, "Equal components.")
       .Meta(
-          "__tostring", +[](Vector3 a) { return "(" + Num(a.x) + ", " + Num(a.y) + ", " + Num(a.z) + ")"; },
+          "__tostring",
+          +[](Vector3 a) {
+            return Tuple("", {a.x, a.y, a.z});
+          },
           "\"(x, y, z)\".");
 
   Class<Vector4>(s, "Engine.Vector4", "A 4-D vector of floats.")
@@ -143,7 +167,7 @@ void RegisterValues(State& s) {
       .Meta(
           "__tostring",
           +[](Color c) {
-            return "RGBA(" + Num(c.r) + ", " + Num(c.g) + ", " + Num(c.b) + ", " + Num(c.a) + ")";
+            return Tuple("RGBA", {c.r, c.g, c.b, c.a});
           },
           "\"RGBA(r, g, b, a)\".");
 
