@@ -2,12 +2,21 @@
 // bundles, the bundle index, the platform manifest bundle, version.json) and, when the source
 // has a Resources/ folder, the package's built-in resources.
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "Tool.h"
+#include "config/BrixStaticConfigData.h"
+#include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/Sprite.h"
@@ -23,19 +32,25 @@ using engine::AssetKind;
 
 namespace {
 
-const char* kBuildHelp = R"(usage: brix-bundle build SRC OUT [--platform Android|iOS]
+const char* kBuildHelp = R"(usage: brix-bundle build SRC OUT [--platform Android|iOS|Android,iOS]
 
 Reads SRC/content.json and the asset files beside it and writes OUT/data/Bundles/: one bundle
 per entry of "bundles", the bundle index "bundleindex", the platform manifest bundle ("Android"
-or "iOS") and version.json. SRC/Resources/, when present, is checked and copied to
-OUT/Resources/.
+or "iOS", or both for a package that serves both) and version.json. SRC/Resources/, when
+present, is checked and copied to OUT/Resources/, replacing what was there.
+
+A game (its Resources/ holds an app configuration, or a start scene with a BrixGameStarter)
+must have Resources/scenes/Start.scene.json, Resources/scenes/Game.scene.json, the app
+configuration of every platform built for (AndroidAppConfig.json, iOSAppConfig.json) and
+Resources/BrixConfigs/BrixStaticConfig.json. Lua files must compile; every bundle pattern must
+match a file; "version" is dot-separated numbers ("1.0.0").
 
 content.json:
   {"version": "1.0.0", "asset_date": "2026-12-23", "askForUpdate": false,
    "bundles": [{"name": "ui", "assets": ["UI/**", "Images/*.png"]}]}
 
 Asset kinds follow the file ending (.lua .txt .json .bytes: text; .png: sprite, with optional
-.sprite.json metadata; .ttf .otf: font; .template.json: object template; .wav .ogg: sound;
+.sprite.json metadata; .ttf .otf .ttc: font; .template.json: object template; .wav .ogg: sound;
 .mat.json: material); the asset path is the file's path without it. A bundle depends on the
 bundles holding the assets its templates reference. The same input gives the same bytes.
 )";
@@ -68,12 +83,64 @@ bool ReservedName(const std::string& n) {
   return n == "bundleindex" || n == "Android" || n == "iOS" || n == "version.json";
 }
 
+// Typed reads of a JSON file's keys whose failures name the file, the key and what it must be.
+struct Keys {
+  std::string file, prefix;
+  std::string Where(const std::string& key) const { return "'" + file + "': \"" + prefix + key + "\""; }
+  template <class T>
+  T Get(const Json& j, const std::string& key, const std::string& want,
+        std::optional<T> fallback = {}) const {
+    if (!j.contains(key)) {
+      if (fallback) return *fallback;
+      throw ToolError(Where(key) + " is missing; it must be " + want);
+    }
+    try {
+      return j.at(key).get<T>();
+    } catch (const nlohmann::json::exception&) {
+      throw ToolError(Where(key) + " is " + j.at(key).type_name() + "; it must be " + want);
+    }
+  }
+};
+
+bool IsNumericVersion(const std::string& v) {
+  if (v.empty() || v.front() == '.' || v.back() == '.' || v.find("..") != std::string::npos) return false;
+  return std::all_of(v.begin(), v.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
+// Compiles a Lua file without running it, so a syntax error names its line at build time.
+void CheckLua(const std::string& file, const std::string& bytes) {
+  lua_State* L = luaL_newstate();
+  if (!L) throw ToolError("out of memory");
+  const int rc = luaL_loadbufferx(L, bytes.data(), bytes.size(), ("@" + file).c_str(), "t");
+  std::string why = rc == LUA_OK ? "" : lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot be compiled";
+  lua_close(L);
+  if (rc != LUA_OK) throw ToolError(why + " (fix the Lua syntax there)");
+}
+
+std::string KnownKinds() {
+  std::vector<std::string> names;
+  for (const auto* info : engine::ComponentRegistry::All()) names.push_back(info->typeName);
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+// A template or scene error, with the list of kinds when the kind was unknown.
+std::string Explain(const std::string& what) {
+  if (what.find("unknown component kind") == std::string::npos) return what;
+  return what + "; the component kinds are: " + KnownKinds();
+}
+
 // Decodes an asset the way the engine will, so bad content fails here and not on a phone.
-void Check(const AssetFile& a, const std::string& bytes) {
+void Check(const AssetFile& a, const std::string& bytes, bool game) {
+  if (a.file.ends_with(".lua")) return CheckLua(a.file, bytes);
   try {
     engine::DecodeAsset(a.kind, a.assetPath, bytes, a.meta, a.bundle);
+    if (game && a.assetPath == "BrixConfigs/BrixStaticConfig")
+      brix::JsonTraits<brix::BrixStaticConfigData>::Read(bytes);
   } catch (const std::exception& e) {
-    throw ToolError("'" + a.file + "': " + e.what());
+    throw ToolError("'" + a.file + "': " + Explain(e.what()));
   }
 }
 
@@ -108,61 +175,125 @@ void WriteBundle(const std::string& path, const std::string& name,
   WriteZip(path, entries);
 }
 
-void CopyResources(const fs::path& src, const fs::path& out) {
+struct ResourceFile {
+  std::string file;  // relative to SRC/Resources
+  std::string bytes;
+};
+
+// A game is started by the shell: its Resources/ hold an app configuration or a start scene with
+// the start-up behaviour. Other sources (test content, bundles alone) need neither.
+bool IsGame(const fs::path& src) {
+  const fs::path r = src / "Resources";
+  std::error_code ec;
+  if (fs::exists(r / brix::AppConfig::ANDROID_FILE_NAME, ec) ||
+      fs::exists(r / brix::AppConfig::iOS_FILE_NAME, ec))
+    return true;
+  const fs::path start = r / "scenes" / "Start.scene.json";
+  return fs::is_regular_file(start, ec) &&
+         ReadFile(start.string()).find("\"BrixGameStarter\"") != std::string::npos;
+}
+
+// Reads and checks SRC/Resources: templates and scenes parse and their asset references lead
+// somewhere (a built-in resource, or for scenes also a bundle asset); a game has what the
+// start-up needs.
+std::vector<ResourceFile> CheckResources(
+    const fs::path& src, bool game, const std::vector<std::string>& platforms,
+    const std::function<std::optional<AssetKind>(const std::string&)>& bundled) {
+  std::vector<ResourceFile> out;
   const fs::path from = src / "Resources";
-  if (!fs::is_directory(from)) return;
+  if (!fs::is_directory(from)) return out;
   std::set<std::pair<std::string, AssetKind>> builtins;
   const auto files = FilesUnder(from);
   for (const auto& f : files)
     if (auto a = engine::AssetFileFromPath(f)) builtins.insert({a->assetPath, a->kind});
-  for (const auto& f : files) {
-    const std::string bytes = ReadFile((from / f).string());
-    auto a = engine::AssetFileFromPath(f);
-    if (a && a->kind == AssetKind::ObjectTemplate) {
-      try {
-        auto t = engine::ComponentRegistry::Parse(bytes, a->assetPath);
-        for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
-          bool found = false;
-          for (const auto& [p, k] : builtins)
-            if (p == r.path && (r.kind == AssetKind::Any || r.kind == k)) found = true;
-          if (!found)
-            throw ToolError("object '" + r.objectPath + "', field '" + r.field + "': no built-in " +
-                            engine::AssetKindName(r.kind) + " '" + r.path + "'");
-        }
-      } catch (const std::exception& e) {
-        throw ToolError("'Resources/" + f + "': " + e.what());
-      }
-    } else if (f.size() > 11 && f.ends_with(".scene.json")) {
-      try {
-        engine::ComponentRegistry::ParseScene(bytes, f);
-      } catch (const std::exception& e) {
-        throw ToolError("'Resources/" + f + "': " + e.what());
-      }
+  auto checkReferences = [&](const engine::ParsedTemplate& t, bool scene) {
+    for (const auto& r : engine::ComponentRegistry::AssetReferences(t)) {
+      bool found = false;
+      for (const auto& [p, k] : builtins)
+        if (p == r.path && (r.kind == AssetKind::Any || r.kind == k)) found = true;
+      if (!found && scene)
+        if (auto k = bundled(r.path))
+          found = r.kind == AssetKind::Any || r.kind == *k ||
+                  (r.kind == AssetKind::Texture && *k == AssetKind::Sprite);
+      if (!found)
+        throw ToolError("object '" + r.objectPath + "', field '" + r.field + "': no " +
+                        (scene ? "built-in resource or bundle asset " : "built-in ") +
+                        engine::AssetKindName(r.kind) + " '" + r.path + "' (fix the path or add the file)");
     }
-    WriteFileAtomic((out / "Resources" / f).string(), bytes);
+  };
+  for (const auto& f : files) {
+    std::string bytes = ReadFile((from / f).string());
+    auto a = engine::AssetFileFromPath(f);
+    try {
+      if (a && a->kind == AssetKind::ObjectTemplate) {
+        checkReferences(*engine::ComponentRegistry::Parse(bytes, a->assetPath), false);
+      } else if (f.size() > 11 && f.ends_with(".scene.json")) {
+        for (const auto& root : engine::ComponentRegistry::ParseScene(bytes, f)) checkReferences(*root, true);
+      } else if (f == brix::AppConfig::ANDROID_FILE_NAME || f == brix::AppConfig::iOS_FILE_NAME) {
+        brix::JsonTraits<brix::AppConfig>::Read(bytes);
+      } else if (f == "BrixConfigs/BrixStaticConfig.json") {
+        brix::JsonTraits<brix::BrixStaticConfigData>::Read(bytes);
+      }
+    } catch (const std::exception& e) {
+      throw ToolError("'Resources/" + f + "': " + Explain(e.what()));
+    }
+    out.push_back({f, std::move(bytes)});
   }
+  if (!game) return out;
+  std::set<std::string> have(files.begin(), files.end());
+  struct Need {
+    std::string file, why;
+  };
+  std::vector<Need> needs = {
+      {"scenes/Start.scene.json", "the start scene, loaded first; it holds the BrixGameStarter"},
+      {"scenes/Game.scene.json",
+       "the scene \"Game\", loaded when the update is done; it holds the BrixLuaEngine"},
+      {"BrixConfigs/BrixStaticConfig.json",
+       "the built-in static configuration: texts and fonts by language"}};
+  for (const auto& p : platforms)
+    needs.push_back({p == "iOS" ? brix::AppConfig::iOS_FILE_NAME : brix::AppConfig::ANDROID_FILE_NAME,
+                     "the " + p + " app configuration (GameIdentifier, VERSION, ...)"});
+  for (const auto& n : needs)
+    if (!have.count(n.file))
+      throw ToolError("'" + (src / "Resources" / n.file).string() + "' is missing: add " + n.why +
+                      " (brix-bundle new DIR writes a complete example)");
+  return out;
+}
+
+// OUT/Resources becomes exactly the source's Resources: files removed there go here too.
+void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files, bool hasResources) {
+  if (!hasResources) return;
+  fs::remove_all(out / "Resources");
+  for (const auto& f : files) WriteFileAtomic((out / "Resources" / f.file).string(), f.bytes);
 }
 
 }  // namespace
 
 int Build(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  std::string platform = "Android";
+  std::string platformList = "Android";
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << kBuildHelp;
       return 0;
     }
     if (args[i] == "--platform" && i + 1 < args.size()) {
-      platform = args[++i];
+      platformList = args[++i];
     } else if (args[i].starts_with("--")) {
-      throw ToolError("unknown option '" + args[i] + "'\n" + kBuildHelp);
+      throw UsageError("unknown option '" + args[i] + "'\n" + kBuildHelp);
     } else {
       positional.push_back(args[i]);
     }
   }
-  if (positional.size() != 2) throw ToolError(std::string("expected SRC and OUT\n") + kBuildHelp);
-  if (platform != "Android" && platform != "iOS") throw ToolError("--platform must be Android or iOS");
+  if (positional.size() != 2) throw UsageError(std::string("expected SRC and OUT\n") + kBuildHelp);
+  std::vector<std::string> platforms;
+  for (size_t at = 0; at <= platformList.size();) {
+    size_t end = std::min(platformList.find(',', at), platformList.size());
+    platforms.push_back(platformList.substr(at, end - at));
+    at = end + 1;
+  }
+  for (const auto& p : platforms)
+    if (p != "Android" && p != "iOS") throw ToolError("--platform must be Android, iOS or Android,iOS");
   const fs::path src = positional[0], out = positional[1];
   const std::string contentFile = (src / "content.json").string();
 
@@ -175,19 +306,29 @@ int Build(const std::vector<std::string>& args) {
   std::vector<BundlePlan> bundles;
   std::string version, assetDate;
   bool askForUpdate = false;
-  try {
-    version = content.at("version").get<std::string>();
-    assetDate = content.value("asset_date", "");
-    askForUpdate = content.value("askForUpdate", false);
-    for (const auto& b : content.at("bundles")) {
+  {
+    const Keys keys{contentFile};
+    if (!content.is_object()) throw ToolError("'" + contentFile + "' must hold a JSON object");
+    version = keys.Get<std::string>(content, "version", "a string such as \"1.0.0\"");
+    assetDate = keys.Get<std::string>(content, "asset_date", "a string", std::string());
+    askForUpdate = keys.Get<bool>(content, "askForUpdate", "true or false", false);
+    if (!content.contains("bundles") || !content["bundles"].is_array())
+      throw ToolError("'" + contentFile +
+                      "': \"bundles\" must be a list of {\"name\": ..., \"assets\": [...]}");
+    for (size_t i = 0; i < content["bundles"].size(); ++i) {
+      const Json& b = content["bundles"][i];
+      const Keys at{contentFile, "bundles[" + std::to_string(i) + "]."};
+      if (!b.is_object())
+        throw ToolError(at.Where("") + " must be a JSON object with \"name\" and \"assets\"");
       BundlePlan plan;
-      plan.name = b.at("name").get<std::string>();
-      plan.globs = b.at("assets").get<std::vector<std::string>>();
+      plan.name = at.Get<std::string>(b, "name", "a string");
+      plan.globs = at.Get<std::vector<std::string>>(b, "assets", "a list of file patterns such as \"UI/**\"");
       bundles.push_back(std::move(plan));
     }
-  } catch (const nlohmann::json::exception& e) {
-    throw ToolError("'" + contentFile + "': " + e.what());
   }
+  if (!IsNumericVersion(version))
+    throw ToolError("'" + contentFile + "': \"version\" is \"" + version +
+                    "\"; it must be numbers separated by dots, such as \"1.0.0\"");
   std::set<std::string> names;
   std::map<uint32_t, std::string> bundleHashes;
   for (const auto& b : bundles) {
@@ -200,18 +341,22 @@ int Build(const std::vector<std::string>& args) {
                       "' have the same path hash");
   }
 
+  const bool game = IsGame(src);
+
   // Which file goes into which bundle.
   std::vector<AssetFile> assets;
   std::map<std::string, size_t> byPath;
   std::map<uint32_t, std::string> hashes;
   const auto files = FilesUnder(src);
   std::set<std::string> fileSet(files.begin(), files.end());
+  std::set<std::pair<std::string, std::string>> matched;  // bundle, pattern
   for (const auto& f : files) {
     if (f == "content.json" || f.starts_with("Resources/")) continue;
     const BundlePlan* owner = nullptr;
     for (const auto& b : bundles)
       for (const auto& g : b.globs)
         if (GlobMatch(g, f)) {
+          matched.insert({b.name, g});
           if (owner && owner != &b)
             throw ToolError("'" + f + "' is matched by the bundles '" + owner->name + "' and '" + b.name +
                             "'");
@@ -242,11 +387,17 @@ int Build(const std::vector<std::string>& args) {
     assets.push_back(std::move(af));
   }
 
+  for (const auto& b : bundles)
+    for (const auto& g : b.globs)
+      if (!matched.count({b.name, g}))
+        throw ToolError("'" + contentFile + "': the pattern \"" + g + "\" of the bundle '" + b.name +
+                        "' matches no file under '" + src.string() + "' (fix the pattern or remove it)");
+
   // Check every asset; templates give the dependencies.
   std::map<std::string, std::string> bytesOf;
   for (const auto& a : assets) {
     std::string bytes = ReadFile((src / a.file).string());
-    Check(a, bytes);
+    Check(a, bytes, game);
     if (a.kind == AssetKind::ObjectTemplate) {
       auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);
       for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
@@ -268,6 +419,13 @@ int Build(const std::vector<std::string>& args) {
   for (auto& b : bundles)
     for (const auto& a : assets)
       if (a.bundle == b.name) b.assets.push_back(&a);
+
+  const auto resources =
+      CheckResources(src, game, platforms, [&](const std::string& path) -> std::optional<AssetKind> {
+        auto it = byPath.find(path);
+        if (it == byPath.end()) return std::nullopt;
+        return assets[it->second].kind;
+      });
 
   const fs::path dir = out / "data" / "Bundles";
   fs::remove_all(dir);
@@ -293,11 +451,13 @@ int Build(const std::vector<std::string>& args) {
   WriteBundle((dir / "bundleindex").string(), "bundleindex", {},
               {{"bundleindex", "bundleindex.txt", AssetKind::TextAsset, index}}, {});
   written.push_back("bundleindex");
-  WriteBundle((dir / platform).string(), platform, {},
-              {{engine::BundleManifest::kManifestObjectName, "BundleManifest.manifest.json",
-                AssetKind::BundleManifest, ManifestBytes(bundles)}},
-              {});
-  written.push_back(platform);
+  for (const auto& platform : platforms) {
+    WriteBundle((dir / platform).string(), platform, {},
+                {{engine::BundleManifest::kManifestObjectName, "BundleManifest.manifest.json",
+                  AssetKind::BundleManifest, ManifestBytes(bundles)}},
+                {});
+    written.push_back(platform);
+  }
 
   Json v;
   v["version"] = version;
@@ -312,7 +472,7 @@ int Build(const std::vector<std::string>& args) {
   }
   v["bundles"] = std::move(list);
   WriteFileAtomic((dir / "version.json").string(), v.dump());
-  CopyResources(src, out);
+  WriteResources(out, resources, fs::is_directory(src / "Resources"));
   std::cout << "built " << bundles.size() << " bundles (" << assets.size() << " assets), version " << version
             << " into " << dir.string() << "\n";
   return 0;

@@ -1,12 +1,15 @@
 # Builds content source folders into ${PROJECT_BINARY_DIR}/content/<name> with brix-bundle, as
 # part of the build; tests and the player read them from there.
 function(brix_content name src)
-  cmake_parse_arguments(C "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(C "" "PLATFORMS" "DEPENDS" ${ARGN})
+  if(NOT C_PLATFORMS)
+    set(C_PLATFORMS Android)
+  endif()
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${src}/*)
   set(out ${PROJECT_BINARY_DIR}/content/${name})
   set(stamp ${out}/data/Bundles/version.json)
   add_custom_command(OUTPUT ${stamp}
-    COMMAND brix-bundle build ${src} ${out}
+    COMMAND brix-bundle build ${src} ${out} --platform ${C_PLATFORMS}
     DEPENDS brix-bundle ${inputs} ${C_DEPENDS}
     COMMENT "Building content ${name}"
     VERBATIM)
@@ -37,13 +40,13 @@ if(TARGET brix-bundle)
       add_custom_command(OUTPUT ${staged}/content.json
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${staged}
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/content/demo ${staged}
-        COMMAND ${CMAKE_COMMAND} -E copy ${cjk} ${staged}/Fonts/WenQuanYiMicroHei.ttf
+        COMMAND ${CMAKE_COMMAND} -E copy ${cjk} ${staged}/Fonts/WenQuanYiMicroHei.ttc
         DEPENDS ${demo_inputs} ${cjk}
         COMMENT "Staging the demo content with its CJK font"
         VERBATIM)
-      brix_content(demo ${staged} DEPENDS ${staged}/content.json)
+      brix_content(demo ${staged} DEPENDS ${staged}/content.json PLATFORMS Android,iOS)
     else()
-      brix_content(demo ${PROJECT_SOURCE_DIR}/content/demo)
+      brix_content(demo ${PROJECT_SOURCE_DIR}/content/demo PLATFORMS Android,iOS)
     endif()
   endif()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL brix_content_test_deps)

@@ -1,6 +1,7 @@
 #pragma once
 // brix-bundle: the content tool. Each command reports a failure by throwing ToolError with a
-// message that names the file at fault; main prints it and exits with 1.
+// message that names the file at fault; main prints it and exits with 1. A bad command line
+// throws UsageError instead, which exits with 2.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,10 @@ namespace brixtool {
 
 struct ToolError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+struct UsageError : ToolError {
+  using ToolError::ToolError;
 };
 
 struct ZipEntry {
@@ -34,5 +39,6 @@ int Build(const std::vector<std::string>& args);
 int List(const std::vector<std::string>& args);
 int Publish(const std::vector<std::string>& args);
 int Keygen(const std::vector<std::string>& args);
+int New(const std::vector<std::string>& args);
 
 }  // namespace brixtool

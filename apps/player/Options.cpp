@@ -1,5 +1,6 @@
 #include "player/Options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "core/AppConfig.h"
 #include "engine/Files.h"
+#include "player/Dev.h"
 
 #ifndef BRIX_DEMO_PACKAGE
 #define BRIX_DEMO_PACKAGE ""
@@ -24,7 +26,12 @@ const char* kUsage =
     "usage: brix-player [options]\n"
     "Runs a Brix game package: the start scene, the content update, then the game.\n"
     "\n"
-    "  --package DIR     the package (Resources/ and data/); default: the demo built with Brix\n"
+    "  --package DIR     the package (Resources/ and data/), or a content source folder (it holds\n"
+    "                    content.json; implies --dev); default: the demo built with Brix\n"
+    "  --dev             development mode: build the content source given as --package into a\n"
+    "                    cache folder, install it whenever it differs from the installed content,\n"
+    "                    and reload the scripts when a source file changes; opens a window when\n"
+    "                    there is a display\n"
     "  --data DIR        the writable data folder; default: ~/.local/share/brix/<game id>\n"
     "  --platform P      android (default), iphone, windows-editor, macos-editor or linux\n"
     "  --language ID     the device language: an id 0-43 or a name such as English or\n"
@@ -67,7 +74,7 @@ std::string GameId(const std::string& package) {
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "brix-player: %s (see --help)\n", why.c_str());
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace
@@ -97,9 +104,18 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.window = true;
       continue;
     }
+    if (a == "--headless") {
+      opt.headless = true;
+      continue;
+    }
+    if (a == "--dev") {
+      opt.dev = true;
+      continue;
+    }
     const char* v = nullptr;
     if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
-        a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png") {
+        a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png" || a == "--png-at" ||
+        a == "--log-level") {
       v = value();
       if (!v) return Fail(a + " needs a value");
     } else {
@@ -112,6 +128,26 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.data = v;
     } else if (a == "--png") {
       opt.png = v;
+    } else if (a == "--png-at") {
+      opt.pngAt.clear();
+      std::string list = v;
+      for (size_t at = 0; at <= list.size();) {
+        size_t end = std::min(list.find(',', at), list.size());
+        if (!ParseInt(list.substr(at, end - at).c_str(), n) || n <= 0)
+          return Fail(std::string("--png-at wants frame numbers from 1, such as 1,60, not ") + v);
+        opt.pngAt.push_back(n);
+        at = end + 1;
+      }
+    } else if (a == "--log-level") {
+      const std::string l = v;
+      if (l == "error")
+        opt.consoleLevel = engine::LogLevel::Error;
+      else if (l == "warning")
+        opt.consoleLevel = engine::LogLevel::Warning;
+      else if (l == "info")
+        opt.consoleLevel = engine::LogLevel::Info;
+      else
+        return Fail("--log-level wants error, warning or info, not " + l);
     } else if (a == "--platform") {
       const std::string p = v;
       if (p == "android")
@@ -154,6 +190,11 @@ int Parse(int argc, char** argv, Options& opt) {
     }
   }
   if (opt.package.empty()) return Fail("no package given and no demo package built in");
+  if (!opt.pngAt.empty() && opt.png.empty()) opt.png = "frame.png";
+  if (DevContent::IsSource(opt.package)) opt.dev = true;
+  if (opt.dev && !DevContent::IsSource(opt.package))
+    return Fail("--dev wants a content source folder (one with content.json) as --package, not " +
+                opt.package);
   if (opt.data.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -161,6 +202,12 @@ int Parse(int argc, char** argv, Options& opt) {
     opt.data = base + "/brix/" + GameId(opt.package);
   }
   return -1;
+}
+
+std::string NumberedPng(const std::string& png, int64_t frame) {
+  const std::filesystem::path p(png);
+  const std::string ext = p.has_extension() ? p.extension().string() : ".png";
+  return (p.parent_path() / (p.stem().string() + "-" + std::to_string(frame) + ext)).string();
 }
 
 }  // namespace player

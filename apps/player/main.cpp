@@ -2,11 +2,13 @@
 // resources; it runs the content update and then the game.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -15,46 +17,124 @@
 #include "core/ZelLog.h"
 #include "engine/App.h"
 #include "engine/Device.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
 #include "engine/render/Renderer.h"
+#include "player/Dev.h"
 #include "player/Options.h"
+#include "resources/BrixResMgr.h"
+#include "script/BrixLuaEngine.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 
 namespace fs = std::filesystem;
+using namespace player;
 
 namespace {
 
+struct Fault {
+  int code = kExitOk;
+  std::string line;
+};
+
+// One line on standard error, whatever the log level: these are the run's own verdicts.
+void Say(const std::string& line) { std::fprintf(stderr, "brix-player: %s\n", line.c_str()); }
+
 // A package is usable when it has the start scene and its content's version file.
-std::string CheckPackage(const std::string& package) {
-  if (!fs::is_directory(package)) return "package folder '" + package + "' does not exist";
+Fault CheckPackage(const std::string& package) {
+  if (!fs::is_directory(package)) return {kExitPackage, "package folder '" + package + "' does not exist"};
   if (!fs::is_regular_file(package + "/Resources/scenes/Start.scene.json"))
-    return "package '" + package + "' has no start scene (Resources/scenes/Start.scene.json)";
+    return {kExitPackage, "package '" + package + "' has no start scene (Resources/scenes/Start.scene.json)"};
   if (!fs::is_regular_file(package + "/data/Bundles/version.json"))
-    return "package '" + package + "' has no content (data/Bundles/version.json)";
+    return {kExitPackage, "package '" + package + "' has no content (data/Bundles/version.json)"};
   return {};
 }
+
+// The file of the platform's app configuration, or "" for a platform that reads none.
+std::string AppConfigFile(engine::RuntimePlatform p) {
+  if (p == engine::RuntimePlatform::Android) return brix::AppConfig::ANDROID_FILE_NAME;
+  if (p == engine::RuntimePlatform::IPhonePlayer) return brix::AppConfig::iOS_FILE_NAME;
+  return {};
+}
+
+bool EditorPlatform(engine::RuntimePlatform p) {
+  return p == engine::RuntimePlatform::WindowsEditor || p == engine::RuntimePlatform::OSXEditor;
+}
+
+// What the start-up needs of the package before it can get anywhere; the shell's own start-up
+// only logs these and stops, so the player says what to do and ends.
+Fault CheckStartup(const std::string& package, engine::RuntimePlatform platform, std::string& productName) {
+  if (!EditorPlatform(platform)) {
+    const std::string name = AppConfigFile(platform);
+    const std::string platformName = platform == engine::RuntimePlatform::Android        ? "android"
+                                     : platform == engine::RuntimePlatform::IPhonePlayer ? "iphone"
+                                                                                         : "linux";
+    if (name.empty())
+      return {kExitNoAppConfig, "the platform " + platformName +
+                                    " reads no app configuration, so the game cannot start; use --platform "
+                                    "android or iphone (the editors use development defaults)"};
+    const std::string file = package + "/Resources/" + name;
+    if (!fs::is_regular_file(file))
+      return {kExitNoAppConfig,
+              "'" + file + "' is missing: the " + platformName +
+                  " app configuration (GameIdentifier, VERSION, ...); add it (brix-bundle new "
+                  "DIR writes one, docs/content-guide.md describes it)"};
+    try {
+      productName =
+          brix::JsonTraits<brix::AppConfig>::Read(engine::ReadFileText(file)).ProductName.value_or("");
+    } catch (const std::exception& e) {
+      return {kExitBadAppConfig, "'" + file + "' is not a valid app configuration: " + e.what() +
+                                     "; fix it (docs/content-guide.md)"};
+    }
+  }
+  if (!fs::is_regular_file(package + "/Resources/scenes/Game.scene.json"))
+    return {kExitNoGameScene,
+            "'" + package +
+                "/Resources/scenes/Game.scene.json' is missing: the scene \"Game\" with the "
+                "BrixLuaEngine, loaded after the update; add it (docs/content-guide.md)"};
+  return {};
+}
+
+std::string DefaultDevCache(const std::string& source) { return DevContent::CacheFor(source); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  player::Options opt;
-  if (int code = player::Parse(argc, argv, opt); code >= 0) return code;
+  Options opt;
+  if (int code = Parse(argc, argv, opt); code >= 0) return code;
+  engine::Log::SetConsole(!opt.quiet);
+  engine::Log::SetConsoleLevel(opt.consoleLevel);
 
-  if (std::string why = CheckPackage(opt.package); !why.empty()) {
-    std::fprintf(stderr, "brix-player: %s\n", why.c_str());
-    return 3;
+  // Also the content build checks templates and scenes against the shell's component kinds.
+  brix::RegisterShellComponents();
+  std::optional<DevContent> dev;
+  if (opt.dev) {
+    dev.emplace(opt.package, DefaultDevCache(opt.package));
+    if (std::string why = dev->Build(); !why.empty()) {
+      Say("the content in '" + opt.package + "' does not build: " + why);
+      return kExitContentBuild;
+    }
+    opt.package = dev->package();
+  }
+
+  std::string productName;
+  Fault fault = CheckPackage(opt.package);
+  if (!fault.code) fault = CheckStartup(opt.package, opt.platform, productName);
+  if (fault.code) {
+    Say(fault.line);
+    return fault.code;
   }
   std::error_code ec;
   fs::create_directories(opt.data, ec);
   if (ec || ::access(opt.data.c_str(), W_OK) != 0) {
-    std::fprintf(stderr, "brix-player: data folder '%s' is not writable\n", opt.data.c_str());
-    return 3;
+    Say("data folder '" + opt.data + "' is not writable");
+    return kExitPackage;
   }
+  if (dev) dev->PrepareInstall(opt.data);
 
   engine::Device& d = engine::device();
   d.packagePath = fs::absolute(opt.package).string();
@@ -63,33 +143,47 @@ int main(int argc, char** argv) {
   d.systemLanguage = static_cast<engine::LanguageId>(opt.language);
   d.screenWidth = opt.width;
   d.screenHeight = opt.height;
-  engine::Log::SetConsole(!opt.quiet);
 
-  int exitCode = 0;
+  // A window when asked for, and in development mode when there is a display to show it on.
+  bool window = opt.window || (opt.dev && !opt.headless);
+#ifdef BRIX_HAVE_SDL_RENDERER
+  if (window) {
+    if (std::string why = engine::SdlRenderer::FindDisplay(); !why.empty()) {
+      if (opt.window) {
+        Say("--window: " + why + "; run under xvfb-run, or without --window to run headless");
+        return kExitNoDisplay;
+      }
+      Say(why + "; the game runs on headless");
+      window = false;
+    }
+  }
+#else
+  if (opt.window || !opt.png.empty()) {
+    Say("this build draws nothing (built without SDL2)");
+    return kExitUsage;
+  }
+  window = false;
+#endif
+
+  int exitCode = kExitOk;
   std::string logFile;
   {
     engine::App app;
     engine::Prefs::Reload();
-    brix::RegisterShellComponents();
     engine::SceneFiles::Install(app);
     app.LoadScene("Start");
 #ifdef BRIX_HAVE_SDL_RENDERER
     engine::SdlRenderer* sdl = nullptr;
-    if (opt.window || !opt.png.empty()) {
+    if (window || !opt.png.empty()) {
       try {
-        auto r = std::make_unique<engine::SdlRenderer>(
-            engine::SdlRenderer::Options{opt.window, opt.png, "Brix", ""});
+        auto r = std::make_unique<engine::SdlRenderer>(engine::SdlRenderer::Options{
+            window, opt.pngAt.empty() ? opt.png : "", productName.empty() ? "Brix" : productName, "", ""});
         sdl = r.get();
         engine::Renderer::Install(std::move(r));
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "brix-player: cannot draw: %s\n", e.what());
-        return 3;
+        Say(std::string("cannot draw: ") + e.what());
+        return opt.window ? kExitNoDisplay : kExitPackage;
       }
-    }
-#else
-    if (opt.window || !opt.png.empty()) {
-      std::fprintf(stderr, "brix-player: this build draws nothing (built without SDL2)\n");
-      return 2;
     }
 #endif
 
@@ -99,14 +193,38 @@ int main(int argc, char** argv) {
                                : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
     auto next = std::chrono::steady_clock::now();
     std::string scene;
+    bool started = false;
+    const brix::BrixLuaEngine* failedHost = nullptr;  // the host whose Main failure was reported
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
+      if (dev && started) dev->Poll(opt.data);
+#ifdef BRIX_HAVE_SDL_RENDERER
+      if (sdl && !opt.pngAt.empty())
+        sdl->SetPngPath(std::find(opt.pngAt.begin(), opt.pngAt.end(), f + 1) != opt.pngAt.end()
+                            ? NumberedPng(opt.png, f + 1)
+                            : "");
+#endif
       app.RunFrame(step);
 #ifdef BRIX_HAVE_SDL_RENDERER
-      if (sdl && opt.window && !sdl->PumpEvents()) break;  // the window was closed
+      if (sdl && window && !sdl->PumpEvents()) break;  // the window was closed
 #endif
       if (app.activeScene().name() != scene) {
         scene = app.activeScene().name();
         engine::Log::InfoF("brix-player: scene {0}", scene);
+      }
+      // The update let the game start: the resource manager is up (the scene "Game" or the
+      // login screen comes next).
+      if (brix::BrixResMgr* res = brix::BrixResMgr::GetInstance(); res && res->IsInited()) started = true;
+      const brix::BrixLuaEngine* host = brix::BrixLuaEngine::Inst();
+      if (host && host->mainFailed() && host != failedHost) {
+        failedHost = host;
+        Say("LuaScripts/Main.lua failed (the error is above): fix it" +
+            std::string(dev ? "; the game reloads when you save" : " and start again"));
+        if (!dev) {
+          exitCode = kExitMainFailed;
+          break;
+        }
+      } else if (host && !host->mainFailed()) {
+        failedHost = nullptr;
       }
       if (opt.fast) {
         // Frames as fast as they come, but while a request is in flight each frame waits for
@@ -120,9 +238,16 @@ int main(int argc, char** argv) {
     }
     if (brix::ZelLog* log = brix::ZelLog::GetInstance()) logFile = log->FilePath();
     if (app.quitRequested()) exitCode = d.quitCode;
+    if (exitCode == kExitOk && !started) {
+      exitCode = kExitNotStarted;
+      Say("the game never started: the run ended on the start scene (see the log file for why)");
+    } else if (exitCode == kExitOk && failedHost) {
+      exitCode = kExitMainFailed;
+    }
     engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount,
                        engine::time().time);
   }
+  engine::Log::FlushConsole();
   if (!logFile.empty()) std::printf("log file: %s\n", logFile.c_str());
   return exitCode;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The engine's log. Every message goes to the threaded handlers on the thread that logs it; a
 // message logged on the main thread also goes to the main-thread handlers. A console sink writes
-// to standard error unless switched off.
+// to standard error unless switched off; it shows the levels asked for and shows an error text
+// (with its stack trace) once, counting its repeats instead of printing them.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +50,14 @@ class Log {
 
   static void SetConsole(bool on);
   static bool Console();
+  // The least severe level the console shows: Error (errors, assertions, exceptions), Warning
+  // (those and warnings) or Info (everything, the default). Handlers still get every message.
+  static void SetConsoleLevel(LogLevel least);
+  // Where the console writes; null restores standard error.
+  static void SetConsoleStream(std::FILE* stream);
+  // Prints "repeated N times" for every error text held back since it was first shown and
+  // forgets what was shown.
+  static void FlushConsole();
 
   // The thread that counts as the main thread; the app sets it when it starts.
   static void SetMainThread();

@@ -130,6 +130,26 @@ for i = #searchers, 3, -1 do searchers[i] = nil end
 )lua";
 
 void HardenEnvironment(luab::State& lua) { lua.Run(kHardening, "=host"); }
+
+// print goes where every other message goes: the console and the log file, not standard output.
+int LogPrint(lua_State* L) {
+  std::string line;
+  const int n = lua_gettop(L);
+  for (int i = 1; i <= n; ++i) {
+    size_t len = 0;
+    const char* s = luaL_tolstring(L, i, &len);
+    if (i > 1) line += '\t';
+    line.append(s, len);
+    lua_pop(L, 1);
+  }
+  engine::Log::Info(line);
+  return 0;
+}
+
+void RoutePrintToLog(luab::State& lua) {
+  lua_pushcfunction(lua.L(), &LogPrint);
+  lua_setglobal(lua.L(), "print");
+}
 }  // namespace
 
 void BrixLuaEngine::StartLuaEngine() {
@@ -139,7 +159,8 @@ void BrixLuaEngine::StartLuaEngine() {
   InstallScriptExports(*_lua);
   _lua->SetModuleLoader(&BrixLuaEngine::CustomLuaLoader);
   HardenEnvironment(*_lua);
-  DoStringWithException(BrixResMgr::Inst()->LoadLuaCode("Main"), "Main");
+  RoutePrintToLog(*_lua);
+  _mainFailed = !DoStringWithException(BrixResMgr::Inst()->LoadLuaCode("Main"), "Main");
   _lastGCTime = engine::time().realtimeSinceStartup;
   double gc = 0;
   try {

@@ -53,6 +53,8 @@ class BrixLuaEngine : public engine::Behaviour {
   luab::State* lua() const { return _lua.get(); }
   float gcTime() const { return _gcTime; }
   double lastGCTime() const { return _lastGCTime; }
+  // True when the last start's entry chunk was missing or failed; the host runs on regardless.
+  bool mainFailed() const { return _mainFailed; }
 
  protected:
   void OnFirstFrame() override;
@@ -70,6 +72,7 @@ class BrixLuaEngine : public engine::Behaviour {
   luab::LuaFunction onMonoLateUpdate;
   double _lastGCTime = 0;
   float _gcTime = 10;
+  bool _mainFailed = false;
   float total = 0, used = 0, unused = 0, heap = 0, heap_used = 0, lua_ = 0;
 };
 

@@ -163,8 +163,9 @@ engine::Task BrixVersionManager::CopyOutBundles(PackageReader& reader, bool andr
   const auto list = package.bundles ? *package.bundles : std::vector<VersionBundleInfo>{};
   const size_t n = list.size();
   for (size_t i = 0; i < n && !hasError; ++i) {
-    UpdateUIState(android ? engine::Format(Text("state_uncompress_progress"), n, i + 1)
-                          : engine::Format(Text("state_uncompress_progress"), i + 1, n));
+    // The count first, as Android has it, on every platform: one shipped text ("{1}/{0}") then
+    // reads right on both.
+    UpdateUIState(engine::Format(Text("state_uncompress_progress"), n, i + 1));
     const auto name = content::VersionFilePath::Parse(list[i].bundle_name.value_or(""));
     const std::string source = engine::Format("{0}/{1}", d.StreamingPath(), list[i].bundle_name.value_or(""));
     bool ok = false;

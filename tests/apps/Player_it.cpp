@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -256,6 +257,130 @@ TEST_F(Player, HostileContentEndsInAClearErrorNotACrash) {
   RunResult ls = Exec(Quote(kTool) + " ls " + Quote(root + "/bundleindex"));
   EXPECT_EQ(ls.code, 1);
   EXPECT_TRUE(Has(ls.out, "entry 'bundle.json' gives its size as 2147483648 bytes")) << ls.out;
+}
+
+TEST_F(Player, EachFatalStartUpFaultGivesOneLineNamingTheFileAndItsOwnStatus) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& package)> change;
+    std::string args;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"no app configuration",
+       [](const std::string& p) { fs::remove(p + "/Resources/AndroidAppConfig.json"); },
+       "",
+       4,
+       {"Resources/AndroidAppConfig.json' is missing", "brix-bundle new"}},
+      {"a platform without one", [](const std::string&) {}, "--platform linux", 4, {"--platform android"}},
+      {"app configuration not JSON",
+       [](const std::string& p) { engine::WriteFileAtomic(p + "/Resources/AndroidAppConfig.json", "{oops"); },
+       "",
+       5,
+       {"Resources/AndroidAppConfig.json' is not a valid app configuration"}},
+      {"a key of the wrong type",
+       [](const std::string& p) {
+         engine::WriteFileAtomic(p + "/Resources/iOSAppConfig.json", R"({"NativePrivacy": "yes"})");
+       },
+       "--platform iphone",
+       5,
+       {"iOSAppConfig.json", "NativePrivacy"}},
+      {"no Game scene",
+       [](const std::string& p) { fs::remove(p + "/Resources/scenes/Game.scene.json"); },
+       "",
+       6,
+       {"Resources/scenes/Game.scene.json' is missing", "BrixLuaEngine"}},
+      {"a Lua error in Main",
+       [](const std::string& p) {
+         // The package's lua bundle, rebuilt from a source whose Main fails at once.
+         const std::string src = p + "-src";
+         fs::copy(kDemoSource, src, fs::copy_options::recursive);
+         engine::WriteFileAtomic(src + "/LuaScripts/Main.lua", "local x = nil\nprint(x.y)\n");
+         ASSERT_EQ(Exec(Quote(kTool) + " build " + Quote(src) + " " + Quote(src + "-out")).code, 0);
+         fs::remove_all(p + "/data");
+         fs::copy(src + "-out/data", p + "/data", fs::copy_options::recursive);
+       },
+       "",
+       7,
+       {"LuaScripts/Main.lua failed", "Main:2: attempt to index a nil value"}},
+      {"an update box nobody answers",
+       [](const std::string& p) {
+         // Remote updates on, and no server: the network error's retry box waits for a press.
+         Replace(p + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
+                 "\"FORCE_IGNORE_UPDATE\": false");
+         Replace(p + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", "http://127.0.0.1:1");
+       },
+       "",
+       8,
+       {"the game never started"}},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root + "/package");
+    fs::remove_all(data);
+    std::string package = CopyPackage();
+    c.change(package);
+    RunResult r = Exec(Quote(kPlayer) + " --package " + Quote(package) + " --data " + Quote(data) +
+                       " --frames 120 --fast --log-level error " + c.args);
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
+    for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.name << ": " << s << "\n" << r.out;
+  }
+}
+
+TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
+  const std::string game = root + "/mygame";
+  RunResult made = Exec(Quote(kTool) + " new " + Quote(game));
+  ASSERT_EQ(made.code, 0) << made.out;
+  // A source folder as --package: built into the cache, installed, run.
+  RunResult r = Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
+                     Quote(game) + " --data " + Quote(data) + " --frames 120 --fast --headless");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.log, "brix-player: scene Game")) << r.log;
+  EXPECT_TRUE(Has(r.log, "the game is running; taps so far: 0")) << r.log;  // Lua's print reaches the log
+  EXPECT_FALSE(Has(r.log, "Exception")) << r.log;
+  EXPECT_FALSE(Has(r.out, "[Error]")) << r.out;
+  EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
+}
+
+TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  auto run = [&] {
+    return Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
+                Quote(game) + " --data " + Quote(data) + " --frames 60 --fast --headless");
+  };
+  ASSERT_EQ(run().code, 0);
+  Replace(game + "/LuaScripts/Main.lua", "the game is running", "the edited game is running");
+  RunResult second = run();  // "version" still says 1.0.0
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_TRUE(Has(second.log, "the edited game is running")) << second.log;
+}
+
+TEST_F(Player, PngAtWritesTheNumberedFramesOnly) {
+  const std::string png = root + "/shot.png";
+  RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 5 --fast --quiet --png " +
+                     Quote(png) + " --png-at 2,4");
+  ASSERT_EQ(r.code, 8) << r.out;  // five frames end before the game starts
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(root))
+    if (e.path().extension() == ".png") files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"shot-2.png", "shot-4.png"}));
+}
+
+TEST_F(Player, TheConsoleShowsTheLevelAskedForAndTheLogFileKeepsEverything) {
+  RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 240 --fast --log-level warning");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(Has(r.out, "[Log]")) << r.out;
+  EXPECT_FALSE(Has(r.out, "\n\n")) << r.out;
+  EXPECT_TRUE(Has(r.log, "brix-player: scene Game"));
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --log-level loud").code, 2);
+}
+
+TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
+  RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kPlayer) + " --data " + Quote(data) +
+                     " --frames 2 --fast --window");
+  EXPECT_EQ(r.code, 10) << r.out;
+  EXPECT_TRUE(Has(r.out, "no display found")) << r.out;
 }
 
 }  // namespace

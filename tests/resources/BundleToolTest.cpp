@@ -42,6 +42,13 @@ class BundleToolTest : public ::testing::Test {
          R"({"version": "2.0.1", "asset_date": "d", "askForUpdate": true, "bundles": )" + bundles + "}");
   }
   std::string Src() { return (dir / "src").string(); }
+  // The smallest complete game, as `brix-bundle new` writes it, for a test to break.
+  void NewGame() { ASSERT_EQ(Tool("new " + Src()).code, 0); }
+  void Edit(const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = engine::ReadFileText((dir / "src" / name).string());
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    File(name, text.replace(text.find(from), from.size(), to));
+  }
   std::string Out() { return (dir / "out").string(); }
   fs::path dir;
 };
@@ -75,6 +82,8 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
     const char* name;
     std::function<void()> make;
     std::vector<std::string> mentions;
+    int code = 1;
+    std::string options = "";
   } cases[] = {
       {"colon",
        [&] { Content(R"([{"name": "a", "assets": ["**"]}])"), File("Texts/a:b.txt", "x"); },
@@ -89,7 +98,7 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
          Content(R"([{"name": "a", "assets": ["UI/*"]}])"),
              File("UI/Bad.template.json", R"({"components": [{"type": "Nope"}]})");
        },
-       {"UI/Bad.template.json", "'Nope'"}},
+       {"UI/Bad.template.json", "'Nope'", "the component kinds are: ", "TextLabel"}},
       {"missing reference",
        [&] {
          Content(R"([{"name": "a", "assets": ["UI/*"]}])"),
@@ -115,12 +124,65 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
       {"not a png",
        [&] { Content(R"([{"name": "a", "assets": ["I/*"]}])"), File("I/x.png", "nope"); },
        {"I/x.png", "PNG"}},
+      {"Lua syntax",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["L/*"]}])"), File("L/Main.lua", "local a = 1\nlocal = 2\n");
+       },
+       {"L/Main.lua:2:", "fix the Lua syntax"}},
+      {"a pattern matching nothing",
+       [&] { Content(R"([{"name": "a", "assets": ["T/*", "Tx/*"]}])"), File("T/x.txt", "x"); },
+       {"content.json", "\"Tx/*\"", "'a'", "matches no file"}},
+      {"a version that is no number",
+       [&] {
+         File("content.json", R"({"version": "1.0-beta", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
+         File("T/x.txt", "x");
+       },
+       {"\"version\" is \"1.0-beta\"", "numbers separated by dots"}},
+      {"a key of the wrong type",
+       [&] { File("content.json", R"({"version": "1", "askForUpdate": "yes", "bundles": []})"); },
+       {"content.json", "\"askForUpdate\" is string", "true or false"}},
+      {"a bundle without assets",
+       [&] { File("content.json", R"({"version": "1", "bundles": [{"name": "a"}]})"); },
+       {"\"bundles[0].assets\" is missing"}},
+      {"no game scene",
+       [&] { NewGame(), fs::remove(dir / "src/Resources/scenes/Game.scene.json"); },
+       {"Resources/scenes/Game.scene.json' is missing", "BrixLuaEngine", "brix-bundle new"}},
+      {"no start scene",
+       [&] { NewGame(), fs::remove(dir / "src/Resources/scenes/Start.scene.json"); },
+       {"Resources/scenes/Start.scene.json' is missing"}},
+      {"no app configuration of a platform built for",
+       [&] { NewGame(), fs::remove(dir / "src/Resources/iOSAppConfig.json"); },
+       {"Resources/iOSAppConfig.json' is missing"},
+       1,
+       " --platform Android,iOS"},
+      {"app configuration not JSON",
+       [&] { NewGame(), File("Resources/AndroidAppConfig.json", "{\"VERSION\": "); },
+       {"Resources/AndroidAppConfig.json"}},
+      {"app configuration key of the wrong type",
+       [&] {
+         NewGame(),
+             Edit("Resources/AndroidAppConfig.json", "\"NativePrivacy\": false", "\"NativePrivacy\": \"no\"");
+       },
+       {"Resources/AndroidAppConfig.json", "NativePrivacy"}},
+      {"no static configuration",
+       [&] { NewGame(), fs::remove(dir / "src/Resources/BrixConfigs/BrixStaticConfig.json"); },
+       {"Resources/BrixConfigs/BrixStaticConfig.json' is missing"}},
+      {"static configuration malformed in the bundles",
+       [&] { NewGame(), File("BrixConfigs/BrixStaticConfig.json", R"({"languages": [10]})"); },
+       {"BrixConfigs/BrixStaticConfig.json", "languages"}},
+      {"a bad asset in a built-in scene",
+       [&] {
+         NewGame(), Edit("Resources/scenes/Game.scene.json", R"({"type": "Canvas"})",
+                         R"({"type": "Image", "sprite": {"asset": "Images/None"}})");
+       },
+       {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
+      {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir);
     c.make();
-    auto r = Tool("build " + Src() + " " + Out());
-    EXPECT_EQ(r.code, 1) << c.name;
+    auto r = Tool("build " + Src() + " " + Out() + c.options);
+    EXPECT_EQ(r.code, c.code) << c.name << ": " << r.output;
     for (const auto& m : c.mentions)
       EXPECT_NE(r.output.find(m), std::string::npos) << c.name << ": " << r.output;
     EXPECT_FALSE(fs::exists(Out() + "/data/Bundles/version.json")) << c.name;
@@ -161,8 +223,31 @@ TEST_F(BundleToolTest, PublishWritesTheServerLayoutAndChecksEveryFile) {
   EXPECT_FALSE(fs::exists(dir / "www2" / "demo" / "Android" / "version.json"));
 }
 
+TEST_F(BundleToolTest, TheNewGameBuildsForBothPlatformsAndARebuildDropsRemovedResources) {
+  NewGame();
+  File("Resources/Old.txt", "stale");
+  ASSERT_EQ(Tool("build " + Src() + " " + Out() + " --platform Android,iOS").code, 0);
+  EXPECT_TRUE(fs::exists(Out() + "/Resources/Old.txt"));
+  fs::remove(dir / "src/Resources/Old.txt");
+  auto r = Tool("build " + Src() + " " + Out() + " --platform Android,iOS");
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_FALSE(fs::exists(Out() + "/Resources/Old.txt"));
+  EXPECT_TRUE(fs::exists(Out() + "/Resources/scenes/Game.scene.json"));
+  std::vector<std::string> names;
+  const auto version = nlohmann::json::parse(engine::ReadFileText(Out() + "/data/Bundles/version.json"));
+  for (const auto& b : version["bundles"]) names.push_back(b["bundle_name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"Bundles/ui", "Bundles/lua", "Bundles/config",
+                                             "Bundles/bundleindex", "Bundles/Android", "Bundles/iOS"}));
+}
+
 TEST_F(BundleToolTest, EveryCommandHasHelp) {
-  for (const char* c : {"--help", "build --help", "ls --help", "publish --help"}) {
+  auto version = Tool("--version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.output.rfind("brix-bundle ", 0), 0u) << version.output;
+  auto bad = Tool("--frobnicate");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.output.find("unknown option '--frobnicate'"), std::string::npos) << bad.output;
+  for (const char* c : {"--help", "new --help", "build --help", "ls --help", "publish --help"}) {
     auto r = Tool(c);
     EXPECT_EQ(r.code, 0) << c;
     EXPECT_NE(r.output.find("usage"), std::string::npos) << c;

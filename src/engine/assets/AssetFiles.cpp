@@ -30,6 +30,7 @@ constexpr struct {
     {".png", AssetKind::Sprite},
     {".ttf", AssetKind::Font},
     {".otf", AssetKind::Font},
+    {".ttc", AssetKind::Font},  // a collection: the first face is used
     {".wav", AssetKind::SoundClip},
     {".ogg", AssetKind::SoundClip},
 };

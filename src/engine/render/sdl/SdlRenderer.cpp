@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -280,11 +281,21 @@ SdlRenderer::SdlRenderer(Options options) : impl_(std::make_unique<Impl>()) {
   m.width = std::max(device().screenWidth, 1);
   m.height = std::max(device().screenHeight, 1);
   if (m.options.window) {
-    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                m.width, m.height, SDL_WINDOW_SHOWN);
+    // A phone's screen is taller than most monitors: the window shrinks to fit the display and
+    // the renderer scales the game's screen into it (pointer positions are scaled back).
+    float scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+      scale = std::min({1.f, 0.95f * static_cast<float>(usable.w) / static_cast<float>(m.width),
+                        0.95f * static_cast<float>(usable.h) / static_cast<float>(m.height)});
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.width) * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(m.height) * scale)));
+    m.window = SDL_CreateWindow(m.options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_SHOWN);
     if (!m.window) throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+    if (m.renderer) SDL_RenderSetLogicalSize(m.renderer, m.width, m.height);
   } else {
     m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.width, m.height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!m.surface) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
@@ -318,8 +329,31 @@ SdlRenderer::~SdlRenderer() {
   SDL_Quit();
 }
 
+std::string SdlRenderer::FindDisplay() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!(display && *display) && !(wayland && *wayland))
+    return "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
+  std::string why;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+  } else {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (SDL_GetNumVideoDisplays() < 1 ||
+        (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)))
+      why = "no video display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (why.empty()) return {};
+  return "no display found (" + why + ")";
+}
+
+void SdlRenderer::SetPngPath(std::string path) { impl_->options.pngPath = std::move(path); }
+
 void SdlRenderer::Render() {
   Impl& m = *impl_;
+  if (!m.window && m.options.pngPath.empty()) return;  // nobody would see this frame
   Camera* main = Camera::Main();
   SDL_Color bg = ToSdl(main ? main->backgroundColor : Color::Black());
   SDL_RenderSetClipRect(m.renderer, nullptr);
@@ -332,12 +366,22 @@ void SdlRenderer::Render() {
     SDL_Surface* shot = m.surface;
     SDL_Surface* read = nullptr;
     if (!shot) {
-      read = SDL_CreateRGBSurfaceWithFormat(0, m.width, m.height, 32, SDL_PIXELFORMAT_RGBA32);
+      int w = m.width, h = m.height;
+      SDL_GetRendererOutputSize(m.renderer, &w, &h);
+      read = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
       if (read) SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, read->pixels, read->pitch);
       shot = read;
     }
-    if (shot && IMG_SavePNG(shot, m.options.pngPath.c_str()) != 0)
-      Log::ErrorF("cannot write the frame to {0}: {1}", m.options.pngPath, IMG_GetError());
+    // Written beside the file and renamed over it, so a reader never sees half a picture.
+    const std::string& path = m.options.pngPath;
+    const std::string tmp = path + ".part.png";
+    if (shot && IMG_SavePNG(shot, tmp.c_str()) != 0) {
+      Log::ErrorF("cannot write the frame to {0}: {1}", path, IMG_GetError());
+    } else if (shot) {
+      std::error_code ec;
+      std::filesystem::rename(tmp, path, ec);
+      if (ec) Log::ErrorF("cannot write the frame to {0}: {1}", path, ec.message());
+    }
     if (read) SDL_FreeSurface(read);
   }
   if (m.window) SDL_RenderPresent(m.renderer);
