@@ -23,6 +23,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/sdl/SdlText.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -71,12 +72,7 @@ struct SdlRenderer::Impl {
     SDL_Texture* texture;
   };
   std::map<const Texture*, CachedTexture> textures;
-  struct CachedFont {
-    Ref<Font> owner;  // null for the fallback font
-    TTF_Font* font;
-  };
-  std::map<std::pair<const Font*, int>, CachedFont> fonts;
-  std::string fallbackBytes;
+  std::unique_ptr<SdlText> text;
   bool closed = false;
 
   SDL_Texture* TextureFor(const Texture& t) {
@@ -95,23 +91,6 @@ struct SdlRenderer::Impl {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     textures[&t] = {Ref<Texture>(const_cast<Texture*>(&t)), tex};
     return tex;
-  }
-
-  TTF_Font* FontFor(const Font* f, int px) {
-    px = std::clamp(px, 1, 512);
-    auto key = std::make_pair(f, px);
-    auto it = fonts.find(key);
-    if (it != fonts.end() && (!f || it->second.owner)) return it->second.font;
-    if (it != fonts.end()) {
-      TTF_CloseFont(it->second.font);
-      fonts.erase(it);
-    }
-    const std::string& bytes = f ? f->bytes() : fallbackBytes;
-    if (bytes.empty()) return nullptr;
-    TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, px);
-    if (!font) return nullptr;
-    fonts[key] = {Ref<Font>(const_cast<Font*>(f)), font};
-    return font;
   }
 
   SDL_FPoint ToScreen(Vector3 world, const Camera* cam) const {
@@ -163,30 +142,23 @@ struct SdlRenderer::Impl {
     Quad(c, cam, tex, uv.x, 1 - uv.yMax(), uv.xMax(), 1 - uv.y, im->DrawColor());
   }
 
-  void DrawText(const std::string& text, const Font* font, float size, Alignment align, Color color,
-                LayoutRect* r, const Camera* cam) {
-    if (text.empty()) return;
+  void DrawText(const std::string& str, bool rich, bool wrap, float lineSpacing, const Font* font, float size,
+                Alignment align, Color color, LayoutRect* r, const Camera* cam) {
+    if (str.empty()) return;
     float unit = std::fabs(r->lossyScale().y);
     if (cam)
       unit =
           std::fabs(ToScreen(r->TransformPoint({0, 1, 0}), cam).y - ToScreen(r->TransformPoint({}), cam).y);
     if (unit <= 0) return;
-    TTF_Font* f = FontFor(font, static_cast<int>(std::lround(size * unit)));
-    if (!f) return;
     Rect rect = r->rect();
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), {255, 255, 255, 255},
-                                                    static_cast<Uint32>(std::max(rect.width * unit, 1.f)));
-    if (!s) return;
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, s);
-    float w = static_cast<float>(s->w) / unit, h = static_cast<float>(s->h) / unit;
-    SDL_FreeSurface(s);
-    if (!tex) return;
     Vector2 a = AlignmentFraction(align);
+    SdlText::Laid laid = text->Layout(str, rich, font, size, color, unit, rect.width, wrap, a.x, lineSpacing);
+    if (!laid.texture) return;
+    float w = static_cast<float>(laid.width) / unit, h = static_cast<float>(laid.height) / unit;
     float x0 = rect.x + (rect.width - w) * a.x, y0 = rect.y + (rect.height - h) * a.y;
     Vector3 c[4] = {r->TransformPoint({x0, y0, 0}), r->TransformPoint({x0, y0 + h, 0}),
                     r->TransformPoint({x0 + w, y0 + h, 0}), r->TransformPoint({x0 + w, y0, 0})};
-    Quad(c, cam, tex, 0, 0, 1, 1, color);
-    SDL_DestroyTexture(tex);
+    Quad(c, cam, laid.texture, 0, 0, 1, 1, Color::White());
   }
 
   SDL_Rect ScreenBounds(LayoutRect* r, const Camera* cam) const {
@@ -227,10 +199,11 @@ struct SdlRenderer::Impl {
         else if (auto* raw = dynamic_cast<RawImage*>(g))
           DrawRaw(raw, r, cam);
         else if (auto* t = dynamic_cast<TextLabel*>(g))
-          DrawText(t->text, t->font.get(), static_cast<float>(t->fontSize), t->alignment, t->DrawColor(), r,
-                   cam);
+          DrawText(t->text, t->richText, true, t->lineSpacing, t->font.get(), static_cast<float>(t->fontSize),
+                   t->alignment, t->DrawColor(), r, cam);
         else if (auto* rt = dynamic_cast<RichTextLabel*>(g))
-          DrawText(rt->text, rt->font.get(), rt->fontSize, rt->alignment, rt->DrawColor(), r, cam);
+          DrawText(rt->text, true, rt->wordWrapping, 1, rt->font.get(), rt->fontSize, rt->alignment,
+                   rt->DrawColor(), r, cam);
       }
     }
     for (const auto& ch : o->children()) DrawTree(ch.get(), cam, childClip);
@@ -305,21 +278,15 @@ SdlRenderer::SdlRenderer(Options options) : impl_(std::make_unique<Impl>()) {
   SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
   std::string fallback = m.options.fallbackFont;
   if (fallback.empty()) fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  std::error_code ec;
-  if (std::filesystem::exists(fallback, ec)) {
-    if (SDL_RWops* rw = SDL_RWFromFile(fallback.c_str(), "rb")) {
-      Sint64 n = SDL_RWsize(rw);
-      m.fallbackBytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-      if (n > 0) SDL_RWread(rw, m.fallbackBytes.data(), 1, static_cast<size_t>(n));
-      SDL_RWclose(rw);
-    }
-  }
+  std::string cjk = m.options.cjkFont;
+  if (cjk.empty()) cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  m.text = std::make_unique<SdlText>(m.renderer, fallback, cjk);
 }
 
 SdlRenderer::~SdlRenderer() {
   Impl& m = *impl_;
   for (auto& [k, t] : m.textures) SDL_DestroyTexture(t.texture);
-  for (auto& [k, f] : m.fonts) TTF_CloseFont(f.font);
+  m.text.reset();
   if (m.renderer) SDL_DestroyRenderer(m.renderer);
   if (m.surface) SDL_FreeSurface(m.surface);
   if (m.window) SDL_DestroyWindow(m.window);
@@ -362,6 +329,7 @@ void SdlRenderer::Render() {
   m.DrawSprites();
   for (Canvas* c : Canvas::RootsInDrawOrder()) m.DrawTree(c->sceneObject(), c->eventCamera(), nullptr);
   SDL_RenderSetClipRect(m.renderer, nullptr);
+  m.text->EndFrame();
   if (!m.options.pngPath.empty()) {
     SDL_Surface* shot = m.surface;
     SDL_Surface* read = nullptr;
