@@ -3,11 +3,15 @@
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "bundle/Tool.h"
+#include "engine/App.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "engine/bundle/Bundle.h"
 #include "resources/BrixResMgr.h"
 #include "script/BrixLuaEngine.h"
@@ -29,6 +33,19 @@ std::map<std::string, std::string> Bundles(const std::string& versionFile) {
       out[b.at("bundle_name").get<std::string>()] = b.at("md5").get<std::string>();
   } catch (const std::exception&) {
     out.clear();
+  }
+  return out;
+}
+
+// The names of the objects a scene file puts at the top of its scene.
+std::set<std::string> SceneFileRoots(const std::string& package, const std::string& scene) {
+  std::set<std::string> out;
+  try {
+    auto j =
+        nlohmann::json::parse(engine::ReadFileText(package + "/Resources/scenes/" + scene + ".scene.json"));
+    for (const auto& o : j.at("objects"))
+      if (o.contains("name") && o["name"].is_string()) out.insert(o["name"].get<std::string>());
+  } catch (const std::exception&) {
   }
   return out;
 }
@@ -102,6 +119,16 @@ bool DevContent::Poll(const std::string& data) {
 
   brix::BrixLuaEngine* lua = brix::BrixLuaEngine::Inst();
   if (lua) lua->Release();
+  // What the scripts put at the top of the scene (their screens) goes with them, so the entry
+  // chunk finds the scene as the scene file made it; the scene file's own objects stay.
+  if (engine::App* app = engine::App::Get()) {
+    const auto keep = SceneFileRoots(package_, app->activeScene().name());
+    std::vector<engine::Ref<engine::SceneObject>> drop;
+    for (const auto& root : app->activeScene().roots())
+      if (!keep.count(root->name())) drop.emplace_back(root.get());
+    for (auto& o : drop)
+      if (o) app->DestroyImmediate(o.get());
+  }
   // Assets already handed to the scene stay usable; the next loads read the new bundles.
   engine::Bundle::UnloadAllBundles(false);
   if (brix::BrixResMgr* res = brix::BrixResMgr::GetInstance(); res && res->IsInited()) {

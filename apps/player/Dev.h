@@ -3,7 +3,8 @@
 // package folder with the content tool's build, makes the start install that content whenever it
 // differs from what the data folder holds (by the bundles' MD5, whatever the version says), and
 // while the game runs rebuilds on every change of a source file, installs the new bundles and
-// restarts the script host on them; the scene stays as it is.
+// restarts the script host on them. The scene file's objects stay as they are; what the scripts
+// added at the top of the scene (their screens) goes, and the entry chunk makes it again.
 #include <cstdint>
 #include <filesystem>
 #include <map>

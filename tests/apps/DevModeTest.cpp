@@ -53,6 +53,9 @@ TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGame
   EXPECT_EQ(Marker(), "second, edited");
   EXPECT_EQ(app.activeScene().name(), "Game");
   EXPECT_TRUE(kept);  // the scene was not loaded again
+  int screens = 0;
+  for (const auto& r : app.activeScene().roots()) screens += r->name() == "Main";
+  EXPECT_EQ(screens, 1) << "the screen the first Main opened went with it";
 
   engine::WriteFileAtomic(main, original + "marker = \n");
   EXPECT_FALSE(dev.Poll(app.dataPath()));  // does not build: the running scripts stay
