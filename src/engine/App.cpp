@@ -250,7 +250,7 @@ void App::DestroyImmediate(Object* o) {
 void App::RegisterScene(const std::string& name, SceneBuilder builder) {
   builders_[name] = std::move(builder);
 }
-void App::SetSceneFileLoader(std::function<bool(const std::string&)> loader) {
+void App::SetSceneFileLoader(SceneFileLoader loader) {
   sceneFileLoader_ = std::move(loader);
 }
 
@@ -264,18 +264,23 @@ bool App::LoadScene(const std::string& name) {
 }
 
 void App::SwitchScene(const std::string& name) {
+  // The new scene is read before the old one goes: one that cannot be loaded leaves the screen
+  // as it was instead of empty.
+  SceneBuilder builder;
+  if (auto it = builders_.find(name); it != builders_.end())
+    builder = it->second;
+  else if (sceneFileLoader_)
+    builder = sceneFileLoader_(name);
+  if (!builder) {
+    Log::Error("Scene '" + name + "' couldn't be loaded; the scene '" + active_->name() + "' stays");
+    return;
+  }
   auto old = std::move(active_);
   auto roots = old->roots_;
   for (auto& r : roots) DestroyTree(r.get());
   active_ = std::make_unique<Scene>(name);
   old.reset();
-  auto it = builders_.find(name);
-  if (it != builders_.end()) {
-    auto builder = it->second;
-    Guard(builder);
-  } else if (!sceneFileLoader_ || !sceneFileLoader_(name)) {
-    Log::Error("Scene '" + name + "' couldn't be loaded");
-  }
+  Guard(builder);
 }
 
 void App::EndOfFrame() {

@@ -36,7 +36,10 @@ class App {
   // Scenes by name: a builder registered from code, else the scene-file loader.
   using SceneBuilder = std::function<void()>;
   void RegisterScene(const std::string& name, SceneBuilder builder);
-  void SetSceneFileLoader(std::function<bool(const std::string& name)> loader);
+  // The loader reads and checks a scene's file and returns what builds it, or null (after its
+  // message) when there is no such scene or it cannot be read; the active scene then stays.
+  using SceneFileLoader = std::function<SceneBuilder(const std::string& name)>;
+  void SetSceneFileLoader(SceneFileLoader loader);
   // Replaces the active scene at the end of this frame. Returns false (and logs) for an unknown name.
   bool LoadScene(const std::string& name);
 
@@ -104,7 +107,7 @@ class App {
   std::unique_ptr<Scene> active_;
   std::unique_ptr<Scene> persistent_;
   std::map<std::string, SceneBuilder> builders_;
-  std::function<bool(const std::string&)> sceneFileLoader_;
+  SceneFileLoader sceneFileLoader_;
   std::string pendingScene_;
 
   // Live behaviours in the order they became live, one list per hook; holes are compacted later.

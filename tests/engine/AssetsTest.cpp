@@ -105,6 +105,11 @@ TEST_F(AssetsTest, SceneFilesBuildTheirObjects) {
   app.Step();
   EXPECT_EQ(log.Count("'Nope'"), 1u);
   EXPECT_EQ(log.Count("Missing.scene.json"), 1u);
+  // Neither could be loaded: the scene on the screen stays, objects and all.
+  EXPECT_EQ(app.activeScene().name(), "Game");
+  ASSERT_EQ(app.activeScene().roots().size(), 2u);
+  EXPECT_EQ(app.activeScene().roots()[0]->GetComponent<Holder>()->seen, "hello");
+  EXPECT_EQ(log.Count("the scene 'Game' stays"), 2u);
 }
 
 TEST_F(AssetsTest, TemplatesResolveAssetsInTheirBundleThenDependenciesThenBuiltIns) {

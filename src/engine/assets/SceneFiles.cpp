@@ -11,30 +11,37 @@
 namespace engine {
 
 void SceneFiles::Install(App& app) {
-  app.SetSceneFileLoader([](const std::string& name) { return Load(name); });
+  app.SetSceneFileLoader([](const std::string& name) { return Prepare(name); });
 }
 
 bool SceneFiles::Load(const std::string& name) {
+  auto build = Prepare(name);
+  if (build) build();
+  return static_cast<bool>(build);
+}
+
+std::function<void()> SceneFiles::Prepare(const std::string& name) {
   const std::string file = device().ResourcesPath() + "/scenes/" + name + ".scene.json";
   // Scene names come from scripts: they may not lead out of the scenes folder.
   if (!IsSafeRelativePath(name) || !FileExists(file)) {
     Log::Error("scene file '" + file + "' does not exist");
-    return false;
+    return nullptr;
   }
   std::vector<std::shared_ptr<const ParsedTemplate>> roots;
   try {
     roots = ComponentRegistry::ParseScene(ReadFileText(file), "scenes/" + name);
   } catch (const std::exception& e) {
     Log::Error("scene file '" + file + "' cannot be read: " + e.what());
-    return false;
+    return nullptr;
   }
-  AssetResolver resolve = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
-    for (Bundle* b : Bundle::AllLoaded())
-      if (auto a = b->LoadAsset(path, kind)) return a;
-    return Resources::Load(path, kind);
+  return [roots = std::move(roots)] {
+    AssetResolver resolve = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
+      for (Bundle* b : Bundle::AllLoaded())
+        if (auto a = b->LoadAsset(path, kind)) return a;
+      return Resources::Load(path, kind);
+    };
+    for (const auto& r : roots) ComponentRegistry::Build(*r, resolve);
   };
-  for (const auto& r : roots) ComponentRegistry::Build(*r, resolve);
-  return true;
 }
 
 }  // namespace engine

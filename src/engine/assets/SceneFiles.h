@@ -3,6 +3,7 @@
 //   {"objects": [ <object as in a template>, ... ]}
 // whose objects become the roots of the new scene. Asset references lead to built-in resources
 // and to assets of loaded bundles.
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -16,6 +17,9 @@ class SceneFiles {
   // Builds the scene file's objects into the active scene; false (after an error message naming
   // the file) when there is no such file or it is not valid.
   static bool Load(const std::string& name);
+  // Reads and checks the scene file; what builds its objects into the active scene, or null
+  // (after the error message) when it cannot be loaded.
+  static std::function<void()> Prepare(const std::string& name);
 };
 
 }  // namespace engine
