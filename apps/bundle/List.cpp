@@ -14,7 +14,7 @@ int List(const std::vector<std::string>& args) {
                  "kind.\n";
     return 0;
   }
-  if (args.size() != 1) throw ToolError("expected one bundle file; see brix-bundle ls --help");
+  if (args.size() != 1) throw UsageError("expected one bundle file; see brix-bundle ls --help");
   std::string error;
   int id = engine::Log::AddThreadedHandler([&](const std::string& m, const std::string&, engine::LogLevel l) {
     if (l == engine::LogLevel::Error) error = m;

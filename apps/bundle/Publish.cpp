@@ -44,13 +44,13 @@ int Publish(const std::vector<std::string>& args) {
     } else if (args[i] == "--platform" && i + 1 < args.size()) {
       platform = args[++i];
     } else if (args[i].starts_with("--")) {
-      throw ToolError("unknown option '" + args[i] + "'\n" + kPublishHelp);
+      throw UsageError("unknown option '" + args[i] + "'\n" + kPublishHelp);
     } else {
       positional.push_back(args[i]);
     }
   }
   if (positional.size() != 2 || game.empty())
-    throw ToolError(std::string("expected OUT, ROOT and --game\n") + kPublishHelp);
+    throw UsageError(std::string("expected OUT, ROOT and --game\n") + kPublishHelp);
   if (platform != "Android" && platform != "iOS") throw ToolError("--platform must be Android or iOS");
   if (!engine::IsSafeFileName(game)) throw ToolError("the game id '" + game + "' cannot be a folder name");
   const fs::path out = positional[0], root = positional[1];

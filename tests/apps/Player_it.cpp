@@ -376,6 +376,13 @@ TEST_F(Player, TheConsoleShowsTheLevelAskedForAndTheLogFileKeepsEverything) {
   EXPECT_EQ(Exec(Quote(kPlayer) + " --log-level loud").code, 2);
 }
 
+TEST_F(Player, TheDemoRunsAsTheIphoneBuildToo) {
+  RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 240 --fast --quiet --platform iphone");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.log, "brix-player: scene Game")) << r.log;
+  EXPECT_TRUE(Has(r.log, "[demo] Main is running; content version 1.0.0")) << r.log;
+}
+
 TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
   RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kPlayer) + " --data " + Quote(data) +
                      " --frames 2 --fast --window");

@@ -147,10 +147,8 @@ TEST(UiSdlRender, DrawsImagesWithGroupAlphaAndMasks) {
   uitest::MakeImage(maskImage->sceneObject(), "Clipped", {0, 0}, {80, 80});
   app.Step();
 
-  SDL_Surface* loaded = IMG_Load(png.c_str());
-  ASSERT_TRUE(loaded) << IMG_GetError();
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
+  SDL_Surface* s = LoadRgba(png);
+  ASSERT_TRUE(s) << IMG_GetError();
   Pixel red = At(s, 20, 50), green50 = At(s, 180, 50), clipped = At(s, 100, 50), outside = At(s, 90, 85);
   EXPECT_EQ(red.r, 255);
   EXPECT_EQ(red.g, 0);
