@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   nginx-light curl
   fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth
   libspdlog-dev python3 python3-ahocorasick libhyperscan-dev love
 )
 
