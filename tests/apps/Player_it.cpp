@@ -341,6 +341,31 @@ TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
   EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
 }
 
+TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  Replace(game + "/LuaScripts/Main.lua", "function OnMonoUpdate()\nend",
+          "function OnMonoUpdate()\n  local missing\n  return missing + 1\nend");
+  RunResult r =
+      Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
+           " --data " + Quote(data) + " --frames 120 --fast --headless --log-level error");
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(r.out, "stack traceback"), 1u) << r.out;
+  EXPECT_EQ(count(r.out, "attempt to perform arithmetic on a nil value"), 4u)
+      << r.out;  // first, 10, 100, end
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\(repeated (\d+) times\))"))) << r.out;
+  const size_t repeats = std::stoul(m[1]);
+  EXPECT_GT(repeats, 100u);  // one a frame from the game's first frame on
+  EXPECT_EQ(count(r.log, "attempt to perform arithmetic on a nil value"),
+            repeats + 1);  // the log file has each
+}
+
 TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -377,7 +402,8 @@ TEST_F(Player, TheConsoleShowsTheLevelAskedForAndTheLogFileKeepsEverything) {
 }
 
 TEST_F(Player, TheDemoRunsAsTheIphoneBuildToo) {
-  RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 240 --fast --quiet --platform iphone");
+  RunResult r =
+      Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 240 --fast --quiet --platform iphone");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.log, "brix-player: scene Game")) << r.log;
   EXPECT_TRUE(Has(r.log, "[demo] Main is running; content version 1.0.0")) << r.log;
