@@ -43,10 +43,27 @@ const char* kUsage =
     "  --fps N           frames per second (default 60)\n"
     "  --fast            do not wait for the wall clock between frames\n"
     "  --quiet           no log lines on standard error (the log file still has them)\n"
+    "  --log-level L     the least severe log lines shown on standard error: error, warning or\n"
+    "                    info (default); the log file keeps every line\n"
     "  --window          draw the game in a window (mouse and touch become pointer input)\n"
+    "  --headless        no window, also in development mode\n"
     "  --png FILE        draw the game offscreen into FILE after every frame\n"
+    "  --png-at N[,M..]  only after frames N, M, ... (counted from 1), into FILE-N.png, FILE-M.png\n"
+    "                    (FILE from --png, default frame.png)\n"
     "  --version         print the version and exit\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "\n"
+    "Exit status:\n"
+    "   0  the run ended normally (or the game's own code when it quit by itself)\n"
+    "   2  a bad command line\n"
+    "   3  the package or the data folder cannot be used\n"
+    "   4  the package has no app configuration for the platform\n"
+    "   5  the app configuration is not valid\n"
+    "   6  the package has no scene \"Game\"\n"
+    "   7  LuaScripts/Main.lua is missing or failed (in development mode the run goes on)\n"
+    "   8  the game never started: the run ended on the start scene (an update message box, say)\n"
+    "   9  the content source folder does not build\n"
+    "  10  --window without a display\n";
 
 bool ParseInt(const char* s, long long& out) {
   char* end = nullptr;

@@ -323,6 +323,10 @@ TEST_F(Player, EachFatalStartUpFaultGivesOneLineNamingTheFileAndItsOwnStatus) {
                        " --frames 120 --fast --log-level error " + c.args);
     EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.out;
     for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.name << ": " << s << "\n" << r.out;
+    // --help says what each status means.
+    EXPECT_TRUE(std::regex_search(Exec(Quote(kPlayer) + " --help").out,
+                                  std::regex("\n +" + std::to_string(c.code) + "  \\S")))
+        << c.code;
   }
 }
 
