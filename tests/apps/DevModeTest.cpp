@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "bundle/Tool.h"
-#include "core/ShellComponents.h"
+#include "shell/ShellComponents.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/TestApp.h"
