@@ -18,9 +18,7 @@ void BadWordsDetection::Init(const std::vector<std::string>& badWords) {
   Tables().Init(words);
 }
 
-bool BadWordsDetection::IsExistBadWords(std::string_view text) {
-  return Tables().IsExistBadWords(Utf8ToUtf16(text));
-}
+bool BadWordsDetection::IsExistBadWords(std::string_view text) { return Tables().IsExistBadWordsUtf8(text); }
 
 std::string BadWordsDetection::Filter(std::string_view text, char16_t mask) {
   if (mask >= 0xD800 && mask <= 0xDFFF) {
@@ -28,7 +26,7 @@ std::string BadWordsDetection::Filter(std::string_view text, char16_t mask) {
                           int(mask));
     mask = u'*';
   }
-  return Utf16ToUtf8(Tables().Filter(Utf8ToUtf16(text), mask));
+  return Tables().FilterUtf8(text, mask);
 }
 
 }  // namespace brix

@@ -4,9 +4,9 @@
 //
 // Scripts pass UTF-8; matching and masking count UTF-16 code units, so a masked text has as
 // many code units as the input and every character that is not masked comes back as it was
-// (bytes that are not valid UTF-8 included). Letter case is ignored through the Unicode simple
-// lowercase mapping of each code unit, whatever the device language. The tables and the
-// matching steps are in BadWordList.
+// (bytes that are not valid UTF-8 included: each counts as two code units, see Utf16Text.h). Letter case is
+// ignored through the Unicode simple lowercase mapping of each code unit, whatever the device language. The
+// tables and the matching steps are in BadWordList.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,43 +1,9 @@
 #include "filter/Utf16Text.h"
 
-#include <cstdint>
-
 namespace brix {
 
-namespace {
-
-constexpr char16_t kEscapeBase = 0xDC00;  // + byte 0x80..0xFF
-
-// Length of the valid UTF-8 sequence at p (at most `left` bytes), 0 when it is not valid:
-// overlong forms, surrogates and values above U+10FFFF are refused.
-inline int SequenceLength(const uint8_t* p, size_t left, char32_t& cp) {
-  const uint8_t b0 = p[0];
-  auto cont = [&](size_t i) { return i < left && (p[i] & 0xC0) == 0x80; };
-  if (b0 < 0xC2) return 0;
-  if (b0 < 0xE0) {
-    if (!cont(1)) return 0;
-    cp = char32_t(b0 & 0x1F) << 6 | (p[1] & 0x3F);
-    return 2;
-  }
-  if (b0 < 0xF0) {
-    if (!cont(1) || !cont(2)) return 0;
-    cp = char32_t(b0 & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (b0 < 0xF5) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    cp = char32_t(b0 & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
-    if (cp < 0x10000 || cp > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
-
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out(utf8.size(), u'\0');  // never more code units than bytes
+  std::u16string out(utf8.size() * 2, u'\0');  // a stray byte takes two code units
   const auto* p = reinterpret_cast<const uint8_t*>(utf8.data());
   const size_t n = utf8.size();
   size_t i = 0, o = 0;
@@ -47,17 +13,18 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
       continue;
     }
     char32_t cp = 0;
-    const int len = SequenceLength(p + i, n - i, cp);
+    const int len = Utf8SequenceLength(p + i, n - i, cp);
     if (len == 0) {
-      out[o++] = char16_t(kEscapeBase + p[i++]);
+      out[o++] = kStrayByteLead;
+      out[o++] = char16_t(kStrayByteBase + p[i++]);
     } else if (cp < 0x10000) {
       out[o++] = char16_t(cp);
-      i += len;
+      i += size_t(len);
     } else {
       cp -= 0x10000;
       out[o++] = char16_t(0xD800 + (cp >> 10));
       out[o++] = char16_t(0xDC00 + (cp & 0x3FF));
-      i += len;
+      i += size_t(len);
     }
   }
   out.resize(o);
@@ -89,8 +56,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       *o++ = char(0x80 | ((cp >> 6) & 0x3F));
       *o++ = char(0x80 | (cp & 0x3F));
       ++i;
-    } else if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
-      *o++ = char(c - kEscapeBase);
+    } else if (c == kStrayByteLead && i + 1 < n && utf16[i + 1] >= kStrayByteBase + 0x80 &&
+               utf16[i + 1] <= kStrayByteBase + 0xFF) {
+      *o++ = char(utf16[++i] - kStrayByteBase);
     } else {
       put3(0xFFFD);
     }

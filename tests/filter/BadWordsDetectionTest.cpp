@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "filter/BadWordList.h"
 #include "filter/BadWordsDetection.h"
 #include "filter/CodeUnitCase.h"
+#include "filter/ReferenceFilter.h"
 #include "filter/Utf16Text.h"
 #include "filter/WordSet.h"
 #include "support/LogLines.h"
@@ -25,16 +27,23 @@ std::vector<std::u16string> ToUtf16(const Words& words) {
   return out;
 }
 
-// A word list of its own, with UTF-8 in and out for readable cases.
+// A word list of its own, with UTF-8 in and out for readable cases; the UTF-8 forms must answer
+// as the UTF-16 forms do.
 struct List {
   BadWordList list;
   explicit List(const Words& words) {
     if (!words.empty()) list.Init(ToUtf16(words));
   }
   std::string Filter(const std::string& text, char16_t mask = u'*') const {
-    return Utf16ToUtf8(list.Filter(Utf8ToUtf16(text), mask));
+    std::string filtered = Utf16ToUtf8(list.Filter(Utf8ToUtf16(text), mask));
+    EXPECT_EQ(list.FilterUtf8(text, mask), filtered) << text;
+    return filtered;
   }
-  bool Exists(const std::string& text) const { return list.IsExistBadWords(Utf8ToUtf16(text)); }
+  bool Exists(const std::string& text) const {
+    const bool exists = list.IsExistBadWords(Utf8ToUtf16(text));
+    EXPECT_EQ(list.IsExistBadWordsUtf8(text), exists) << text;
+    return exists;
+  }
 };
 
 }  // namespace
@@ -61,6 +70,11 @@ TEST(BadWordsDetection, MatchesIgnoringSymbolsAndCaseAndMasksShortestAtEveryStar
       {{"😀"}, "a😀b", "a**b", true},  // masking counts UTF-16 code units
       {{"坏蛋"}, "你是坏，蛋！坏 蛋", "你是*，*！* *", true},
       {{"坏蛋"}, "坏\u3000蛋", "坏\u3000蛋", false},  // the ideographic space is not skipped
+      // A word of one stray byte is that byte, not the second half of an astral character
+      // (💩 is F0 9F 92 A9); a masked stray byte counts two code units.
+      {{"\xA9"}, "💩", "💩", false},
+      {{"\xA9"}, "a\xA9💩", "a**💩", true},
+      {{"\xF0\x9F"}, "💩\xF0\x9F", "💩****", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -167,7 +181,8 @@ TEST(Utf16Text, RoundTripsAnyBytesAndCountsCodeUnits) {
       "", "abc", "ä中😀", "\xff\xfe", "\xed\xa0\x80", "\xe4\xb8", "\xc0\xaf", "a\xf4\x90\x80\x80z"};
   for (const std::string& s : cases) EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(s)), s);
   EXPECT_EQ(Utf8ToUtf16("ä中😀"), u"ä中😀");
-  EXPECT_EQ(Utf8ToUtf16("\xff"), std::u16string(1, char16_t(0xDCFF)));
+  EXPECT_EQ(Utf8ToUtf16("\xff"), (std::u16string{kStrayByteLead, char16_t(0xDCFF)}));
+  EXPECT_EQ(Utf8ToUtf16("💩"), u"\xD83D\xDCA9");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
 }
 
@@ -181,4 +196,87 @@ TEST(WordSet, KeepsEveryWordThroughGrowthAndRefusesOthers) {
   for (int i = 5000; i < 10000; ++i) ASSERT_FALSE(set.Contains(word(i))) << i;
   EXPECT_FALSE(set.Contains(u"w"));
   EXPECT_FALSE(WordSet().Contains(u"w1"));
+}
+
+namespace {
+
+// Texts and words from a few pieces that overlap often: letters in both cases, letters whose
+// lowercase form is shorter in UTF-8, ideographs, astral characters, stray bytes (one of them
+// the last byte of an astral character), skip symbols and white space.
+const char* const kPieces[] = {"a",
+                               "b",
+                               "c",
+                               "A",
+                               "B",
+                               "\xC3\xA4",
+                               "\xC3\x84",
+                               "\xE4\xB8\xAD",
+                               "文",
+                               "😀",
+                               "💩",
+                               "\xA9",
+                               "\xFF",
+                               "\xE4\xB8",
+                               "İ",
+                               "\xE2\x84\xAA",
+                               "-",
+                               " ",
+                               "\xEF\xBC\x8C",
+                               "α",
+                               "\t",
+                               "\xE3\x80\x80"};
+
+std::string Piece(std::mt19937& rng) { return kPieces[rng() % std::size(kPieces)]; }
+
+std::string Text(std::mt19937& rng, const Words& words, size_t pieces) {
+  std::string text;
+  for (size_t i = 0; i < pieces; ++i) {
+    if (rng() % 8 == 0)
+      text += words[rng() % words.size()];
+    else
+      text += Piece(rng);
+  }
+  return text;
+}
+
+}  // namespace
+
+// Generated word lists and texts, short ones and ones longer than the matcher's window, with a
+// word longer than 255 and one longer than that window.
+TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersOnGeneratedTexts) {
+  std::mt19937 rng(1729);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    Words first, second;
+    for (int i = 0; i < 40; ++i) {
+      std::string w;
+      for (size_t n = 1 + rng() % (round % 2 ? 6 : 3); n > 0; --n) w += Piece(rng);
+      (i % 3 ? first : second).push_back(w);
+    }
+    std::string longWord, longerWord;
+    for (int i = 0; i < 300; ++i) longWord += char('a' + rng() % 3);
+    // Distinct ideographs: only its own start can begin it.
+    for (char16_t c = 0x8000; c < 0x8000 + 9000; ++c) longerWord += Utf16ToUtf8(std::u16string(1, c));
+    first.push_back(longWord);
+    second.push_back(longerWord);
+
+    BadWordList list;
+    brixtest::ReferenceFilter reference;
+    for (const Words* words : {&first, &second}) {
+      list.Init(ToUtf16(*words));
+      reference.Init(ToUtf16(*words));
+    }
+    Words all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    for (int t = 0; t < 60; ++t) {
+      const std::string text = Text(rng, all, t < 56 ? rng() % 60 : 4000 + rng() % 4000);
+      SCOPED_TRACE(text.size() < 200 ? text : "long text");
+      const std::u16string units = Utf8ToUtf16(text);
+      const std::u16string expected = reference.Filter(units, u'#');
+      ASSERT_EQ(list.Filter(units, u'#'), expected);
+      ASSERT_EQ(list.FilterUtf8(text, u'#'), Utf16ToUtf8(expected));
+      ASSERT_EQ(list.IsExistBadWords(units), reference.IsExistBadWords(units));
+      ASSERT_EQ(list.IsExistBadWordsUtf8(text), reference.IsExistBadWords(units));
+    }
+  }
 }
