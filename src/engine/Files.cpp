@@ -1,14 +1,13 @@
 #include "engine/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -52,11 +51,35 @@ void FileFaults::Check(FileOp op, const std::string& path) {
 }
 
 std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IoError(Why("cannot open", path));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw IoError(Why("cannot open", path));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) errno = EISDIR;
+    const std::string why = Why("cannot read", path);
+    ::close(fd);
+    throw IoError(why);
+  }
+  // A regular file is read up to the size it had when opened; anything else (a pipe, a file
+  // that reports no size) to its end.
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  std::string out(sized ? static_cast<size_t>(st.st_size) : 4096, '\0');
+  size_t done = 0;
+  while (!sized || done < out.size()) {
+    if (done == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string why = Why("cannot read", path);
+      ::close(fd);
+      throw IoError(why);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  out.resize(done);
+  return out;
 }
 
 std::string ReadFileText(const std::string& path, uint64_t maxBytes) {

@@ -1,12 +1,17 @@
 #include "engine/bundle/Bundle.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -25,6 +30,15 @@ static std::mutex& ZipTimeMutex() {
   static std::mutex m;
   return m;
 }
+
+// libzip converts every entry's date twice per open (central directory and local header) with
+// mktime. With TZ unset the C library looks at its zone file again on every call; naming that
+// same file in TZ, once before any thread starts, gives the same local time and lets it keep
+// the rules it has read.
+[[maybe_unused]] static const bool kZoneNamed = [] {
+  if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+  return true;
+}();
 
 struct TocEntry {
   AssetKind kind = AssetKind::Any;
@@ -104,6 +118,29 @@ namespace {
 // seek and no system call, which is most of the price of a small asset.
 constexpr uintmax_t kInMemoryBundle = 4u << 20;
 
+// Reads the whole file into `bytes` when it is at most `limit` bytes long (one open, one size
+// query, one read); false when it is larger or cannot be read that way, for zip_open to try.
+bool ReadSmallFile(const std::string& path, uintmax_t limit, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool read = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= limit) {
+    bytes.assign(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    read = true;
+  }
+  ::close(fd);
+  return read;
+}
+
 std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
   auto data = std::make_shared<BundleData>();
   zip_error_t error;
@@ -113,11 +150,8 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
     zip_error_fini(&error);
     return AssetError(why);
   };
-  std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(path, ec);
   zip_t* z = nullptr;
-  const bool inMemory = !ec && size <= kInMemoryBundle;
-  if (inMemory) data->bytes = ReadFileText(path);
+  const bool inMemory = ReadSmallFile(path, kInMemoryBundle, data->bytes);
   std::unique_lock timeLock(ZipTimeMutex());
   if (inMemory) {
     zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
@@ -173,17 +207,30 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
   return data;
 }
 
-// The identity of a file for the refusal to load it twice.
+// The identity of a file for the refusal to load it twice: the same for every path that reaches
+// it, found with one system call (resolving the path takes several per folder). Size and time
+// stamp keep a new file that reuses a deleted one's inode from passing for it.
 std::string FileKey(const std::string& path) {
-  std::error_code ec;
-  auto p = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : p.string();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "path " + path;
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 struct Table {
   std::map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
+  std::unordered_map<std::string_view, Bundle*> byName;   // the same bundles by name
   std::map<std::string, std::weak_ptr<BundleRequest>> loading;
   AppScope scope;
+
+  void Add(const std::string& key, const std::shared_ptr<Bundle>& b) {
+    loaded[key] = b;
+    byName[b->name()] = b.get();
+  }
+  void Remove(std::map<std::string, std::shared_ptr<Bundle>>::iterator it) {
+    byName.erase(it->second->name());
+    loaded.erase(it);
+  }
 };
 Table& table() {
   static Table t;
@@ -191,6 +238,7 @@ Table& table() {
     // The app that loaded these has ended: its bundles and their objects go with it.
     auto old = std::move(t.loaded);
     t.loaded.clear();
+    t.byName.clear();
     t.loading.clear();
     for (auto& [key, b] : old) b->Unload(true);
   }
@@ -253,7 +301,7 @@ Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
     return nullptr;
   }
   auto b = std::make_shared<Bundle>(std::move(data), path, key);
-  table().loaded[key] = b;
+  table().Add(key, b);
   return Ref<Bundle>(b);
 }
 
@@ -291,7 +339,7 @@ void BundleRequest::Finish() {
     return;
   }
   auto b = std::make_shared<Bundle>(std::move(data_), path_, key_);
-  table().loaded[key_] = b;
+  table().Add(key_, b);
   bundle_ = Ref<Bundle>(b);
 }
 
@@ -308,9 +356,9 @@ Bundle* Bundle::FindLoadedFile(const std::string& path) {
 }
 
 Bundle* Bundle::FindLoaded(std::string_view name) {
-  for (const auto& [k, b] : table().loaded)
-    if (b->name() == name) return b.get();
-  return nullptr;
+  auto& byName = table().byName;
+  auto it = byName.find(name);
+  return it == byName.end() ? nullptr : it->second;
 }
 
 void Bundle::UnloadAllBundles(bool unloadAllLoadedObjects) {
@@ -387,12 +435,12 @@ void AssetRequest::Finish() {
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {
-  auto& loaded = table().loaded;
-  auto it = loaded.find(key_);
+  auto& t = table();
+  auto it = t.loaded.find(key_);
   std::shared_ptr<Bundle> self;  // keeps this alive until the end of the call
-  if (it != loaded.end() && it->second.get() == this) {
+  if (it != t.loaded.end() && it->second.get() == this) {
     self = it->second;
-    loaded.erase(it);
+    t.Remove(it);
   } else if (loaded_.empty()) {
     return;
   }
