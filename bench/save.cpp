@@ -7,14 +7,17 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/Files.h"
 #include "engine/TestApp.h"
+#include "save/BrixLocalSave.h"
 #include "save/SaveFileStore.h"
 
 namespace {
@@ -101,8 +104,24 @@ void BM_PlainWriteInMemory(benchmark::State& s) { PlainWrite(s, F().memoryPlainP
 void BM_StoreLoadOneKeyInMemory(benchmark::State& s) { StoreLoadOneKey(s, F().memoryStore); }
 void BM_PlainReadInMemory(benchmark::State& s) { PlainRead(s, F().memoryPlainPath); }
 
+// The frame that first reads a key after BrixLocalSave::Init: the password's stretching starts at
+// Init on a thread of its own, so after some frames of start-up (the argument, in ms, spent
+// outside the clock) the read finds the key ready; at 0 it waits for all of it.
+void BM_FirstKeyedAccessAfterInit(benchmark::State& state) {
+  Fixture& f = F();
+  for (auto _ : state) {
+    state.PauseTiming();
+    brix::BrixLocalSave::Init(true, "bench-password", f.store);
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(brix::BrixLocalSave::Load<std::string>("key-500"));
+  }
+  brix::BrixLocalSave::saveSettings.reset();
+}
+
 }  // namespace
 
+BENCHMARK(BM_FirstKeyedAccessAfterInit)->Arg(0)->Arg(500)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreSaveOneKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreLoadOneKey)->Unit(benchmark::kMicrosecond);

@@ -23,6 +23,7 @@ ROWS = [
     ("save one key (disk, fsync) vs plain write", "save", "BM_StoreSaveOneKey", "BM_PlainWrite", "time", None),
     ("save one key (memory) vs plain write", "save", "BM_StoreSaveOneKeyInMemory", "BM_PlainWriteInMemory", "time", None),
     ("load one key (memory) vs plain read", "save", "BM_StoreLoadOneKeyInMemory", "BM_PlainReadInMemory", "time", None),
+    ("first keyed read 500 ms after Init vs at once", "save", "BM_FirstKeyedAccessAfterInit/500/iterations:5", "BM_FirstKeyedAccessAfterInit/0/iterations:5", "time", None),
     ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),
     ("bad-word Filter 1 MiB vs pyahocorasick", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
     ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),

@@ -11,6 +11,9 @@ namespace brix {
 void BrixLocalSave::Init(bool /*encrypt*/, const std::string& key, const std::string& dataFile) {
   DATA_FILE = dataFile;
   saveSettings = std::make_shared<SaveSettings>(key, SaveEncryption::Aes);
+  // Stretching the password takes a long frame on a phone: it starts now, off the main thread,
+  // and the first keyed call waits for it only when it comes very soon.
+  saveSettings->DeriveAhead(PATH());
 }
 
 std::string BrixLocalSave::DataPath(const std::string& fileName) {

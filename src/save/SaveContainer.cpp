@@ -50,6 +50,14 @@ std::optional<SaveSettings::Salt> PeekSalt(std::string_view bytes) {
   return salt;
 }
 
+std::optional<std::pair<SaveSettings::Salt, uint32_t>> PeekKeyParameters(std::string_view bytes) {
+  auto salt = PeekSalt(bytes);
+  if (!salt) return std::nullopt;
+  const uint32_t iterations = ReadU32(bytes.data() + 5);
+  if (iterations == 0 || iterations > kMaxIterations) return std::nullopt;
+  return std::pair(*salt, iterations);
+}
+
 Opened Open(std::string_view bytes, const SaveSettings& settings, const std::string& path) {
   if (!LooksLikeContainer(bytes)) throw SaveError("'" + path + "' is not a save file");
   if (static_cast<uint8_t>(bytes[4]) != kVersion)
@@ -90,6 +98,8 @@ std::string Seal(std::string_view plain, const SaveSettings& settings,
   SaveSettings::Salt s;
   if (salt)
     s = *salt;
+  else if (auto fresh = settings.TakeFreshSalt())
+    s = *fresh;  // its key was derived ahead
   else
     Random(s.data(), s.size());
   std::memcpy(out.data() + kSaltAt, s.data(), s.size());

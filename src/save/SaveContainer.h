@@ -28,5 +28,7 @@ std::string Seal(std::string_view plain, const SaveSettings& settings,
 
 // The salt in a container's header, when `bytes` starts like one.
 std::optional<SaveSettings::Salt> PeekSalt(std::string_view bytes);
+// The salt and the iteration count in a container's header, when `bytes` starts like one.
+std::optional<std::pair<SaveSettings::Salt, uint32_t>> PeekKeyParameters(std::string_view bytes);
 
 }  // namespace brix::save_container

@@ -5,6 +5,7 @@
 #include "SaveTestSupport.h"
 #include "engine/TestApp.h"
 #include "save/BrixLocalSave.h"
+#include "save/SaveContainer.h"
 
 using brix::BrixLocalSave;
 using engine::LogLevel;
@@ -180,4 +181,26 @@ TEST_F(BrixLocalSaveTest, PersistentPathFilesArePlainBytes) {
   // A folder in the way of the write reaches the caller.
   std::filesystem::create_directories(app.dataPath() + "/taken");
   EXPECT_THROW(BrixLocalSave::WriteBytesToPersistentPath("taken", bytes), engine::IoError);
+}
+
+// Init starts stretching the password at once; what it prepares must open and seal files exactly
+// as a key derived on demand does.
+TEST_F(BrixLocalSaveTest, KeyDerivedAheadWorksLikeOneDerivedOnDemand) {
+  // A new file takes the salt prepared ahead; a second new file gets a salt of its own.
+  BrixLocalSave::Save<std::string>("k", "v");
+  const std::string other = app.dataPath() + "/second";
+  BrixLocalSave::Save<std::string>("k", "w", other);
+  const auto salt = brix::save_container::PeekSalt(savetest::Bytes(BrixLocalSave::PATH()));
+  ASSERT_TRUE(salt);
+  EXPECT_NE(salt, brix::save_container::PeekSalt(savetest::Bytes(other)));
+  brix::SaveSettings onDemand{"pw-one"};
+  EXPECT_EQ(brix::SaveFileStore::Load<std::string>("k", BrixLocalSave::PATH(), &onDemand), "v");
+
+  // An existing file: its own salt is stretched ahead.
+  BrixLocalSave::Init(true, "pw-one", "_data");
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "v");
+  // Settings replaced before their key was asked for.
+  BrixLocalSave::Init(true, "pw-x", "_data");
+  BrixLocalSave::Init(true, "pw-one", "_data");
+  EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "v");
 }
