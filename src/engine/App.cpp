@@ -123,7 +123,11 @@ void App::RunFrameList(bool late) {
   // Entries added during the pass wait for the next one; removed entries leave a hole.
   FrameList& list = late ? lateList_ : frameList_;
   const size_t n = list.items.size();
+  // Every behaviour is an object of its own on the heap; with many of them each call would wait
+  // for memory. The object a few places ahead is fetched while this one runs.
+  constexpr size_t kAhead = 32;
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(list.items[i + kAhead]);
     Behaviour* b = list.items[i];
     if (!b) continue;
     try {
