@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BRIX_FUZZ_CHECK(list.IsExistBadWords(units) == (masked16 != units) || text.find('*') != std::string::npos,
                   "a word was found but nothing masked, or the reverse");
   const std::string masked = brix::Utf16ToUtf8(masked16);
+  BRIX_FUZZ_CHECK(list.FilterUtf8(text) == masked, "the UTF-8 filter differs from the UTF-16 one");
+  BRIX_FUZZ_CHECK(list.IsExistBadWordsUtf8(text) == list.IsExistBadWords(units),
+                  "the UTF-8 check differs from the UTF-16 one");
   size_t out = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t n = CharLength(text, at);
