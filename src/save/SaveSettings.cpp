@@ -18,6 +18,32 @@
 namespace brix {
 
 namespace {
+
+// A derivation still running when the process ends must stop using OpenSSL before OpenSSL's exit
+// handler frees its tables. This list is built after OpenSSL has registered that handler, so it is
+// torn down first and waits for the derivations it still holds.
+struct RunningDerivations {
+  std::mutex lock;
+  std::vector<std::thread*> threads;
+  ~RunningDerivations() {
+    std::lock_guard g(lock);
+    for (auto* t : threads)
+      if (t->joinable()) t->join();
+  }
+};
+
+RunningDerivations& Running() {
+  static RunningDerivations* running = [] {
+    OPENSSL_init_crypto(0, nullptr);
+    static RunningDerivations r;
+    return &r;
+  }();
+  return *running;
+}
+
+}  // namespace
+
+namespace {
 // Enough for the files one run touches; an old entry is derived again if it is needed again.
 constexpr size_t kMaxRememberedKeys = 16;
 }  // namespace
@@ -27,7 +53,12 @@ SaveSettings::SaveSettings(std::string password, SaveEncryption encryption)
 
 SaveSettings::~SaveSettings() {
   // The worker reads the password: it ends before the password goes.
-  if (ahead_ && ahead_->worker.joinable()) ahead_->worker.join();
+  if (ahead_) {
+    auto& running = Running();
+    std::lock_guard g(running.lock);
+    std::erase(running.threads, &ahead_->worker);
+    if (ahead_->worker.joinable()) ahead_->worker.join();
+  }
   if (ahead_ && ahead_->key) OPENSSL_cleanse(ahead_->key->data(), ahead_->key->size());
   OPENSSL_cleanse(password_.data(), password_.size());
   for (auto& d : keys_) OPENSSL_cleanse(d.key.data(), d.key.size());
@@ -131,6 +162,11 @@ void SaveSettings::DeriveAhead(const std::string& path) {
     a->done = true;
     a->finished.notify_all();
   });
+  {
+    auto& running = Running();
+    std::lock_guard g(running.lock);
+    running.threads.push_back(&a->worker);
+  }
   ahead_ = std::move(ahead);
 }
 
