@@ -109,8 +109,11 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // bundles, after the grace wait on trouble. `stalled` tells which.
   engine::Task AwaitTransfer(engine::WebRequest& request, std::function<void(uint64_t)> progress, bool grace,
                              bool& stalled);
+  // Downloads and checks one bundle into its scratch file beside the target; `ok` when it stands
+  // checked there. `sent` runs once the transfer is under way, so the caller can put the
+  // previous bundle into place (flushing it) while this one arrives.
   engine::Task DownloadBundle(const VersionBundleInfo& entry, std::function<void(uint64_t)> progress,
-                              bool& ok);
+                              std::function<void()> sent, bool& ok);
 };
 
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t);

@@ -234,7 +234,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
 }
 
 engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
-                                                std::function<void(uint64_t)> progress, bool& ok) {
+                                                std::function<void(uint64_t)> progress,
+                                                std::function<void()> sent, bool& ok) {
   ok = false;
   const std::string name = entry.bundle_name.value_or("");
   const auto path = content::VersionFilePath::Parse(name);
@@ -283,6 +284,7 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
     request->SetMaxBytes(declared);
     request->SetBodyDigests(true);
     request->Send();
+    if (sent) std::exchange(sent, nullptr)();
     bool stalled = false;
     co_await AwaitTransfer(*request, progress, true, stalled);
     if (request->resumedBytes() > 0)
@@ -328,8 +330,6 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
       engine::RemoveFile(record);
       co_return;
     }
-    InstallScratch(partial, target);
-    engine::RemoveFile(record);
     ok = true;
   } catch (const std::exception& e) {
     Log::ErrorF("{0} 下载出错: {1}", name, e.what());
@@ -362,6 +362,26 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     co_return;
   }
 
+  // A checked download waits in its scratch file until the next transfer is under way; then it is
+  // flushed and renamed into place while that one arrives.
+  std::optional<VersionBundleInfo> pending;
+  bool installFailed = false;
+  std::function<void()> installPending = [&] {
+    if (!pending) return;
+    const std::string name = pending->bundle_name.value_or("");
+    const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
+    const std::string partial = target + std::string(content::kDownloadSuffix);
+    pending.reset();
+    try {
+      InstallScratch(partial, target);
+      engine::RemoveFile(content::DownloadRecordOf(partial));
+      Log::InfoF("{0} 更新完成", name);
+    } catch (const std::exception& e) {
+      Log::ErrorF("{0} 下载出错: {1}", name, e.what());
+      bundleFailure = EnBundleFailure::Download;
+      installFailed = true;
+    }
+  };
   const auto list = updateInfo->updateBundleList;  // a retry may prepare a new one meanwhile
   for (const auto& entry : list) {
     const std::string name = entry.bundle_name.value_or("");
@@ -377,17 +397,23 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     co_await DownloadBundle(
         entry,
         [&](uint64_t bytes) { UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(bytes)); },
-        ok);
-    if (ok) {
+        installPending, ok);
+    installPending();  // when no transfer was needed
+    if (ok && !installFailed) {
       downloadedSize += entry.size;
-      Log::InfoF("{0} 更新完成", name);
       UpdateUIDownload(totalSize, downloadedSize);
+      pending = entry;
       co_await engine::NextFrame{};
       continue;
     }
     if (callback) std::exchange(callback, nullptr)(false);
     hasError = true;
     break;
+  }
+  installPending();
+  if (installFailed && !hasError) {
+    hasError = true;
+    if (callback) std::exchange(callback, nullptr)(false);
   }
   if (!hasError) {
     // Every bundle of the new version stands checked: only now does its version file replace

@@ -43,14 +43,7 @@ class Remote : public ::testing::Test {
     for (const auto& [name, bytes] : c.files)
       server.Reply("GET", "/cdn/Demo/Android/Versions/" + c.version + "/" + name, {200, bytes});
   }
-  void Start() {
-    AppConfig::FORCE_UPDATE = false;
-    AppConfig::ASSETS_VERSION.clear();
-    watch.Listen();
-    auto* vm = BrixVersionManager::Inst();
-    vm->FORCE_IGNORE_UPDATE = false;
-    vm->StartUpdate("Demo", [this] { ++started; });
-  }
+  void Start() { testing::StartRemoteUpdate(watch, started); }
   bool Until(const std::function<bool()>& done) { return RunUntilNet(app, done); }
   bool Settled() { return started > 0 || !watch.boxes.empty() || watch.asked >= 0; }
   size_t Requests(const std::string& path) {

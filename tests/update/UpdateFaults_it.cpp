@@ -80,14 +80,7 @@ struct UpdateRun {
     for (const auto& [name, bytes] : next.files)
       server.Reply("GET", BundleUrl(next.version, name), {200, bytes});
   }
-  void Start() {
-    AppConfig::FORCE_UPDATE = false;
-    AppConfig::ASSETS_VERSION.clear();
-    watch.Listen();
-    auto* vm = BrixVersionManager::Inst();
-    vm->FORCE_IGNORE_UPDATE = false;
-    vm->StartUpdate("Demo", [this] { ++started; });
-  }
+  void Start() { testing::StartRemoteUpdate(watch, started); }
   bool Settled() { return started > 0 || !watch.boxes.empty() || watch.asked >= 0; }
   bool UntilSettled() {
     return RunUntilNet(app, [&] { return Settled(); });

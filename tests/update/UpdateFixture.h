@@ -104,4 +104,15 @@ struct UpdateWatch {
   }
 };
 
+// Starts the update as the start-up does, with the remote steps on, recording into `watch`;
+// `started` counts the times the game was let start.
+inline void StartRemoteUpdate(UpdateWatch& watch, int& started) {
+  AppConfig::FORCE_UPDATE = false;
+  AppConfig::ASSETS_VERSION.clear();
+  watch.Listen();
+  auto* vm = BrixVersionManager::Inst();
+  vm->FORCE_IGNORE_UPDATE = false;
+  vm->StartUpdate("Demo", [&started] { ++started; });
+}
+
 }  // namespace brix::testing

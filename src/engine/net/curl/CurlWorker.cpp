@@ -6,10 +6,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "engine/Files.h"
 #include "engine/Format.h"
@@ -117,27 +121,37 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-// The MD5 and SHA-256 of a body, fed as it arrives.
-struct BodyDigests {
-  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
-  EVP_MD_CTX* sha = EVP_MD_CTX_new();
-  BodyDigests() { Reset(); }
-  ~BodyDigests() {
-    EVP_MD_CTX_free(md5);
-    EVP_MD_CTX_free(sha);
+// One digest of a body computed on a thread of its own, so that hashing a large download runs
+// beside receiving it instead of after each chunk.
+class DigestThread {
+ public:
+  explicit DigestThread(const EVP_MD* md) : md_(md), ctx_(EVP_MD_CTX_new()) {
+    EVP_DigestInit_ex(ctx_, md_, nullptr);
+    thread_ = std::thread([this] { Run(); });
   }
-  void Reset() {
-    EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-    EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
+  ~DigestThread() {
+    {
+      std::lock_guard lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+    EVP_MD_CTX_free(ctx_);
   }
-  void Add(const char* p, size_t n) {
-    EVP_DigestUpdate(md5, p, n);
-    EVP_DigestUpdate(sha, p, n);
+  void Add(std::shared_ptr<const std::string> chunk) {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return queue_.size() < kMaxQueued; });  // bounds the memory held
+    queue_.push_back(std::move(chunk));
+    cv_.notify_all();
   }
-  static std::string Hex(EVP_MD_CTX* c) {
+  // Waits until every chunk is hashed; the digest as lower-case hex, then it starts over.
+  std::string Finish() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [&] { return queue_.empty() && !busy_; });
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    EVP_DigestFinal_ex(c, out, &n);
+    EVP_DigestFinal_ex(ctx_, out, &n);
+    EVP_DigestInit_ex(ctx_, md_, nullptr);
     static const char* digits = "0123456789abcdef";
     std::string hex;
     for (unsigned i = 0; i < n; ++i) {
@@ -146,6 +160,57 @@ struct BodyDigests {
     }
     return hex;
   }
+
+ private:
+  static constexpr size_t kMaxQueued = 16;
+  void Run() {
+    std::unique_lock lock(m_);
+    for (;;) {
+      cv_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      std::shared_ptr<const std::string> chunk = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      cv_.notify_all();
+      lock.unlock();
+      EVP_DigestUpdate(ctx_, chunk->data(), chunk->size());
+      lock.lock();
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+  const EVP_MD* md_;
+  EVP_MD_CTX* ctx_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+// The MD5 and SHA-256 of a body, fed as it arrives, in blocks of 1 MiB: few hand-overs between
+// the threads.
+struct BodyDigests {
+  DigestThread md5{EVP_md5()}, sha{EVP_sha256()};
+  std::string block;
+  void Reset() {
+    block.clear();
+    md5.Finish();
+    sha.Finish();
+  }
+  void Add(const char* p, size_t n) {
+    block.append(p, n);
+    if (block.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    if (block.empty()) return;
+    auto chunk = std::make_shared<const std::string>(std::move(block));
+    block = std::string();
+    block.reserve(kBlock + (256u << 10));
+    md5.Add(chunk);
+    sha.Add(chunk);
+  }
+  static constexpr size_t kBlock = 1u << 20;
 };
 
 struct Transfer {
@@ -461,9 +526,11 @@ struct CurlWorker::Impl {
     if (result != WebRequestResult::Success) {
       t->EndFile(result);
     } else if (t->digests) {
+      t->digests->Flush();
+      std::string md5 = t->digests->md5.Finish(), sha256 = t->digests->sha.Finish();
       std::lock_guard lock(t->state->m);
-      t->state->md5 = BodyDigests::Hex(t->digests->md5);
-      t->state->sha256 = BodyDigests::Hex(t->digests->sha);
+      t->state->md5 = std::move(md5);
+      t->state->sha256 = std::move(sha256);
     }
     t->state->Complete(result, code, std::move(error), std::move(t->buffer), std::move(t->responseHeaders));
     owner->Finished();
