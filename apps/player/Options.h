@@ -16,10 +16,12 @@ struct Options {
   int64_t frames = -1;
   double seconds = -1;
   int fps = 60;
-  bool fast = false;    // do not pace frames to the wall clock
-  bool quiet = false;   // no log lines on standard error
-  bool window = false;  // draw into a window
-  std::string png;      // draw offscreen into this PNG after every frame
+  bool fast = false;                // do not pace frames to the wall clock
+  bool quiet = false;               // no log lines on standard error
+  bool window = false;              // draw into a window
+  std::string png;                  // draw offscreen into this PNG after every frame
+  bool apiReference = false;        // print the script API reference instead of running
+  std::string format = "markdown";  // of the reference: markdown or lua
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

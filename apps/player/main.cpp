@@ -21,6 +21,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/Renderer.h"
 #include "player/Options.h"
+#include "script/ScriptApiReference.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
@@ -44,6 +45,17 @@ std::string CheckPackage(const std::string& package) {
 int main(int argc, char** argv) {
   player::Options opt;
   if (int code = player::Parse(argc, argv, opt); code >= 0) return code;
+
+  if (opt.apiReference) {
+    // What a script environment offers needs no package: an app to hold the services suffices.
+    engine::Log::SetConsole(false);
+    engine::App app;
+    std::fputs(
+        brix::ScriptApiReference(opt.format == "lua" ? luab::ApiFormat::Lua : luab::ApiFormat::Markdown)
+            .c_str(),
+        stdout);
+    return 0;
+  }
 
   if (std::string why = CheckPackage(opt.package); !why.empty()) {
     std::fprintf(stderr, "brix-player: %s\n", why.c_str());

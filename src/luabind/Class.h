@@ -282,7 +282,7 @@ class Class {
     b->owner = cls_;
     b->name = name;
     if (where != detail::Where::Method) b->isStatic = true;
-    detail::AddCallable(L_, *cls_, where, name, std::move(b), &detail::Trampoline<&B::Entry>, doc);
+    detail::AddCallable(L_, *cls_, where, name, std::move(b), &detail::Trampoline<&B::Entry, false>, doc);
   }
   template <class G, class S>
   Class& AddProperty(const std::string& name, G get, S set, const std::string& doc) {
@@ -319,7 +319,7 @@ void Function(State& state, const std::string& path, F fn, const std::string& do
   using B = detail::Bound<void, F, detail::Mode::Free>;
   auto b = std::make_unique<B>(std::move(fn));
   b->name = path;
-  detail::AddFunction(state.L(), path, std::move(b), &detail::Trampoline<&B::Entry>, doc);
+  detail::AddFunction(state.L(), path, std::move(b), &detail::Trampoline<&B::Entry, false>, doc);
 }
 template <class... F>
 void Function(State& state, const std::string& path, detail::OverloadList<F...> fns, const std::string& doc) {

@@ -169,9 +169,10 @@ using RefBox = BoxOf<engine::Ref<engine::Object>>;
 using SharedBox = BoxOf<std::shared_ptr<void>>;
 
 // The box at `idx`, or nullptr for anything that is not one of ours.
+// Only a full userdata has both an address and a length (a light one has length 0).
 inline Box* ToBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+  if (!b || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   return b->magic == kBoxMagic ? b : nullptr;
 }
 // For a box of an engine object: the object, or nullptr once it has been destroyed.
@@ -212,17 +213,23 @@ using Body = int (*)(lua_State*);
 // catch block left, and only then the Lua error raised: a foreign exception reaching lua_pcall
 // would arrive without its message. Lua's own error (a thrown pointer in the C++ build) passes
 // through untouched. The stack height is checked on the way out: a binding that leaves extra
-// values or eats its arguments is a bug worth stopping at once.
-template <Body body>
+// values or eats its arguments is a bug worth stopping at once. Generated bindings (whose result
+// count is what they pushed, by construction) and the class lookups skip that check: it is two
+// calls into Lua on the hottest paths.
+template <Body body, bool checkStack = true>
 int Trampoline(lua_State* L) {
   std::string message;
   bool where = true;
   try {
-    const int top = lua_gettop(L);
-    const int n = body(L);
-    if (lua_gettop(L) != top + n) [[unlikely]]
-      throw std::logic_error(StackMessage(top + n, lua_gettop(L)));
-    return n;
+    if constexpr (checkStack) {
+      const int top = lua_gettop(L);
+      const int n = body(L);
+      if (lua_gettop(L) != top + n) [[unlikely]]
+        throw std::logic_error(StackMessage(top + n, lua_gettop(L)));
+      return n;
+    } else {
+      return body(L);
+    }
   } catch (void*) {
     throw;
   } catch (const LuaError& e) {

@@ -171,11 +171,12 @@ lua_State* FunctionRef::Begin(int* base) {
 }
 
 void CallPushed(lua_State* L, int base, int nargs, int nresults) {
-  StateData& d = Data(L);
-  d.traceback.clear();
-  if (lua_pcall(L, nargs, nresults, base + 1) != LUA_OK) [[unlikely]] {
+  if (const int status = lua_pcall(L, nargs, nresults, base + 1); status != LUA_OK) [[unlikely]] {
+    // Only a run-time error passed the message handler, which left this error's traceback.
+    StateData& d = Data(L);
     std::string msg = ErrorText(L, -1);
-    std::string tb = std::move(d.traceback);
+    std::string tb = status == LUA_ERRRUN ? std::move(d.traceback) : std::string();
+    d.traceback.clear();
     lua_settop(L, base);
     throw LuaError(std::move(msg), std::move(tb));
   }

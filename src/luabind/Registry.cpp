@@ -62,11 +62,10 @@ int NewRefTable(lua_State* L) {
 
 // ---- instances ----
 
+// (obj, key): the key on top is replaced by what the member table holds for it.
 int InstanceIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
     auto* p = static_cast<Property*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
     return p->get(L, p);
   }
   return 1;
@@ -244,7 +243,7 @@ void UseIndexFunction(lua_State* L, ClassInfo& cls) {
   cls.hasProperties = true;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
-  lua_pushcclosure(L, &Trampoline<&InstanceIndex>, 1);
+  lua_pushcclosure(L, &Trampoline<&InstanceIndex, false>, 1);
   lua_setfield(L, -2, "__index");
   lua_pop(L, 1);
 }
