@@ -41,6 +41,21 @@ a DateTime is a table like os.date("*t") makes, enumerations are integers, callb
 functions, and Behaviour:StartTask(fn) runs fn as a coroutine frame task.
 )";
 
+// The one value type that crosses as a plain table.
+constexpr const char* kLuaDateTime = R"(
+---A local wall-clock date-time, as os.date("*t") makes it; given to the host, hour, min and sec
+---default to 0 and values out of range carry over as os.time does.
+---@class DateTime
+---@field year integer
+---@field month integer 1 to 12
+---@field day integer
+---@field hour? integer
+---@field min? integer
+---@field sec? number a fraction below a second is kept
+---@field wday? integer 1 = Sunday (from the host)
+---@field yday? integer the day of the year (from the host)
+)";
+
 }  // namespace
 
 std::string ScriptApiReference(luab::ApiFormat format) {
@@ -50,7 +65,7 @@ std::string ScriptApiReference(luab::ApiFormat format) {
     case luab::ApiFormat::Markdown:
       return state.ApiReference(format, kMarkdownPreamble);
     case luab::ApiFormat::Lua:
-      return state.ApiReference(format, kLuaPreamble);
+      return state.ApiReference(format, kLuaPreamble) + kLuaDateTime;
     case luab::ApiFormat::Text:
       break;
   }
