@@ -67,6 +67,7 @@ struct PropertyOf final : Property {
   S setter;
   PropertyOf(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     get = &Get;
+    getFrom = &GetFrom;
     if constexpr (!std::is_same_v<S, NoSetter>)
       set = &Set;
     else if constexpr (std::is_member_object_pointer_v<G>) {
@@ -76,6 +77,15 @@ struct PropertyOf final : Property {
   static int Get(lua_State* L, Property* p) {
     auto* self = static_cast<PropertyOf*>(p);
     T* obj = SelfOf<T>(L, p);
+    return PushResult<decltype(ReadProperty<T>(self->getter, obj))>(L, ReadProperty<T>(self->getter, obj));
+  }
+  static int GetFrom(lua_State* L, Property* p, Box* b) {
+    if (b->hold == Hold::Ref && !RefTarget(b)) [[unlikely]]
+      ThrowDestroyed(b, p->name);
+    T* obj = static_cast<T*>(CastTo(b, KeyOf<T>()));
+    if (!obj) [[unlikely]]
+      return Get(L, p);  // the slow way: a base reached only through the dynamic type
+    auto* self = static_cast<PropertyOf*>(p);
     return PushResult<decltype(ReadProperty<T>(self->getter, obj))>(L, ReadProperty<T>(self->getter, obj));
   }
   static int SetField(lua_State* L, Property* p) {

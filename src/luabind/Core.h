@@ -54,6 +54,8 @@ struct ApiEntry {
 };
 
 struct Member;
+struct Property;
+struct Box;
 
 struct ClassInfo {
   const void* key = nullptr;
@@ -70,6 +72,12 @@ struct ClassInfo {
   int staticGetters = LUA_NOREF;
   int staticSetters = LUA_NOREF;
   bool hasProperties = false;
+  // The members read last through instances, by the address of their interned name; the index
+  // function's upvalues keep each name (and a method's closure) alive. A hit skips the lookup.
+  static constexpr int kReadCache = 8;
+  const void* readKeys[kReadCache] = {};
+  Property* readProps[kReadCache] = {};  // nullptr: a method, its closure in the upvalue
+  int readNext = 0;
   // What this class registered itself, by "m:name" (methods), "s:name" (statics), "@name"
   // (metamethods): a second registration under a name becomes an overload.
   std::unordered_map<std::string, Member*> own;
@@ -87,6 +95,8 @@ struct Member {
 struct Property : Member {
   int (*get)(lua_State*, Property*) = nullptr;
   int (*set)(lua_State*, Property*) = nullptr;  // value at index 3 (or 2 for statics)
+  // An instance property read from the box at index 1 that the index function already holds.
+  int (*getFrom)(lua_State*, Property*, Box*) = nullptr;
 };
 
 struct EnumInfo {

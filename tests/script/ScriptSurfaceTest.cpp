@@ -101,7 +101,7 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
           local loop = {} loop.self = loop assert(not pcall(BrixUtils.ToJson, loop)))"},
       {"the sandbox",
-       R"(assert(os.execute == nil and io.popen == nil and os.exit == nil)
+       R"(assert(os.execute == nil and io.popen == nil and os.exit == nil and debug.getmetatable == nil)
           assert(io.open and os.time and os.date and os.remove and string.format))"},
   };
   for (const Case& c : cases) EXPECT_TRUE(Lua(c.lua)) << c.what;
