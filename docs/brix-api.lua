@@ -766,6 +766,63 @@ function Engine.AnimationPlayer:SetTrigger(arg1) end
 ---@param arg1 string
 function Engine.AnimationPlayer:ResetTrigger(arg1) end
 
+---A virtualised list or grid on a scroll-view control.
+---@class DynamicScrollView : Engine.Behaviour
+---@field cellTemplate ObjectTemplate The object template of one cell.
+---@field itemWidth number The cell width in use; InitData computes it.
+---@field itemHeight number The cell height in use; InitData computes it.
+---@field ySpacing number The gap between rows.
+---@field xSpacing number The gap between columns.
+---@field xStartOffset number Horizontal: x of the first column.
+---@field alignCenter boolean Vertical: centre the columns in the viewport.
+---@field AddWidth integer Horizontal: extra content width at the end.
+---@field additionalRender integer Vertical: extra rows kept shown.
+---@field controlCellWidth boolean Fit the cells to colCount columns (rowCount rows).
+---@field colCount integer Columns to fit in vertical mode.
+---@field widthCtrlHeight boolean Vertical fitting: the height follows the width.
+---@field controlCellHeight boolean Kept for scripts; the list does not read it.
+---@field rowCount integer Rows to fit in horizontal mode.
+---@field heightCtrlWidth boolean Kept for scripts; the list does not read it.
+---@field OnFill function function(index, cell): fill the cell for a 0-based data index.
+DynamicScrollView = {}
+
+---Sets the cell template.
+---@param arg1 ObjectTemplate
+function DynamicScrollView:SetCellTemplate(arg1) end
+
+---Cell size for the next InitData; 0 or less: the template's.
+---@param arg1 number
+---@param arg2 number
+function DynamicScrollView:OverrideItemWidthHeight(arg1, arg2) end
+
+---InitData(count[, toPosZero = true]): lays the list out for count items.
+---@param arg1 integer
+---@overload fun(self: DynamicScrollView, arg1: integer, arg2: boolean)
+function DynamicScrollView:InitData(arg1) end
+
+---ScrollTo(index) brings an item's row into view; ScrollTo(position[, seconds]) moves the content.
+---@param index integer
+---@overload fun(self: DynamicScrollView, index: Engine.Vector2)
+---@overload fun(self: DynamicScrollView, position: Engine.Vector2, seconds: number)
+function DynamicScrollView:ScrollTo(index) end
+
+---Brings an item's row (column) into view over seconds.
+---@param arg1 integer
+---@param arg2 number
+function DynamicScrollView:ScrollToWithDuration(arg1, arg2) end
+
+---Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.
+---@overload fun(self: DynamicScrollView, arg1: boolean)
+function DynamicScrollView:Refresh() end
+
+---Fills every shown cell again.
+function DynamicScrollView:JustRefreshRenderedData() end
+
+---(itemWidth, itemHeight) of an item.
+---@param arg1 integer
+---@return Engine.Vector2
+function DynamicScrollView:GetItemRect(arg1) end
+
 ---A typewriter on a text label.
 ---@class TypeTextComponent : Engine.Behaviour
 ---@field speed number Default characters per second.
@@ -1007,8 +1064,53 @@ function BrixAD:ShowRewardAd() end
 ---@param arg1 integer
 function BrixAD:OnStateCallback(arg1) end
 
+---Passes the pointer events of its UI object on to script functions.
+---@class UIPointHandler : Engine.Behaviour
+---@field onClick function function(event) on a click.
+---@field onDown function function(event) on a press.
+---@field onUp function function(event) on a release.
+---@field onEnter function function(event) when the pointer comes onto it.
+---@field onExit function function(event) when the pointer leaves it.
+---@field onMove function function(event) when the pointer moves over it.
+UIPointHandler = {}
+
+---The relay on a scene object, or nil.
+---@param arg1 Engine.SceneObject
+---@return UIPointHandler
+function UIPointHandler.Get(arg1) end
+
+---Adds a relay to a scene object.
+---@param arg1 Engine.SceneObject
+---@return UIPointHandler
+function UIPointHandler.Add(arg1) end
+
+---Relays a click event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerClick(arg1) end
+
+---Relays a press event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerDown(arg1) end
+
+---Relays a release event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerUp(arg1) end
+
+---Relays an enter event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerEnter(arg1) end
+
+---Relays an exit event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerExit(arg1) end
+
+---Relays a move event record.
+---@param arg1 Engine.PointerEvent
+function UIPointHandler:OnPointerMove(arg1) end
+
 ---A pointer press, move or click.
 ---@class Engine.PointerEvent
+---@overload fun(): Engine.PointerEvent
 ---@field pointerId integer The pointer.
 ---@field position Engine.Vector2 Screen position in pixels.
 ---@field delta Engine.Vector2 Movement since the previous event.
@@ -1018,6 +1120,19 @@ function BrixAD:OnStateCallback(arg1) end
 ---@field pointerPress Engine.SceneObject The object that received the press.
 ---@field hitObject Engine.SceneObject The front-most object under the pointer.
 Engine.PointerEvent = {}
+
+---An empty record, for scripts that call pointer entry points themselves.
+---@return Engine.PointerEvent
+function Engine.PointerEvent.new() end
+
+---Reports a click with its screen and local position.
+---@class DragClickObj : Engine.Behaviour
+---@field onClickPos function function(screenX, screenY, localX, localY).
+DragClickObj = {}
+
+---Handles a click event record.
+---@param arg1 Engine.PointerEvent
+function DragClickObj:OnPointerClick(arg1) end
 
 ---A camera.
 ---@class Engine.Camera : Engine.Behaviour
