@@ -38,11 +38,10 @@ struct HandBox {
 };
 
 Target* HandCheck(lua_State* L) {
-  HandBox* b = nullptr;
-  if (lua_type(L, 1) == LUA_TUSERDATA && lua_rawlen(L, 1) >= sizeof(HandBox)) {
-    b = static_cast<HandBox*>(lua_touserdata(L, 1));
-    if (b->magic != kHandMagic || b->cls != &kHandClass) b = nullptr;
-  }
+  // A full userdata: an address and a length (a light one has length 0).
+  auto* b = static_cast<HandBox*>(lua_touserdata(L, 1));
+  if (b && (lua_rawlen(L, 1) < sizeof(HandBox) || b->magic != kHandMagic || b->cls != &kHandClass))
+    b = nullptr;
   if (!b) luaL_typeerror(L, 1, "Target");
   Target* t = b->ref.get();
   if (!t) luaL_error(L, "attempt to use a destroyed Target");

@@ -50,6 +50,9 @@ const char* kUsage =
     "  --png FILE        draw the game offscreen into FILE after every frame\n"
     "  --png-at N[,M..]  only after frames N, M, ... (counted from 1), into FILE-N.png, FILE-M.png\n"
     "                    (FILE from --png, default frame.png)\n"
+    "  --api-reference   print the script API reference and exit\n"
+    "  --format F        the reference's format: markdown (default) or lua (annotations for\n"
+    "                    Lua language servers)\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n"
     "\n"
@@ -129,17 +132,25 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.dev = true;
       continue;
     }
+    if (a == "--api-reference") {
+      opt.apiReference = true;
+      continue;
+    }
     const char* v = nullptr;
     if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
         a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png" || a == "--png-at" ||
-        a == "--log-level") {
+        a == "--log-level" || a == "--format") {
       v = value();
       if (!v) return Fail(a + " needs a value");
     } else {
       return Fail("unknown option " + a);
     }
     long long n = 0;
-    if (a == "--package") {
+    if (a == "--format") {
+      if (std::string(v) != "markdown" && std::string(v) != "lua")
+        return Fail(std::string("--format wants markdown or lua, not ") + v);
+      opt.format = v;
+    } else if (a == "--package") {
       opt.package = v;
     } else if (a == "--data") {
       opt.data = v;

@@ -41,6 +41,8 @@ struct Options {
   engine::LogLevel consoleLevel = engine::LogLevel::Info;
   std::string png;             // draw offscreen into this PNG after every frame
   std::vector<int64_t> pngAt;  // only after these frames (1-based), into numbered files
+  bool apiReference = false;  // print the script API reference instead of running
+  std::string format = "markdown";  // of the reference: markdown or lua
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

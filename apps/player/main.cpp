@@ -27,6 +27,7 @@
 #include "player/Options.h"
 #include "resources/BrixResMgr.h"
 #include "script/BrixLuaEngine.h"
+#include "script/ScriptApiReference.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
@@ -108,6 +109,17 @@ int main(int argc, char** argv) {
   if (int code = Parse(argc, argv, opt); code >= 0) return code;
   engine::Log::SetConsole(!opt.quiet);
   engine::Log::SetConsoleLevel(opt.consoleLevel);
+
+  if (opt.apiReference) {
+    // What a script environment offers needs no package: an app to hold the services suffices.
+    engine::Log::SetConsole(false);
+    engine::App app;
+    std::fputs(
+        brix::ScriptApiReference(opt.format == "lua" ? luab::ApiFormat::Lua : luab::ApiFormat::Markdown)
+            .c_str(),
+        stdout);
+    return 0;
+  }
 
   // Also the content build checks templates and scenes against the shell's component kinds.
   brix::RegisterShellComponents();

@@ -75,6 +75,11 @@ AppConfig* AppConfig::Inst() {
   return _inst.get();
 }
 
+std::shared_ptr<AppConfig> AppConfig::SharedInst() {
+  Inst();
+  return _inst;
+}
+
 void AppConfig::Reset() { _inst.reset(); }
 void AppConfig::SetInst(std::unique_ptr<AppConfig> config) { _inst = std::move(config); }
 

@@ -39,6 +39,8 @@ class AppConfig {
   // The configuration, loaded on first use; nullptr when the platform has none (the next call
   // tries again). A resource that is not a valid configuration throws JsonError. Main thread.
   static AppConfig* Inst();
+  // The same record, shared: scripts hold it this way and read and write the live values.
+  static std::shared_ptr<AppConfig> SharedInst();
   // Forgets the loaded configuration, so the next Inst() loads again (tests, platform switches).
   static void Reset();
   // Logs, as an error, which configuration file the platform lacks (when Inst gave none).
@@ -82,7 +84,7 @@ class AppConfig {
   int VersionPart(size_t index) const;
 
   bool isChinese_ = false;
-  static inline std::unique_ptr<AppConfig> _inst;
+  static inline std::shared_ptr<AppConfig> _inst;
 };
 
 }  // namespace brix

@@ -14,6 +14,9 @@
 
 namespace luab::detail {
 
+// Keeps a failing call's traceback for the LuaError it becomes.
+int CallMessageHandler(lua_State* L);
+
 // One registry reference to a Lua value, shared by every copy of the callback made from it.
 struct FunctionRef {
   FunctionRef(lua_State* L, int idx);
@@ -24,7 +27,17 @@ struct FunctionRef {
   // Pushes the message handler and the function on the state's main thread and returns it with
   // the height below them in `base`; nullptr (and a warning the first time) once the state has
   // closed.
-  lua_State* Begin(int* base);
+  lua_State* Begin(int* base) {
+    if (!life->alive || life->pending) [[unlikely]]
+      return BeginSlow(base);
+    lua_State* L = life->L;
+    *base = lua_gettop(L);
+    lua_pushcfunction(L, &CallMessageHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    return L;
+  }
+  // A closed state (a warning the first time), or references to release first.
+  lua_State* BeginSlow(int* base);
 
   std::shared_ptr<Life> life;
   int ref = LUA_NOREF;
@@ -33,7 +46,11 @@ struct FunctionRef {
 
 // Calls what Begin pushed, with `nargs` arguments above it. A Lua error throws LuaError with
 // the message and the traceback; the stack is back at `base` then.
-void CallPushed(lua_State* L, int base, int nargs, int nresults);
+[[noreturn]] void ThrowCallError(lua_State* L, int base, int status);
+inline void CallPushed(lua_State* L, int base, int nargs, int nresults) {
+  if (const int status = lua_pcall(L, nargs, nresults, base + 1); status != LUA_OK) [[unlikely]]
+    ThrowCallError(L, base, status);
+}
 
 // Restores the stack height when a call leaves, however it leaves.
 struct TopGuard {

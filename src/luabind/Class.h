@@ -67,6 +67,7 @@ struct PropertyOf final : Property {
   S setter;
   PropertyOf(G g, S s) : getter(std::move(g)), setter(std::move(s)) {
     get = &Get;
+    getFrom = &GetFrom;
     if constexpr (!std::is_same_v<S, NoSetter>)
       set = &Set;
     else if constexpr (std::is_member_object_pointer_v<G>) {
@@ -76,6 +77,15 @@ struct PropertyOf final : Property {
   static int Get(lua_State* L, Property* p) {
     auto* self = static_cast<PropertyOf*>(p);
     T* obj = SelfOf<T>(L, p);
+    return PushResult<decltype(ReadProperty<T>(self->getter, obj))>(L, ReadProperty<T>(self->getter, obj));
+  }
+  static int GetFrom(lua_State* L, Property* p, Box* b) {
+    if (b->hold == Hold::Ref && !RefTarget(b)) [[unlikely]]
+      ThrowDestroyed(b, p->name);
+    T* obj = static_cast<T*>(CastTo(b, KeyOf<T>()));
+    if (!obj) [[unlikely]]
+      return Get(L, p);  // the slow way: a base reached only through the dynamic type
+    auto* self = static_cast<PropertyOf*>(p);
     return PushResult<decltype(ReadProperty<T>(self->getter, obj))>(L, ReadProperty<T>(self->getter, obj));
   }
   static int SetField(lua_State* L, Property* p) {
@@ -282,7 +292,7 @@ class Class {
     b->owner = cls_;
     b->name = name;
     if (where != detail::Where::Method) b->isStatic = true;
-    detail::AddCallable(L_, *cls_, where, name, std::move(b), &detail::Trampoline<&B::Entry>, doc);
+    detail::AddCallable(L_, *cls_, where, name, std::move(b), &detail::Trampoline<&B::Entry, false>, doc);
   }
   template <class G, class S>
   Class& AddProperty(const std::string& name, G get, S set, const std::string& doc) {
@@ -319,7 +329,7 @@ void Function(State& state, const std::string& path, F fn, const std::string& do
   using B = detail::Bound<void, F, detail::Mode::Free>;
   auto b = std::make_unique<B>(std::move(fn));
   b->name = path;
-  detail::AddFunction(state.L(), path, std::move(b), &detail::Trampoline<&B::Entry>, doc);
+  detail::AddFunction(state.L(), path, std::move(b), &detail::Trampoline<&B::Entry, false>, doc);
 }
 template <class... F>
 void Function(State& state, const std::string& path, detail::OverloadList<F...> fns, const std::string& doc) {

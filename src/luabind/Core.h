@@ -54,6 +54,8 @@ struct ApiEntry {
 };
 
 struct Member;
+struct Property;
+struct Box;
 
 struct ClassInfo {
   const void* key = nullptr;
@@ -70,6 +72,12 @@ struct ClassInfo {
   int staticGetters = LUA_NOREF;
   int staticSetters = LUA_NOREF;
   bool hasProperties = false;
+  // The members read last through instances, by the address of their interned name; the index
+  // function's upvalues keep each name (and a method's closure) alive. A hit skips the lookup.
+  static constexpr int kReadCache = 8;
+  const void* readKeys[kReadCache] = {};
+  Property* readProps[kReadCache] = {};  // nullptr: a method, its closure in the upvalue
+  int readNext = 0;
   // What this class registered itself, by "m:name" (methods), "s:name" (statics), "@name"
   // (metamethods): a second registration under a name becomes an overload.
   std::unordered_map<std::string, Member*> own;
@@ -87,6 +95,8 @@ struct Member {
 struct Property : Member {
   int (*get)(lua_State*, Property*) = nullptr;
   int (*set)(lua_State*, Property*) = nullptr;  // value at index 3 (or 2 for statics)
+  // An instance property read from the box at index 1 that the index function already holds.
+  int (*getFrom)(lua_State*, Property*, Box*) = nullptr;
 };
 
 struct EnumInfo {
@@ -169,9 +179,10 @@ using RefBox = BoxOf<engine::Ref<engine::Object>>;
 using SharedBox = BoxOf<std::shared_ptr<void>>;
 
 // The box at `idx`, or nullptr for anything that is not one of ours.
+// Only a full userdata has both an address and a length (a light one has length 0).
 inline Box* ToBox(lua_State* L, int idx) {
-  if (lua_type(L, idx) != LUA_TUSERDATA || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   auto* b = static_cast<Box*>(lua_touserdata(L, idx));
+  if (!b || lua_rawlen(L, idx) < sizeof(Box)) return nullptr;
   return b->magic == kBoxMagic ? b : nullptr;
 }
 // For a box of an engine object: the object, or nullptr once it has been destroyed.
@@ -212,17 +223,23 @@ using Body = int (*)(lua_State*);
 // catch block left, and only then the Lua error raised: a foreign exception reaching lua_pcall
 // would arrive without its message. Lua's own error (a thrown pointer in the C++ build) passes
 // through untouched. The stack height is checked on the way out: a binding that leaves extra
-// values or eats its arguments is a bug worth stopping at once.
-template <Body body>
+// values or eats its arguments is a bug worth stopping at once. Generated bindings (whose result
+// count is what they pushed, by construction) and the class lookups skip that check: it is two
+// calls into Lua on the hottest paths.
+template <Body body, bool checkStack = true>
 int Trampoline(lua_State* L) {
   std::string message;
   bool where = true;
   try {
-    const int top = lua_gettop(L);
-    const int n = body(L);
-    if (lua_gettop(L) != top + n) [[unlikely]]
-      throw std::logic_error(StackMessage(top + n, lua_gettop(L)));
-    return n;
+    if constexpr (checkStack) {
+      const int top = lua_gettop(L);
+      const int n = body(L);
+      if (lua_gettop(L) != top + n) [[unlikely]]
+        throw std::logic_error(StackMessage(top + n, lua_gettop(L)));
+      return n;
+    } else {
+      return body(L);
+    }
   } catch (void*) {
     throw;
   } catch (const LuaError& e) {

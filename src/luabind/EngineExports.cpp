@@ -196,6 +196,15 @@ void RegisterAnimationPlayer(State& s) {
       .Base<Behaviour>()
       .Property("speed", &AnimationPlayer::speed, "Playback speed.")
       .Property("currentState", &AnimationPlayer::currentState, "The state playing.")
+      .Property("controller", &AnimationPlayer::controller, "The controller's asset path.")
+      .Property("runtimeController", &AnimationPlayer::runtimeController,
+                "The controller's states and clips, or nil; they give each state its length.")
+      .Property("stateTime", &AnimationPlayer::stateTime,
+                "Seconds the current state has played (times speed).")
+      .Property("currentStateLength", &AnimationPlayer::currentStateLength,
+                "The current state's clip length, 0 when the controller does not know it.")
+      .Property("normalizedTime", &AnimationPlayer::normalizedTime,
+                "The state's time in clip lengths (1: one pass done); 0 without a length.")
       .Method("Play", &AnimationPlayer::Play, "Plays a state from its start.")
       .Method("SetFloat", &AnimationPlayer::SetFloat, "Sets a float parameter.")
       .Method("GetFloat", &AnimationPlayer::GetFloat, "A float parameter.")

@@ -152,8 +152,10 @@ FunctionRef::~FunctionRef() {
   luaL_unref(life->L, LUA_REGISTRYINDEX, ref);
 }
 
-lua_State* FunctionRef::Begin(int* base) {
-  if (!life->alive) [[unlikely]] {
+int CallMessageHandler(lua_State* L) { return MessageHandler(L); }
+
+lua_State* FunctionRef::BeginSlow(int* base) {
+  if (!life->alive) {
     if (!warned) {
       warned = true;
       engine::Log::Warning(
@@ -170,12 +172,13 @@ lua_State* FunctionRef::Begin(int* base) {
   return L;
 }
 
-void CallPushed(lua_State* L, int base, int nargs, int nresults) {
-  StateData& d = Data(L);
-  d.traceback.clear();
-  if (lua_pcall(L, nargs, nresults, base + 1) != LUA_OK) [[unlikely]] {
+void ThrowCallError(lua_State* L, int base, int status) {
+  {
+    // Only a run-time error passed the message handler, which left this error's traceback.
+    StateData& d = Data(L);
     std::string msg = ErrorText(L, -1);
-    std::string tb = std::move(d.traceback);
+    std::string tb = status == LUA_ERRRUN ? std::move(d.traceback) : std::string();
+    d.traceback.clear();
     lua_settop(L, base);
     throw LuaError(std::move(msg), std::move(tb));
   }
@@ -241,6 +244,15 @@ State::State() {
   data_->life->L = L_;
   *static_cast<detail::StateData**>(lua_getextraspace(L_)) = data_;
   luaL_openlibs(L_);
+  // The binding's metatables and registry stay out of scripts' reach: a script that could take
+  // an object's metatable could call its index function on any value.
+  lua_getglobal(L_, "debug");
+  for (const char* fn : {"getmetatable", "setmetatable", "getregistry", "getupvalue", "setupvalue",
+                         "upvaluejoin", "getuservalue", "setuservalue"}) {
+    lua_pushnil(L_);
+    lua_setfield(L_, -2, fn);
+  }
+  lua_pop(L_, 1);
 
   lua_newtable(L_);  // the identity table: weak values, so it never keeps an object's userdata
   lua_createtable(L_, 0, 1);

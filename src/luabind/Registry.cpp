@@ -1,5 +1,7 @@
 // Class tables, metatables and the lookups behind them; the messages of the binding's errors.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "luabind/Class.h"
@@ -62,13 +64,36 @@ int NewRefTable(lua_State* L) {
 
 // ---- instances ----
 
+// (obj, key). Only the metatable of our boxes holds this function, and scripts cannot reach that
+// metatable (__metatable hides it; the state has no debug.getmetatable or debug.getregistry), so
+// the object is one of our boxes, of the class whose metatable this is: that class's read cache
+// belongs to this closure, whose upvalues 2.. keep the cached names and method closures alive.
 int InstanceIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
-    auto* p = static_cast<Property*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return p->get(L, p);
+  auto* b = static_cast<Box*>(lua_touserdata(L, 1));
+  const void* key = lua_topointer(L, 2);  // a string's interned object
+  ClassInfo* c = b && b->magic == kBoxMagic && key ? const_cast<ClassInfo*>(b->cls) : nullptr;
+  if (c) {
+    for (int i = 0; i < ClassInfo::kReadCache; ++i)
+      if (c->readKeys[i] == key) {
+        if (Property* p = c->readProps[i]) return p->getFrom(L, p, b);
+        lua_pushvalue(L, lua_upvalueindex(3 + 2 * i));
+        return 1;
+      }
   }
+  lua_pushvalue(L, 2);
+  const int type = lua_rawget(L, lua_upvalueindex(1));
+  Property* p = type == LUA_TLIGHTUSERDATA ? static_cast<Property*>(lua_touserdata(L, -1)) : nullptr;
+  if (c && (p || type == LUA_TFUNCTION) && lua_type(L, 2) == LUA_TSTRING) {
+    const int slot = c->readNext;
+    c->readNext = (slot + 1) % ClassInfo::kReadCache;
+    lua_pushvalue(L, 2);
+    lua_replace(L, lua_upvalueindex(2 + 2 * slot));
+    lua_pushvalue(L, -1);
+    lua_replace(L, lua_upvalueindex(3 + 2 * slot));
+    c->readKeys[slot] = key;
+    c->readProps[slot] = p;
+  }
+  if (p) return c ? p->getFrom(L, p, b) : p->get(L, p);
   return 1;
 }
 
@@ -239,12 +264,18 @@ const char* KindOf(Where w, const std::string& name) {
   return name == "new" ? "constructor" : "static";
 }
 
+// A member registered later may replace one a read cache remembers.
+void ForgetReads(StateData& d) {
+  for (auto& c : d.classes) std::fill(std::begin(c->readKeys), std::end(c->readKeys), nullptr);
+}
+
 void UseIndexFunction(lua_State* L, ClassInfo& cls) {
   if (cls.hasProperties) return;
   cls.hasProperties = true;
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.metatable);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls.members);
-  lua_pushcclosure(L, &Trampoline<&InstanceIndex>, 1);
+  for (int i = 0; i < 2 * ClassInfo::kReadCache; ++i) lua_pushnil(L);
+  lua_pushcclosure(L, &Trampoline<&InstanceIndex, false>, 1 + 2 * ClassInfo::kReadCache);
   lua_setfield(L, -2, "__index");
   lua_pop(L, 1);
 }
@@ -462,6 +493,11 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   lua_pushvalue(L, -1);
   c.table = luaL_ref(L, LUA_REGISTRYINDEX);
   RawStore(L, path);
+  // getmetatable(obj) answers the class table and never the metatable itself.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.metatable);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.table);
+  lua_setfield(L, -2, "__metatable");
+  lua_pop(L, 1);
 
   d.byKey[key] = &c;
   if (object) d.byType[std::type_index(type)] = &c;
@@ -483,6 +519,7 @@ void SetBase(lua_State* L, ClassInfo& cls, const ClassInfo& base, void* (*upcast
 void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& name,
                  std::unique_ptr<Callable> c, lua_CFunction entry, const std::string& doc) {
   StateData& d = Data(L);
+  ForgetReads(d);
   Callable* raw = c.get();
   raw->sig.doc = doc;
   d.members.push_back(std::move(c));
@@ -577,6 +614,7 @@ void AddRawFunction(lua_State* L, const std::string& path, lua_CFunction fn, con
 void AddProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> p, bool isStatic, Signature sig,
                  const std::string& doc) {
   StateData& d = Data(L);
+  ForgetReads(d);
   Property* raw = p.get();
   d.members.push_back(std::move(p));
   lua_rawgeti(L, LUA_REGISTRYINDEX, isStatic ? cls.staticGetters : cls.members);

@@ -16,7 +16,13 @@ void RegisterResMgr(luab::State& s) {
       .StaticProperty(
           "Inst", +[] { return BrixResMgr::Inst(); }, "The resource manager.")
       .Property("DEBUG_BUNDLE", &BrixResMgr::DEBUG_BUNDLE, "Not read by the shell; for scripts.")
-      .Property("IsInited", &BrixResMgr::IsInited, "Between Init and ClearAll.")
+      .Method("IsInited", &BrixResMgr::IsInited, "Between Init and ClearAll.")
+      .Method("Init", &BrixResMgr::Init,
+              "Starts the agent on the package's (true) or the writable data folder's bundles: "
+              "Init(fromStreamingPath); an error line when already initialised.")
+      .Method("ClearAll", &BrixResMgr::ClearAll, "Releases every bundle and asset; Init may run again.")
+      .Property("FromStreamingPath", &BrixResMgr::FromStreamingPath,
+                "Whether the bundles come from the package data folder.")
       .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path.")
       .Method(
           "LoadAsset",

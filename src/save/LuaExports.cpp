@@ -3,6 +3,7 @@
 
 #include "luabind/ExportClass.h"
 #include "save/BrixLocalSave.h"
+#include "save/SaveSettings.h"
 
 namespace brix {
 namespace {
@@ -11,9 +12,18 @@ using luab::ExportClass;
 
 void RegisterLocalSave(luab::State& s) {
   using S = BrixLocalSave;
+  // The password goes in and never comes back out.
+  ExportClass<SaveSettings>(s, "SaveSettings", "The settings of save-file calls: AES under a password.")
+      .Static(
+          "new", +[](const std::string& password) { return std::make_shared<SaveSettings>(password); },
+          "Settings with AES under a password: new(password).");
   ExportClass<BrixLocalSave>(s, "BrixLocalSave", "The encrypted local save store.")
       .Static("Init", &S::Init, "Sets the password and data file: Init(encrypt, key, dataFile).")
-      .Static("PATH", &S::PATH, "The default save file's path.")
+      .StaticProperty("PATH", &S::PATH, "The default save file's path.")
+      .StaticProperty(
+          "saveSettings", +[] { return S::saveSettings; },
+          +[](std::shared_ptr<SaveSettings> settings) { S::saveSettings = std::move(settings); },
+          "The settings of every call on the default file (nil before Init).")
       .Static("Save",
               luab::Overload(
                   +[](const std::string& k, bool v) { S::Save<bool>(k, v); },
@@ -37,7 +47,20 @@ void RegisterLocalSave(luab::State& s) {
       .Static("Remove", &S::Remove, "Removes a key.")
       .Static("DeleteData", &S::DeleteData, "Deletes the default save file.")
       .Static("LoadRawString", &S::LoadRawString, "The whole file as text.")
-      .Static("SaveRawString", &S::SaveRawString, "Replaces the whole file with a text.");
+      .Static("SaveRawString", &S::SaveRawString, "Replaces the whole file with a text.")
+      .Static("LoadRawBytes", &S::LoadRawBytes, "The whole file as bytes.")
+      .Static("SaveRawBytes", &S::SaveRawBytes, "Replaces the whole file with bytes.")
+      .Static("SaveRawStringWithKeyAndFile", &S::SaveRawStringWithKeyAndFile,
+              "Writes a text as the whole of another save file under its own password: "
+              "SaveRawStringWithKeyAndFile(str, dataFile, key).")
+      .Static("SaveRawBytesWithkeyAndFile", &S::SaveRawBytesWithkeyAndFile,
+              "Writes bytes as the whole of another save file under its own password: "
+              "SaveRawBytesWithkeyAndFile(bytes, dataFile, key).")
+      .Static("LoadBytesFromPersistentPath", &S::LoadBytesFromPersistentPath,
+              "The plain bytes of a file in the data folder, or nil: LoadBytesFromPersistentPath(fileName).")
+      .Static(
+          "WriteBytesToPersistentPath", &S::WriteBytesToPersistentPath,
+          "Writes plain bytes to a file in the data folder: WriteBytesToPersistentPath(fileName, bytes).");
 }
 
 }  // namespace

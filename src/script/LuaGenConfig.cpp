@@ -73,9 +73,9 @@ const std::vector<LuaGenHostType>& LuaGenConfig::LuaCallHost() {
 const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
   static const std::vector<LuaGenHostType> list = {
       {"BrixResMgr"},
-      {"BrixVersionManagerUI", "the update screen belongs to the start scene, not to scripts"},
+      {"BrixVersionManagerUI"},
       {"AppConfig"},
-      {"GlobalLoginData", "the signed-in account record is not built yet"},
+      {"GlobalLoginData"},
       {"BrixEventParam"},
       {"BrixIntEventParam"},
       {"BrixChain"},

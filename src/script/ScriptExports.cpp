@@ -14,6 +14,7 @@
 #include "script/LuaExports.h"
 #include "script/LuaGenConfig.h"
 #include "ui/LuaExports.h"
+#include "update/LuaExports.h"
 
 namespace brix {
 
@@ -28,6 +29,7 @@ const luab::Registrars& ScriptRegistrars() {
     AddResourcesLuaExports(t);
     AddConfigLuaExports(t);
     AddUiLuaExports(t);
+    AddUpdateLuaExports(t);
     AddPlatformLuaExports(t);
     AddScriptLuaExports(t);
     return t;

@@ -129,6 +129,41 @@ TEST_F(ClassTest, PairsOnAClassTableListsItsFunctionsAndMethods) {
   )lua"));
 }
 
+TEST_F(ClassTest, RepeatedPropertyReadsStayRight) {
+  // More names than the index remembers, on a base and a derived class, mixed with methods.
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local a, d = Zoo.Animal("a"), Zoo.Dog("d")
+    d.age = 2
+    for i = 1, 3 do
+      assert(a.name == "a" and a.legs == 4 and a.age == 0 and a.shout == "...!" and a:Speak() == "...")
+      assert(d.name == "d" and d.shout == "woof!" and d.legs == 4 and d.age == 2 and d:Fetch("x") == "d fetched x")
+      assert(a.wings == nil and a[string.rep("n", 60)] == nil and a[1] == nil and a:Describe(1) == "int 1")
+    end
+    a.name = "b" assert(a.name == "b")
+  )lua"));
+  // Scripts cannot take the metatable and call its index function on a value of another kind.
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    assert(getmetatable(Zoo.Dog("d")) == Zoo.Dog and getmetatable(Zoo.Animal()) == Zoo.Animal)
+    assert(debug.getmetatable == nil and debug.getregistry == nil and debug.getupvalue == nil)
+    assert(debug.traceback and debug.getinfo)
+  )lua"));
+  // More properties than the index remembers, read in turn.
+  struct Many {
+    int v[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  };
+  luab::Class<Many> many(lua, "Many", "Twelve numbers.");
+  many.Constructor<>("Twelve numbers.");
+  for (int i = 0; i < 12; ++i)
+    many.Property(
+        "p" + std::to_string(i), [i](const Many& m) { return m.v[i]; }, "A number.");
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local m, d = Many(), Zoo.Dog("d")
+    for r = 1, 3 do
+      for i = 0, 11 do assert(m["p" .. i] == i, i) assert(d.name == "d") end
+    end
+  )lua"));
+}
+
 TEST_F(ClassTest, PropertyErrors) {
   EXPECT_NE(LuaErrorOf(lua, "Zoo.Animal().legs = 3").find("property 'Animal.legs' is read-only"),
             std::string::npos);

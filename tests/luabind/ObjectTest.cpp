@@ -66,6 +66,7 @@ TEST_F(ObjectTest, ObjectsKeepIdentityAndDynamicClass) {
 }
 
 TEST_F(ObjectTest, DestroyedObjectsPassTheNullTestAndRefuseCalls) {
+  ASSERT_TRUE(RunLua(lua, "assert(obj.name == 'Hero')"));  // a property read the index remembers
   engine::App::Current().Destroy(obj);
   app.Step();
   EXPECT_TRUE(RunLua(lua, R"lua(
