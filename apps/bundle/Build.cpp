@@ -10,6 +10,7 @@
 #include "Tool.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
@@ -72,6 +73,18 @@ bool ReservedName(const std::string& n) {
 void Check(const AssetFile& a, const std::string& bytes) {
   try {
     engine::DecodeAsset(a.kind, a.assetPath, bytes, a.meta, a.bundle);
+  } catch (const std::exception& e) {
+    throw ToolError("'" + a.file + "': " + e.what());
+  }
+}
+
+// A sound's format follows its file ending; its length is read from the header here, once, so a
+// clip whose header lies never reaches a bundle.
+std::string SoundMeta(const AssetFile& a, const std::string& bytes) {
+  const std::string format = a.file.ends_with(".ogg") ? "ogg" : "wav";
+  try {
+    engine::SoundClip clip(bytes, format);
+    return Json{{"format", format}, {"length", clip.length()}}.dump();
   } catch (const std::exception& e) {
     throw ToolError("'" + a.file + "': " + e.what());
   }
@@ -244,8 +257,9 @@ int Build(const std::vector<std::string>& args) {
 
   // Check every asset; templates give the dependencies.
   std::map<std::string, std::string> bytesOf;
-  for (const auto& a : assets) {
+  for (auto& a : assets) {
     std::string bytes = ReadFile((src / a.file).string());
+    if (a.kind == AssetKind::SoundClip) a.meta = SoundMeta(a, bytes);
     Check(a, bytes);
     if (a.kind == AssetKind::ObjectTemplate) {
       auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);

@@ -38,6 +38,7 @@ const char* kUsage =
     "  --quiet           no log lines on standard error (the log file still has them)\n"
     "  --window          draw the game in a window (mouse and touch become pointer input)\n"
     "  --png FILE        draw the game offscreen into FILE after every frame\n"
+    "  --sound           play sound without a window too (a window always tries to)\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n";
 
@@ -95,6 +96,10 @@ int Parse(int argc, char** argv, Options& opt) {
     }
     if (a == "--window") {
       opt.window = true;
+      continue;
+    }
+    if (a == "--sound") {
+      opt.sound = true;
       continue;
     }
     const char* v = nullptr;

@@ -20,6 +20,7 @@ struct Options {
   bool quiet = false;   // no log lines on standard error
   bool window = false;  // draw into a window
   std::string png;      // draw offscreen into this PNG after every frame
+  bool sound = false;   // open the audio device without a window too
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

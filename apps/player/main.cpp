@@ -19,9 +19,11 @@
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/AudioOutput.h"
 #include "engine/render/Renderer.h"
 #include "player/Options.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
+#include "engine/render/sdl/SdlAudio.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 
@@ -86,8 +88,16 @@ int main(int argc, char** argv) {
         return 3;
       }
     }
+    if (opt.window || opt.sound) {
+      // Without a device the game runs silent, with the same timing.
+      try {
+        engine::AudioOutput::Install(std::make_unique<engine::SdlAudio>());
+      } catch (const std::exception& e) {
+        engine::Log::WarningF("brix-player: no sound: {0}", e.what());
+      }
+    }
 #else
-    if (opt.window || !opt.png.empty()) {
+    if (opt.window || opt.sound || !opt.png.empty()) {
       std::fprintf(stderr, "brix-player: this build draws nothing (built without SDL2)\n");
       return 2;
     }

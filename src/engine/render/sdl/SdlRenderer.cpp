@@ -315,7 +315,8 @@ SdlRenderer::~SdlRenderer() {
   Texture::SetDecoder(nullptr);
   TTF_Quit();
   IMG_Quit();
-  SDL_Quit();
+  // Only what this renderer started: the audio output may still be open.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void SdlRenderer::Render() {
