@@ -15,6 +15,19 @@ constexpr float kTwoPi = 6.28318530718f;
 
 float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 
+// sin(2 pi T f). Idle icons share the clock and mostly the frequency, so the last answer is kept:
+// a thousand icons then cost one sine a frame (main thread only, like the animator).
+float Wave(double T, float freq) {
+  static double lastT = -1;
+  static float lastFreq = 0, last = 0;
+  if (T != lastT || freq != lastFreq) {
+    lastT = T;
+    lastFreq = freq;
+    last = static_cast<float>(std::sin(static_cast<double>(kTwoPi) * T * freq));
+  }
+  return last;
+}
+
 // Takes the callback out before calling it: one that the call itself stores (a new pop started
 // from the end of the last) is kept for its own animation.
 void CallOnce(std::function<void()>& slot) {
@@ -95,12 +108,12 @@ void IconAnimator::OnFrame() {
     float k = 1;
     // The phase comes from the absolute time, so all idle icons pulse in step.
     if (idleScale && idleScaleFreq > 0 && idleScaleAmount > 0)
-      k = 1 + static_cast<float>(std::sin(kTwoPi * T * idleScaleFreq)) * idleScaleAmount;
+      k = 1 + Wave(T, idleScaleFreq) * idleScaleAmount;
     r->SetLocalScale(baseScale * k);
     engine::Vector2 p = basePos;
     if (idleFloat && idleFloatFreq > 0 && idleFloatAmount > 0)
-      p.y += static_cast<float>(std::sin(kTwoPi * T * idleFloatFreq)) * idleFloatAmount;
-    r->SetAnchoredPosition(p);
+      p.y += Wave(T, idleFloatFreq) * idleFloatAmount;
+    if (r->anchoredPosition() != p) r->SetAnchoredPosition(p);
   }
 
   if (state == State::Popping) {
@@ -142,7 +155,11 @@ void IconAnimator::OnFrame() {
     }
   }
 
-  if (!shaking && std::fabs(r->localRotation().EulerAngles().z) > 0.001f) SetRotationZ(0);
+  if (!shaking) {
+    const engine::Quaternion q = r->localRotation();
+    // Most frames the icon is not turned at all; only then is the angle worth reading.
+    if ((q.x != 0 || q.y != 0 || q.z != 0) && std::fabs(q.EulerAngles().z) > 0.001f) SetRotationZ(0);
+  }
 }
 
 }  // namespace brix
