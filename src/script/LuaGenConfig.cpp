@@ -63,9 +63,9 @@ const std::vector<LuaGenHostType>& LuaGenConfig::LuaCallHost() {
       {"Engine.Mask"},
       {"Engine.AspectRatioFitter"},
       {"Engine.Font"},
-      {"ShatterImage", kNotBuilt},
-      {"IconAnimator", kNotBuilt},
-      {"GrayscaleController", kNotBuilt},
+      {"ShatterImage"},
+      {"IconAnimator"},
+      {"GrayscaleController"},
   };
   return list;
 }
@@ -85,7 +85,7 @@ const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
       {"BadWordsDetection"},
       {"BrixUtils"},
       {"LuaInterface"},
-      {"BrixAudioSource", kNotBuilt},
+      {"BrixAudioSource"},
       {"ComponentType"},
       // The game's scripts also read texts, send events and start the host again.
       {"BrixGameConfig"},
