@@ -11,6 +11,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiObject.h"
+#include "support/MediaFixtures.h"
 #include "ui/IconAnimator.h"
 #include "ui/ShatterImage.h"
 
@@ -22,14 +23,6 @@ struct Empty : engine::Behaviour {
   void OnFrame() override {}
 };
 
-std::shared_ptr<engine::Texture> FakeTexture(uint32_t w, uint32_t h) {
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) png += static_cast<char>((v >> s) & 0xff);
-  png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-  return std::make_shared<engine::Texture>(png);
-}
-
 void PerIcon(benchmark::State& state) {
   state.counters["ns_per_icon"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kIcons,
@@ -37,14 +30,21 @@ void PerIcon(benchmark::State& state) {
 }
 
 // A frame of the flight: the play is restarted whenever it ends, outside the timing.
-void BM_ShatterFrame12x12(benchmark::State& state) {
-  engine::TestApp app;
+// A 400 x 400 picture of a 256 x 256 texture with a 12 x 12 shatter on it.
+brix::ShatterImage* Picture(std::shared_ptr<engine::Sprite>& sprite) {
   engine::SceneObject* o = engine::SceneObject::Create("Picture");
   engine::EnsureLayoutRect(o)->SetSizeDelta({400, 400});
-  auto sprite = std::make_shared<engine::Sprite>(FakeTexture(256, 256));
+  sprite = std::make_shared<engine::Sprite>(testsupport::HeaderOnlyTexture(256, 256));
   o->AddComponent<engine::Image>()->sprite = engine::Ref<engine::Sprite>(sprite);
   auto* fx = o->AddComponent<brix::ShatterImage>();
   fx->rows = fx->cols = 12;
+  return fx;
+}
+
+void BM_ShatterFrame12x12(benchmark::State& state) {
+  engine::TestApp app;
+  std::shared_ptr<engine::Sprite> sprite;
+  brix::ShatterImage* fx = Picture(sprite);
   fx->randomSeed = 5;
   fx->duration = 1e6f;  // flies for the whole measurement
   fx->LuaPlayShatter();
@@ -57,12 +57,8 @@ BENCHMARK(BM_ShatterFrame12x12);
 // Making the 144 pieces and their sprites, and destroying them at the end of a play.
 void BM_ShatterPlay12x12(benchmark::State& state) {
   engine::TestApp app;
-  engine::SceneObject* o = engine::SceneObject::Create("Picture");
-  engine::EnsureLayoutRect(o)->SetSizeDelta({400, 400});
-  auto sprite = std::make_shared<engine::Sprite>(FakeTexture(256, 256));
-  o->AddComponent<engine::Image>()->sprite = engine::Ref<engine::Sprite>(sprite);
-  auto* fx = o->AddComponent<brix::ShatterImage>();
-  fx->rows = fx->cols = 12;
+  std::shared_ptr<engine::Sprite> sprite;
+  brix::ShatterImage* fx = Picture(sprite);
   for (auto _ : state) {
     fx->LuaPlayShatter();
     app.StepSeconds(0.4);  // the default play lasts 0.35 s

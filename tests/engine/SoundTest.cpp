@@ -17,26 +17,14 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/AudioOutput.h"
 #include "engine/render/SoundSource.h"
+#include "support/MediaFixtures.h"
 
 using namespace engine;
 
 namespace {
 
-std::string Le(uint64_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
-}
-
-// A PCM WAV: `frames` silent frames; `claimed` overrides the data chunk's size.
-std::string Wav(uint32_t rate, int channels, int bits, uint32_t frames, int64_t claimed = -1) {
-  const uint32_t block = static_cast<uint32_t>(channels * bits / 8), data = frames * block;
-  std::string fmt = Le(1, 2) + Le(static_cast<uint64_t>(channels), 2) + Le(rate, 4) + Le(rate * block, 4) +
-                    Le(block, 2) + Le(static_cast<uint64_t>(bits), 2);
-  std::string body = "WAVEfmt " + Le(16, 4) + fmt + "data" +
-                     Le(claimed >= 0 ? static_cast<uint64_t>(claimed) : data, 4) + std::string(data, '\0');
-  return "RIFF" + Le(body.size(), 4) + body;
-}
+using testsupport::SilentWav;
+constexpr auto Le = testsupport::LittleEndian;
 
 std::string Fixture(const std::string& name) {
   return ReadFileText(std::string(BRIX_SOURCE_DIR) + "/content/fixtures/Sounds/" + name);
@@ -61,8 +49,8 @@ TEST(SoundClip, ReadsTheLengthOfWavAndOggFromTheirHeaders) {
   } cases[] = {
       {"fixture WAV", Fixture("click.wav"), "wav", 1764.0 / 22050, 22050, 1},
       {"fixture Ogg Vorbis", Fixture("click.ogg"), "ogg", 5512.0 / 22050, 22050, 1},
-      {"stereo 16-bit", Wav(8000, 2, 16, 4000), "wav", 0.5, 8000, 2},
-      {"no samples", Wav(8000, 1, 8, 0), "wav", 0, 8000, 1},
+      {"stereo 16-bit", SilentWav(8000, 2, 16, 4000), "wav", 0.5, 8000, 2},
+      {"no samples", SilentWav(8000, 1, 8, 0), "wav", 0, 8000, 1},
   };
   for (const auto& c : cases) {
     SoundClip clip(c.bytes, c.format);
@@ -83,9 +71,9 @@ TEST(SoundClip, RefusesHeadersThatClaimMoreThanTheFileHolds) {
       // 20 bytes: a chunk size near 2^32 once wrapped the walk's offset back onto itself.
       {"chunk size near 2^32", "RIFF" + Le(12, 4) + "WAVE" + "junk" + Le(0xFFFFFFF8u, 4), "wav",
        "the WAV chunk 'junk' at offset 12 claims 4294967288 bytes, but the file has 0 after it"},
-      {"data longer than the file", Wav(8000, 1, 8, 10, 11), "wav", "the WAV chunk 'data'"},
+      {"data longer than the file", SilentWav(8000, 1, 8, 10, 11), "wav", "the WAV chunk 'data'"},
       {"no data chunk", "RIFF" + Le(4, 4) + "WAVE", "wav", "the WAV file has no data chunk"},
-      {"zero byte rate", Wav(0, 1, 8, 10), "wav", "no sample rate"},
+      {"zero byte rate", SilentWav(0, 1, 8, 10), "wav", "no sample rate"},
       {"not RIFF", "OggS but not a WAV", "wav", "not a WAV file"},
       {"Ogg cut short", ogg.substr(0, ogg.size() - 10), "ogg", "claims"},
       {"Ogg of two hours", longOgg, "ogg", "more than 3600 s"},
@@ -125,7 +113,7 @@ struct RecordingOutput : AudioOutput {
 
 struct SoundSourceTest : ::testing::Test {
   TestApp app{0.02f};
-  std::shared_ptr<SoundClip> tenth = std::make_shared<SoundClip>(Wav(8000, 1, 8, 800), "wav");  // 0.1 s
+  std::shared_ptr<SoundClip> tenth = std::make_shared<SoundClip>(SilentWav(8000, 1, 8, 800), "wav");  // 0.1 s
 };
 
 }  // namespace
@@ -152,7 +140,7 @@ TEST_F(SoundSourceTest, ASingleClipStopsAfterItsLengthALoopKeepsPlaying) {
 TEST_F(SoundSourceTest, ALoopShorterThanHalfAFloatStepOfItsPlayTimeStillWraps) {
   // One sample at 8 kHz is 0.000125 s; half a float step of 5000 s is about 0.00024 s, so
   // taking the length off again and again never brought the play time down.
-  auto blip = std::make_shared<SoundClip>(Wav(8000, 1, 8, 1), "wav");
+  auto blip = std::make_shared<SoundClip>(SilentWav(8000, 1, 8, 1), "wav");
   SceneObject* o = SceneObject::Create("Blip");
   auto* s = o->AddComponent<SoundSource>();
   s->clip = Ref<SoundClip>(blip);

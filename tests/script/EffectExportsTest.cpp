@@ -13,6 +13,7 @@
 #include "engine/render/SoundSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiObject.h"
+#include "support/MediaFixtures.h"
 #include "ui/BrixAudioSource.h"
 #include "ui/GrayscaleController.h"
 #include "ui/IconAnimator.h"
@@ -29,30 +30,17 @@ class EffectExportsTest : public scripttest::ScriptHostTest {
   }
 };
 
-std::shared_ptr<engine::Texture> FakeTexture(uint32_t w, uint32_t h) {
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) png += static_cast<char>((v >> s) & 0xff);
-  png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-  return std::make_shared<engine::Texture>(png);
-}
-
 }  // namespace
 
 TEST_F(EffectExportsTest, ScriptsDriveTheEffectsByKindIdWithTheirCallbacksCalledOnce) {
   engine::SceneObject* o = engine::SceneObject::Create("Picture");
   engine::EnsureLayoutRect(o)->SetSizeDelta({200, 100});
-  auto sprite = std::make_shared<engine::Sprite>(FakeTexture(200, 100));
+  auto sprite = std::make_shared<engine::Sprite>(testsupport::HeaderOnlyTexture(200, 100));
   o->AddComponent<engine::Image>()->sprite = engine::Ref<engine::Sprite>(sprite);
   auto* fx = o->AddComponent<brix::ShatterImage>();
   auto* gray = o->AddComponent<brix::GrayscaleController>();
   auto* audio = o->AddComponent<brix::BrixAudioSource>();
-  auto clip = std::make_shared<engine::SoundClip>(
-      std::string(
-          "RIFF\x44\x03\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x40\x1f\0\0\1\0\x08\0data\x20\x03\0\0",
-          44) +
-          std::string(800, '\x80'),
-      "wav");
+  auto clip = std::make_shared<engine::SoundClip>(testsupport::SilentWav(8000, 1, 8, 800), "wav");
   ASSERT_TRUE(Lua(R"lua(
     function Probe(o, clip)
       assert(ComponentType.BrixAudioSource == 26 and ComponentType.GrayscaleController == 36)

@@ -14,21 +14,13 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/UiObject.h"
 #include "support/LogLines.h"
+#include "support/MediaFixtures.h"
 #include "ui/ShatterImage.h"
 
 using namespace engine;
 using namespace brix;
 
 namespace {
-
-// The PNG signature and header of a w x h image: all a texture reads until it is drawn.
-std::shared_ptr<Texture> FakeTexture(uint32_t w, uint32_t h) {
-  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
-  for (uint32_t v : {w, h})
-    for (int s = 24; s >= 0; s -= 8) png += static_cast<char>((v >> s) & 0xff);
-  png += std::string("\x08\x06\0\0\0\0\0\0\0", 9);
-  return std::make_shared<Texture>(png);
-}
 
 struct Source {
   std::shared_ptr<Sprite> sprite;
@@ -43,7 +35,7 @@ Source MakeSource(bool withSprite = true) {
   auto* image = o->AddComponent<Image>();
   std::shared_ptr<Sprite> sprite;
   if (withSprite) {
-    sprite = std::make_shared<Sprite>(FakeTexture(200, 100));
+    sprite = std::make_shared<Sprite>(testsupport::HeaderOnlyTexture(200, 100));
     image->sprite = Ref<Sprite>(sprite);
   }
   return {sprite, image, o->AddComponent<ShatterImage>()};

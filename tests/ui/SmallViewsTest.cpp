@@ -19,6 +19,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiObject.h"
+#include "support/MediaFixtures.h"
 #include "ui/BrixAudioSource.h"
 #include "ui/BrixCameraController.h"
 #include "ui/DestroyParentSceneObject.h"

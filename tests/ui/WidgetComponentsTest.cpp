@@ -5,10 +5,10 @@
 #include "engine/SceneObject.h"
 #include "engine/TestApp.h"
 #include "ui/DestroySceneObject.h"
-#include "ui/WidgetComponents.h"
 #include "ui/IconAnimator.h"
 #include "ui/LoaderRotation.h"
 #include "ui/ShatterImage.h"
+#include "ui/WidgetComponents.h"
 #include "ui/ZelHFillBar.h"
 
 using namespace engine;
