@@ -2,7 +2,6 @@
 
 namespace brix {
 namespace {
-constexpr const char* kNotBuilt = "a widget this build does not have yet";
 constexpr const char* kAsTables = "lists cross as Lua tables";
 constexpr const char* kAsFunctions = "callbacks cross as Lua functions";
 }  // namespace
