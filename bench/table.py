@@ -36,6 +36,8 @@ ROWS = [
     ("scroll list frame, 1 000 000 vs 100 items", "ui", "BM_ScrollingListFrame/1000000", "BM_ScrollingListFrame/100", "time", "<= 1.1"),
     ("scroll list window step, 1 000 000 vs 100 items", "ui", "BM_ScrollingListWindow/1000000", "BM_ScrollingListWindow/100", "time", "<= 1.1"),
     ("scroll list InitData, 1 000 000 vs 100 items", "ui", "BM_InitDataAndFirstWindow/1000000", "BM_InitDataAndFirstWindow/100", "time", "<= 1.1"),
+    ("icon animator, 1 000 idling icons vs empty behaviours", "effects", "BM_IdleIcons1k", "BM_EmptyBehaviours1k", "ns_per_icon", "<= 10.0"),
+    ("shatter 12 x 12, a flying frame vs 1 000 empty behaviours", "effects", "BM_ShatterFrame12x12", "BM_EmptyBehaviours1k", "time", None),
     ("content download 20 x 10 MiB vs curl", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", ">= 0.97"),
     ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
     ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),

@@ -19,6 +19,7 @@ extern "C" {
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
@@ -141,6 +142,18 @@ void Check(const AssetFile& a, const std::string& bytes, bool game) {
       brix::JsonTraits<brix::BrixStaticConfigData>::Read(bytes);
   } catch (const std::exception& e) {
     throw ToolError("'" + a.file + "': " + Explain(e.what()));
+  }
+}
+
+// A sound's format follows its file ending; its length is read from the header here, once, so a
+// clip whose header lies never reaches a bundle.
+std::string SoundMeta(const AssetFile& a, const std::string& bytes) {
+  const std::string format = a.file.ends_with(".ogg") ? "ogg" : "wav";
+  try {
+    engine::SoundClip clip(bytes, format);
+    return Json{{"format", format}, {"length", clip.length()}}.dump();
+  } catch (const std::exception& e) {
+    throw ToolError("'" + a.file + "': " + e.what());
   }
 }
 
@@ -395,8 +408,9 @@ int Build(const std::vector<std::string>& args) {
 
   // Check every asset; templates give the dependencies.
   std::map<std::string, std::string> bytesOf;
-  for (const auto& a : assets) {
+  for (auto& a : assets) {
     std::string bytes = ReadFile((src / a.file).string());
+    if (a.kind == AssetKind::SoundClip) a.meta = SoundMeta(a, bytes);
     Check(a, bytes, game);
     if (a.kind == AssetKind::ObjectTemplate) {
       auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);

@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "Tool.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/assets/SoundClip.h"
 #include "engine/bundle/Bundle.h"
 
 namespace brixtool {
@@ -29,8 +31,13 @@ int List(const std::vector<std::string>& args) {
     std::cout << ")";
   }
   std::cout << "\n";
-  for (const auto& a : bundle->AllAssetNames())
-    std::cout << "  " << engine::AssetKindName(bundle->KindOf(a)) << "\t" << a << "\n";
+  for (const auto& a : bundle->AllAssetNames()) {
+    std::cout << "  " << engine::AssetKindName(bundle->KindOf(a)) << "\t" << a;
+    if (bundle->KindOf(a) == engine::AssetKind::SoundClip)
+      if (auto clip = bundle->LoadAsset<engine::SoundClip>(a))
+        std::cout << "\t" << engine::Format("{0:F3}", clip->length()) << " s";
+    std::cout << "\n";
+  }
   bundle->Unload(true);
   return 0;
 }

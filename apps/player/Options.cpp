@@ -53,6 +53,7 @@ const char* kUsage =
     "  --api-reference   print the script API reference and exit\n"
     "  --format F        the reference's format: markdown (default) or lua (annotations for\n"
     "                    Lua language servers)\n"
+    "  --sound           play sound without a window too (a window always tries to)\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n"
     "\n"
@@ -134,6 +135,10 @@ int Parse(int argc, char** argv, Options& opt) {
     }
     if (a == "--api-reference") {
       opt.apiReference = true;
+      continue;
+    }
+    if (a == "--sound") {
+      opt.sound = true;
       continue;
     }
     const char* v = nullptr;

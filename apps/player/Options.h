@@ -43,6 +43,7 @@ struct Options {
   std::vector<int64_t> pngAt;  // only after these frames (1-based), into numbered files
   bool apiReference = false;  // print the script API reference instead of running
   std::string format = "markdown";  // of the reference: markdown or lua
+  bool sound = false;  // open the audio device without a window too
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

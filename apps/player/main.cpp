@@ -22,6 +22,7 @@
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
+#include "engine/render/AudioOutput.h"
 #include "engine/render/Renderer.h"
 #include "player/Dev.h"
 #include "player/Options.h"
@@ -29,6 +30,7 @@
 #include "script/BrixLuaEngine.h"
 #include "script/ScriptApiReference.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
+#include "engine/render/sdl/SdlAudio.h"
 #include "engine/render/sdl/SdlRenderer.h"
 #endif
 
@@ -195,6 +197,14 @@ int main(int argc, char** argv) {
       } catch (const std::exception& e) {
         Say(std::string("cannot draw: ") + e.what());
         return opt.window ? kExitNoDisplay : kExitPackage;
+      }
+    }
+    if (opt.window || opt.sound) {
+      // Without a device the game runs silent, with the same timing.
+      try {
+        engine::AudioOutput::Install(std::make_unique<engine::SdlAudio>());
+      } catch (const std::exception& e) {
+        engine::Log::WarningF("brix-player: no sound: {0}", e.what());
       }
     }
 #endif

@@ -71,6 +71,13 @@ struct Quaternion {
     Vector3 t = cross(u, v) * 2.f;
     return v + t * w + cross(u, t);
   }
+  // The Euler angles in degrees, each in (-180, 180], that Euler() turns back into this rotation.
+  Vector3 EulerAngles() const {
+    const float toDeg = 57.2957795f;
+    float sx = std::clamp(2.f * (w * x - y * z), -1.f, 1.f);
+    return {std::asin(sx) * toDeg, std::atan2(2.f * (w * y + x * z), 1.f - 2.f * (x * x + y * y)) * toDeg,
+            std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (x * x + z * z)) * toDeg};
+  }
   // The rotation about z in degrees (what 2-D UI uses).
   float ZDegrees() const {
     return std::atan2(2.f * (w * z + x * y), 1.f - 2.f * (y * y + z * z)) * 57.2957795f;

@@ -41,16 +41,20 @@
 #include "resources/BrixResMgr.h"
 #include "script/SceneObjectLuaBridge.h"
 #include "script/ScriptExports.h"
+#include "ui/BrixAudioSource.h"
 #include "ui/DragClickObj.h"
 #include "ui/DynamicScrollView.h"
 #include "ui/DynamicScrollViewCell.h"
+#include "ui/GrayscaleController.h"
+#include "ui/IconAnimator.h"
+#include "ui/ShatterImage.h"
 
 namespace brix {
 
 const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
   using K = ComponentKind;
   namespace e = engine;
-  // 23, 24, 26, 32 and 36-38 are shell widgets and effects that this build does not have yet;
+  // 23, 24 and 32 are shell widgets that this build does not have yet;
   // 28, 31 and 35 name kinds that no build has. Lookups by them find nothing.
   static const std::map<int, ComponentKind> types = {
       {0, K::Of<e::Canvas>("Canvas")},
@@ -79,12 +83,16 @@ const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
       {23, K::Of<DynamicScrollView>("DynamicScrollView")},
       {24, K::Of<DynamicScrollViewCell>("DynamicScrollViewCell")},
       {25, K::Of<e::LayoutElement>("LayoutElement")},
+      {26, K::Of<BrixAudioSource>("BrixAudioSource")},
       {27, K::Of<e::SpriteRenderer>("SpriteRenderer")},
       {29, K::Of<e::HorizontalLayout>("HorizontalLayout")},
       {30, K::Of<e::VerticalLayout>("VerticalLayout")},
       {32, K::Of<DragClickObj>("DragClickObj")},
       {33, K::Of<e::Camera>("Camera")},
       {34, K::Of<e::AspectRatioFitter>("AspectRatioFitter")},
+      {36, K::Of<GrayscaleController>("GrayscaleController")},
+      {37, K::Of<ShatterImage>("ShatterImage")},
+      {38, K::Of<IconAnimator>("IconAnimator")},
   };
   return types;
 }

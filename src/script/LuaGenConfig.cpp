@@ -2,7 +2,6 @@
 
 namespace brix {
 namespace {
-constexpr const char* kNotBuilt = "a widget this build does not have yet";
 constexpr const char* kAsTables = "lists cross as Lua tables";
 constexpr const char* kAsFunctions = "callbacks cross as Lua functions";
 }  // namespace
@@ -63,9 +62,9 @@ const std::vector<LuaGenHostType>& LuaGenConfig::LuaCallHost() {
       {"Engine.Mask"},
       {"Engine.AspectRatioFitter"},
       {"Engine.Font"},
-      {"ShatterImage", kNotBuilt},
-      {"IconAnimator", kNotBuilt},
-      {"GrayscaleController", kNotBuilt},
+      {"ShatterImage"},
+      {"IconAnimator"},
+      {"GrayscaleController"},
   };
   return list;
 }
@@ -85,7 +84,7 @@ const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
       {"BadWordsDetection"},
       {"BrixUtils"},
       {"LuaInterface"},
-      {"BrixAudioSource", kNotBuilt},
+      {"BrixAudioSource"},
       {"ComponentType"},
       // The game's scripts also read texts, send events and start the host again.
       {"BrixGameConfig"},

@@ -1,26 +1,123 @@
 // The template fields of the widget and effect kinds. A widget adds its fields to Register.
 #include "ui/WidgetComponents.h"
 
+#include <vector>
+
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/ObjectTemplate.h"
+#include "engine/tween/AnimationCurve.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/TextLabel.h"
+#include "ui/BrixAudioSource.h"
+#include "ui/BrixCameraController.h"
 #include "ui/CSFunctionIconCtrl.h"
 #include "ui/CommonButton.h"
+#include "ui/DestroyParentSceneObject.h"
+#include "ui/DestroySceneObject.h"
+#include "ui/DisableCameraOnMobile.h"
 #include "ui/DragClickObj.h"
 #include "ui/DynamicScrollView.h"
 #include "ui/DynamicScrollViewCell.h"
+#include "ui/GrayscaleController.h"
 #include "ui/GridLayoutGroupSizeFilter.h"
+#include "ui/IconAnimator.h"
+#include "ui/LoaderRotation.h"
+#include "ui/ShatterImage.h"
+#include "ui/SimpleDynamicMatch.h"
 #include "ui/UIPointHandler.h"
+#include "ui/ZelHFillBar.h"
 
 namespace brix {
 namespace {
 
+using engine::ComponentRegistry;
+
+constexpr engine::EnumName kShakeAxes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+
+// A curve travels as its keys, each [time, value, inSlope, outSlope].
+std::vector<engine::Rect> CurveKeys(const engine::AnimationCurve& c) {
+  std::vector<engine::Rect> out;
+  for (const auto& k : c.keys()) out.push_back({k.time, k.value, k.inSlope, k.outSlope});
+  return out;
+}
+engine::AnimationCurve CurveFrom(const std::vector<engine::Rect>& keys) {
+  std::vector<engine::CurveKey> out;
+  for (const auto& k : keys) out.push_back({k.x, k.y, k.width, k.height});
+  return engine::AnimationCurve(std::move(out));
+}
+
+// The small view behaviours and the visual effects.
+void RegisterEffects() {
+  ComponentRegistry::Register<LoaderRotation>("LoaderRotation")
+      .Field("rotateSpeed", &LoaderRotation::rotateSpeed);
+  ComponentRegistry::Register<ZelHFillBar>("ZelHFillBar")
+      .Field("mBackground", &ZelHFillBar::mBackground)
+      .Field("mFill", &ZelHFillBar::mFill);
+  // The image and its material copy are taken when the behaviour is created.
+  ComponentRegistry::Register<GrayscaleController>("GrayscaleController");
+  ComponentRegistry::Register<SimpleDynamicMatch>("SimpleDynamicMatch")
+      .Field("refAspect", &SimpleDynamicMatch::refAspect);
+  ComponentRegistry::Register<BrixCameraController>("BrixCameraController");
+  ComponentRegistry::Register<DestroySceneObject>("DestroySceneObject")
+      .Field("delay", &DestroySceneObject::delay);
+  ComponentRegistry::Register<DestroyParentSceneObject>("DestroyParentSceneObject");
+  ComponentRegistry::Register<DisableCameraOnMobile>("DisableCameraOnMobile");
+  // Its sound source is its own, added when it is created; clips are set by scripts.
+  ComponentRegistry::Register<BrixAudioSource>("BrixAudioSource");
+
+  using A = IconAnimator;
+  ComponentRegistry::Register<A>("IconAnimator")
+      .Field("playWhenEnabled", &A::playWhenEnabled)
+      .Field("popDuration", &A::popDuration)
+      .Field("overshootScale", &A::overshootScale)
+      .Field<std::vector<engine::Rect>>(
+          "popEaseIn", [](const A& a) { return CurveKeys(a.popEaseIn); },
+          [](A& a, std::vector<engine::Rect> k) { a.popEaseIn = CurveFrom(k); })
+      .Field("idleScale", &A::idleScale)
+      .Field("idleScaleAmount", &A::idleScaleAmount)
+      .Field("idleScaleFreq", &A::idleScaleFreq)
+      .Field("idleFloat", &A::idleFloat)
+      .Field("idleFloatAmount", &A::idleFloatAmount)
+      .Field("idleFloatFreq", &A::idleFloatFreq)
+      .Field("shakePosAmplitude", &A::shakePosAmplitude)
+      .Field("shakeRotAmplitude", &A::shakeRotAmplitude)
+      .Field("shakeDuration", &A::shakeDuration)
+      .Field("shakeVibrato", &A::shakeVibrato)
+      .Field("shakeDecayExp", &A::shakeDecayExp)
+      .Enum("shakeAxisDefault", &A::shakeAxisDefault, kShakeAxes)
+      .Field("useUnscaledTime", &A::useUnscaledTime);
+
+  using S = ShatterImage;
+  ComponentRegistry::Register<S>("ShatterImage")
+      .Field("rows", &S::rows)
+      .Field("cols", &S::cols)
+      .Field("pieceGapPct", &S::pieceGapPct)
+      .Field("burstDistance01", &S::burstDistance01)
+      .Field("distanceGlobalScale", &S::distanceGlobalScale)
+      .Field("corePortion", &S::corePortion)
+      .Field("coreMax01", &S::coreMax01)
+      .Field("distanceExp", &S::distanceExp)
+      .Field("directionJitterDeg", &S::directionJitterDeg)
+      .Field("duration", &S::duration)
+      .Field("callbackDuration", &S::callbackDuration)
+      .Field<std::vector<engine::Rect>>(
+          "moveEase", [](const S& s) { return CurveKeys(s.moveEase); },
+          [](S& s, std::vector<engine::Rect> k) { s.moveEase = CurveFrom(k); })
+      .Field("scaleBoost", &S::scaleBoost)
+      .Field("fadeStart", &S::fadeStart)
+      .Field("torqueMax", &S::torqueMax)
+      .Field("launchDelayRange", &S::launchDelayRange)
+      .Field("circleScale", &S::circleScale)
+      .Field("hideSourceOnShatter", &S::hideSourceOnShatter)
+      .Field("allowRepeatByKey", &S::allowRepeatByKey)
+      .Field("triggerKey", &S::triggerKey)
+      .Field("randomSeed", &S::randomSeed);
+}
+
 constexpr engine::EnumName kGridFilterTypes[] = {{0, "None"}, {1, "DynamicWidth"}, {2, "dynamicHeight"}};
 
 void Register() {
-  using engine::ComponentRegistry;
   using V = DynamicScrollView;
   // The callbacks (OnFill, the relays' handlers) are code, which templates do not hold.
   ComponentRegistry::Register<DynamicScrollView>("DynamicScrollView")
@@ -55,6 +152,7 @@ void Register() {
       .Field("mLabel", &CommonButton::mLabel);
   ComponentRegistry::Register<CSFunctionIconCtrl>("CSFunctionIconCtrl")
       .Field("R_Support_Button", &CSFunctionIconCtrl::R_Support_Button);
+  RegisterEffects();
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST_F(AssetsTest, BuiltInResourcesByNameWithoutEnding) {
   Resource(
       "Sfx/beep.wav",
       std::string(
-          "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0data\x80\x3e\0\0", 44));
+          "RIFF\xa4\x3e\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0data\x80\x3e\0\0", 44) +
+          std::string(16000, '\0'));
   auto cfg = Resources::Load<TextAsset>("AndroidAppConfig");
   ASSERT_TRUE(cfg);
   EXPECT_EQ(cfg->text(), R"({"a": 1})");

@@ -177,6 +177,12 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
       {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
+      {"sound header that lies",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["S/*"]}])");
+         File("S/x.wav", std::string("RIFF\x0c\0\0\0WAVEjunk\xf8\xff\xff\xff", 20));
+       },
+       {"S/x.wav", "claims 4294967288 bytes"}},
   };
   for (const auto& c : cases) {
     fs::remove_all(dir);
@@ -187,6 +193,17 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
       EXPECT_NE(r.output.find(m), std::string::npos) << c.name << ": " << r.output;
     EXPECT_FALSE(fs::exists(Out() + "/data/Bundles/version.json")) << c.name;
   }
+}
+
+TEST_F(BundleToolTest, SoundClipsKeepTheLengthReadAtBuildTime) {
+  Content(R"([{"name": "sfx", "assets": ["S/*"]}])");
+  const std::string sounds = std::string(BRIX_SOURCE_DIR) + "/content/fixtures/Sounds/";
+  File("S/click.wav", engine::ReadFileText(sounds + "click.wav"));
+  File("S/click2.ogg", engine::ReadFileText(sounds + "click.ogg"));
+  ASSERT_EQ(Tool("build " + Src() + " " + Out()).code, 0);
+  auto ls = Tool("ls " + Out() + "/data/Bundles/sfx");
+  EXPECT_NE(ls.output.find("SoundClip\tS/click\t0.080 s"), std::string::npos) << ls.output;
+  EXPECT_NE(ls.output.find("SoundClip\tS/click2\t0.250 s"), std::string::npos) << ls.output;
 }
 
 TEST_F(BundleToolTest, DependenciesFollowTemplateReferences) {

@@ -52,7 +52,13 @@ TEST_F(ScriptExportsTest, EveryListedTypeThisBuildHasIsAGlobalOfItsName) {
       EXPECT_TRUE(Lua(std::string("assert(") + type.name + " ~= nil)")) << type.name;
     }
   // Types not built yet are listed and skipped.
-  EXPECT_TRUE(Lua("assert(ShatterImage == nil and BrixAudioSource == nil)"));
+  for (const auto* list : {&LuaGenConfig::LuaCallHost(), &LuaGenConfig::ExportedTypes()})
+    for (const auto& type : *list) {
+      const std::string name = type.name;
+      if (*type.missing && name.find_first_of(" ()") == std::string::npos) {
+        EXPECT_TRUE(Lua("assert(" + name + " == nil)")) << name;
+      }
+    }
 }
 
 TEST_F(ScriptExportsTest, ScriptsReachTheShellServicesTheGameUses) {

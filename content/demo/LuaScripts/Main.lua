@@ -1,11 +1,13 @@
 -- The demo game's entry chunk. It shows the shell's services at work: texts in the current
 -- language and a language switch, a screen opened from a template, a step chain, component
--- lookups by kind id, the save store, the bad-word filter, a per-frame counter, and a screen of
--- virtualised lists with a pressed-look button (demo/lists.lua).
+-- lookups by kind id, the save store, the bad-word filter, a per-frame counter, a screen of
+-- virtualised lists with a pressed-look button (demo/lists.lua) and the effects screen
+-- (demo/effects.lua).
 LuaEngineConfig = { lua = { gc_time = 30 } }
 
 local greet = require("demo.greet")
 local lists = require("demo.lists")
+local effects = require("demo.effects")
 
 local frames = 0
 local screen = nil   -- the Hello screen's bridge
@@ -33,6 +35,7 @@ end
 
 -- Two virtualised lists and a button, on a screen of their own above the Hello screen.
 lists.Open()
+effects.Open()
 
 -- The save store: the number of starts survives restarts.
 local starts = (BrixLocalSave.LoadInt("demo_starts") or 0) + 1

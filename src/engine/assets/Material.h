@@ -1,6 +1,7 @@
 #pragma once
 // A shader name and named float properties, as effects change them at run time.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/assets/Asset.h"
@@ -22,6 +23,13 @@ class Material final : public Asset {
   }
   void SetFloat(const std::string& name, float v) { floats_[name] = v; }
   const std::map<std::string, float>& floats() const { return floats_; }
+  // A new material with the same shader and properties, for one object to change alone.
+  std::shared_ptr<Material> Clone() const {
+    auto copy = std::make_shared<Material>(shader_);
+    copy->floats_ = floats_;
+    copy->SetName(name());
+    return copy;
+  }
 
  private:
   std::string shader_;

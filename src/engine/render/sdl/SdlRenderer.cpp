@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/input/Input.h"
@@ -73,23 +74,34 @@ struct SdlRenderer::Impl {
   };
   std::map<const Texture*, CachedTexture> textures;
   std::unique_ptr<SdlText> text;
+  std::map<const Texture*, CachedTexture> greyTextures;  // for materials with "_GrayIntensity"
   bool closed = false;
 
-  SDL_Texture* TextureFor(const Texture& t) {
-    auto it = textures.find(&t);
-    if (it != textures.end() && it->second.owner) return it->second.texture;
-    if (it != textures.end()) {
+  SDL_Texture* TextureFor(const Texture& t, bool grey = false) {
+    auto& cache = grey ? greyTextures : textures;
+    auto it = cache.find(&t);
+    if (it != cache.end() && it->second.owner) return it->second.texture;
+    if (it != cache.end()) {
       SDL_DestroyTexture(it->second.texture);
-      textures.erase(it);
+      cache.erase(it);
     }
     const auto& px = t.pixels();
     if (px.empty()) return nullptr;
+    std::vector<uint8_t> greyPx;
+    if (grey) {
+      greyPx = px;
+      for (size_t i = 0; i + 3 < greyPx.size(); i += 4) {
+        const auto l = static_cast<uint8_t>(
+            std::lround(0.299 * greyPx[i] + 0.587 * greyPx[i + 1] + 0.114 * greyPx[i + 2]));
+        greyPx[i] = greyPx[i + 1] = greyPx[i + 2] = l;
+      }
+    }
     SDL_Texture* tex =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
     if (!tex) return nullptr;
-    SDL_UpdateTexture(tex, nullptr, px.data(), t.width() * 4);
+    SDL_UpdateTexture(tex, nullptr, grey ? greyPx.data() : px.data(), t.width() * 4);
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    textures[&t] = {Ref<Texture>(const_cast<Texture*>(&t)), tex};
+    cache[&t] = {Ref<Texture>(const_cast<Texture*>(&t)), tex};
     return tex;
   }
 
@@ -119,9 +131,19 @@ struct SdlRenderer::Impl {
     c[1] = r->TransformPoint({shown.xMin(), shown.yMax(), 0});
     c[2] = r->TransformPoint({shown.xMax(), shown.yMax(), 0});
     c[3] = r->TransformPoint({shown.xMax(), shown.yMin(), 0});
+    // A material's "_GrayIntensity" blends the image toward its grey: 1 draws it grey alone.
+    Material* mat = im->material.get();
+    const float grey = mat ? std::clamp(mat->GetFloat("_GrayIntensity"), 0.f, 1.f) : 0.f;
+    Color color = im->DrawColor();
     Sprite* s = im->sprite.get();
-    SDL_Texture* tex = s ? TextureFor(s->texture()) : nullptr;
-    if (!tex) return Quad(c, cam, nullptr, 0, 0, 1, 1, im->DrawColor());
+    SDL_Texture* tex = s ? TextureFor(s->texture(), grey >= 1) : nullptr;
+    if (!tex) {
+      const float l = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
+      const Color g{l, l, l, color.a};
+      return Quad(c, cam, nullptr, 0, 0, 1, 1,
+                  {color.r + (g.r - color.r) * grey, color.g + (g.g - color.g) * grey,
+                   color.b + (g.b - color.b) * grey, color.a});
+    }
     const Texture& t = s->texture();
     Rect sr = s->rect();
     if (sr.width <= 0 || sr.height <= 0)
@@ -130,7 +152,10 @@ struct SdlRenderer::Impl {
     float u0 = sr.x / tw, u1 = (sr.x + sr.width * fill) / tw;
     float v0 = 1 - (sr.y + sr.height) / th,
           v1 = 1 - sr.y / th;  // the sprite's rectangle has its origin at the bottom
-    Quad(c, cam, tex, u0, v0, u1, v1, im->DrawColor());
+    Quad(c, cam, tex, u0, v0, u1, v1, color);
+    if (grey > 0 && grey < 1)
+      if (SDL_Texture* g = TextureFor(t, true))
+        Quad(c, cam, g, u0, v0, u1, v1, {color.r, color.g, color.b, color.a * grey});
   }
 
   void DrawRaw(RawImage* im, LayoutRect* r, const Camera* cam) {
@@ -287,13 +312,15 @@ SdlRenderer::~SdlRenderer() {
   Impl& m = *impl_;
   for (auto& [k, t] : m.textures) SDL_DestroyTexture(t.texture);
   m.text.reset();
+  for (auto& [k, t] : m.greyTextures) SDL_DestroyTexture(t.texture);
   if (m.renderer) SDL_DestroyRenderer(m.renderer);
   if (m.surface) SDL_FreeSurface(m.surface);
   if (m.window) SDL_DestroyWindow(m.window);
   Texture::SetDecoder(nullptr);
   TTF_Quit();
   IMG_Quit();
-  SDL_Quit();
+  // Only what this renderer started: the audio output may still be open.
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 std::string SdlRenderer::FindDisplay() {

@@ -1,0 +1,82 @@
+// What scripts see of the effects and small views: their kind ids, settings, methods, enums
+// and callbacks, each called once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ScriptTestUtil.h"
+#include "engine/SceneObject.h"
+#include "engine/assets/SoundClip.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
+#include "engine/render/SoundSource.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UiObject.h"
+#include "support/MediaFixtures.h"
+#include "ui/BrixAudioSource.h"
+#include "ui/GrayscaleController.h"
+#include "ui/IconAnimator.h"
+#include "ui/ShatterImage.h"
+
+namespace {
+
+class EffectExportsTest : public scripttest::ScriptHostTest {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    UseLuaChunks({{"Main", "function OnMonoUpdate() end"}});
+    StartHost();
+  }
+};
+
+}  // namespace
+
+TEST_F(EffectExportsTest, ScriptsDriveTheEffectsByKindIdWithTheirCallbacksCalledOnce) {
+  engine::SceneObject* o = engine::SceneObject::Create("Picture");
+  engine::EnsureLayoutRect(o)->SetSizeDelta({200, 100});
+  auto sprite = std::make_shared<engine::Sprite>(testsupport::HeaderOnlyTexture(200, 100));
+  o->AddComponent<engine::Image>()->sprite = engine::Ref<engine::Sprite>(sprite);
+  auto* fx = o->AddComponent<brix::ShatterImage>();
+  auto* gray = o->AddComponent<brix::GrayscaleController>();
+  auto* audio = o->AddComponent<brix::BrixAudioSource>();
+  auto clip = std::make_shared<engine::SoundClip>(testsupport::SilentWav(8000, 1, 8, 800), "wav");
+  ASSERT_TRUE(Lua(R"lua(
+    function Probe(o, clip)
+      assert(ComponentType.BrixAudioSource == 26 and ComponentType.GrayscaleController == 36)
+      assert(ComponentType.ShatterImage == 37 and ComponentType.IconAnimator == 38)
+      local fx = LuaInterface.GetComponent(o, ComponentType.ShatterImage)
+      assert(fx.rows == 6 and fx.triggerKey == 98 and fx.hideSourceOnShatter)
+      assert(math.abs(fx.moveEase:Evaluate(0.5) - 0.875) < 1e-4)
+      fx.rows, fx.cols, fx.randomSeed = 2, 3, 4
+      shattered = 0
+      fx:LuaPlayShatter(function() shattered = shattered + 1 end)
+      assert(fx.playing)
+
+      local icon = LuaInterface.AddComponent(o, ComponentType.IconAnimator)
+      assert(icon.state == IconAnimator.State.Popping and icon.playWhenEnabled)
+      popped, shaken = 0, 0
+      icon:LuaPlayPop(function() popped = popped + 1 end)
+      icon.shakeDuration = 0.1
+      icon:LuaDoInvalidShake(function() shaken = shaken + 1 end)
+      icon:PlayInvalidShake(0, nil, nil, nil, IconAnimator.ShakeAxis.Vertical)
+      assert(icon.shaking)
+
+      LuaInterface.GetComponent(o, 36):SetGrayscale(true)
+
+      local audio = LuaInterface.GetComponent(o, ComponentType.BrixAudioSource)
+      audio.clip, audio.loop, audio.volume = clip, true, 0.5
+      assert(audio.volume == 0.5 and audio.loop and not audio.mute and audio.clip == clip)
+      audio:Play()
+      BrixAudioSource.PlayClipAtPoint(clip, Engine.Vector3.new(1, 2, 3), 1)
+    end
+  )lua"));
+  host->lua()->Call("Probe", o, clip.get());
+  EXPECT_EQ(fx->pieces.size(), 6u);
+  EXPECT_EQ(gray->materialInstance->GetFloat("_GrayIntensity"), 1.f);
+  EXPECT_TRUE(audio->audioSource->isPlaying());
+  app.StepSeconds(1);
+  EXPECT_TRUE(Lua("assert(shattered == 1 and popped == 1 and shaken == 1, shattered .. popped .. shaken)"));
+  EXPECT_TRUE(fx->pieces.empty());
+  EXPECT_TRUE(audio->audioSource->isPlaying()) << "a looping source stopped";
+}
