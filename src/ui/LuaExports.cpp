@@ -103,117 +103,115 @@ void RegisterDragClickObj(luab::State& s) {
       .Base<engine::Behaviour>()
       .Property("onClickPos", &DragClickObj::onClickPos, "function(screenX, screenY, localX, localY).")
       .Method("OnPointerClick", &DragClickObj::OnPointerClick, "Handles a click event record.");
-  constexpr luab::EnumEntry kIconStates[] = {{0, "Popping"}, {1, "Idle"}};
-  constexpr luab::EnumEntry kShakeAxes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
+}
 
-  void RegisterIconAnimator(luab::State & s) {
-    using A = IconAnimator;
-    ExportClass<A>(s, "IconAnimator", "Pop, idle loop and shake of a UI icon, driven by time.")
-        .Base<engine::Behaviour>()
-        .Property(
-            "state", +[](const A& a) { return a.state; }, "Popping (0) or Idle (1).")
-        .Property(
-            "shaking", +[](const A& a) { return a.shaking; }, "A shake is running.")
-        .Property("playWhenEnabled", &A::playWhenEnabled, "Pop when enabled; otherwise go idle.")
-        .Property("popDuration", &A::popDuration, "Seconds of the pop.")
-        .Property("overshootScale", &A::overshootScale, "Peak scale factor of the pop.")
-        .Property("popEaseIn", &A::popEaseIn, "Shape of the pop's growing phase (an Engine.AnimationCurve).")
-        .Property("idleScale", &A::idleScale, "Pulse the scale while idle.")
-        .Property("idleScaleAmount", &A::idleScaleAmount, "Pulse amplitude, a fraction of the rest scale.")
-        .Property("idleScaleFreq", &A::idleScaleFreq, "Pulse cycles per second.")
-        .Property("idleFloat", &A::idleFloat, "Bob up and down while idle.")
-        .Property("idleFloatAmount", &A::idleFloatAmount, "Bob amplitude in layout units.")
-        .Property("idleFloatFreq", &A::idleFloatFreq, "Bob cycles per second.")
-        .Property("shakePosAmplitude", &A::shakePosAmplitude, "Default shake displacement in layout units.")
-        .Property("shakeRotAmplitude", &A::shakeRotAmplitude, "Default shake rotation in degrees.")
-        .Property("shakeDuration", &A::shakeDuration, "Default shake length in seconds.")
-        .Property("shakeVibrato", &A::shakeVibrato, "Default oscillations per shake.")
-        .Property("shakeDecayExp", &A::shakeDecayExp, "Default decay exponent of a shake.")
-        .Property("shakeAxisDefault", &A::shakeAxisDefault,
-                  "Default shake direction (IconAnimator.ShakeAxis).")
-        .Property("useUnscaledTime", &A::useUnscaledTime, "Run on unscaled time instead of game time.")
-        .Method("PlayPop", &A::PlayPop, "Starts the pop.")
-        .Method(
-            "LuaPlayPop", +[](A& a, std::function<void()> cb) { a.LuaPlayPop(std::move(cb)); },
-            "Starts the pop; the function, if given, is called once when it ends.")
-        .Method("GoIdle", &A::GoIdle, "Goes idle at once.")
-        .Method("RebindBase", &A::RebindBase, "Takes the current scale and position as the rest values.")
-        .Method(
-            "PlayInvalidShake",
-            +[](A& a, std::optional<float> amplitude, std::optional<float> duration,
-                std::optional<int32_t> vibrato, std::optional<float> decayExp,
-                std::optional<A::ShakeAxis> axis, std::optional<float> rotAmplitude) {
-              a.PlayInvalidShake(amplitude.value_or(-1), duration.value_or(-1), vibrato.value_or(-1),
-                                 decayExp.value_or(-1), axis, rotAmplitude.value_or(-1));
-            },
-            "Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative "
-            "value takes the configured default.")
-        .Method(
-            "LuaDoInvalidShake", +[](A& a, std::function<void()> cb) { a.LuaDoInvalidShake(std::move(cb)); },
-            "Starts a default shake; the function, if given, is called once when it ends.");
-    luab::Enum<A::State>(s, "IconAnimator.State", kIconStates, "The animator's states.");
-    luab::Enum<A::ShakeAxis>(s, "IconAnimator.ShakeAxis", kShakeAxes, "Directions of a shake.");
-  }
+constexpr luab::EnumEntry kIconStates[] = {{0, "Popping"}, {1, "Idle"}};
+constexpr luab::EnumEntry kShakeAxes[] = {{0, "Horizontal"}, {1, "Vertical"}, {2, "Both"}};
 
-  void RegisterShatterImage(luab::State & s) {
-    using S = ShatterImage;
-    ExportClass<S>(s, "ShatterImage", "Cuts a UI image into pieces that burst out, spin and fade.")
-        .Base<engine::Behaviour>()
-        .Property("rows", &S::rows, "Rows of pieces.")
-        .Property("cols", &S::cols, "Columns of pieces.")
-        .Property("pieceGapPct", &S::pieceGapPct, "Fraction of each cell left empty, 0 to 1.")
-        .Property("burstDistance01", &S::burstDistance01,
-                  "Outer pieces' flight range, fractions of the radius.")
-        .Property("distanceGlobalScale", &S::distanceGlobalScale, "Factor on every flight distance.")
-        .Property("corePortion", &S::corePortion, "Chance that a piece belongs to the core.")
-        .Property("coreMax01", &S::coreMax01, "Largest core flight, a fraction of the radius.")
-        .Property("distanceExp", &S::distanceExp, "Exponent shaping the outer distances.")
-        .Property("directionJitterDeg", &S::directionJitterDeg,
-                  "Largest random turn of a direction, degrees.")
-        .Property("duration", &S::duration, "Seconds of flight of each piece.")
-        .Property("callbackDuration", &S::callbackDuration,
-                  "Seconds after the start at which the callback fires.")
-        .Property("moveEase", &S::moveEase, "Progress of a flight along its path (an Engine.AnimationCurve).")
-        .Property("scaleBoost", &S::scaleBoost, "Speed of the growth relative to the flight.")
-        .Property("fadeStart", &S::fadeStart, "Flight progress after which a piece fades.")
-        .Property("torqueMax", &S::torqueMax, "Largest spin, degrees per second.")
-        .Property("launchDelayRange", &S::launchDelayRange, "Range of random start delays, seconds.")
-        .Property("circleScale", &S::circleScale, "Factor on the burst radius.")
-        .Property("hideSourceOnShatter", &S::hideSourceOnShatter,
-                  "Switch the source image off while playing.")
-        .Property("allowRepeatByKey", &S::allowRepeatByKey, "Kept for scripts; the effect does not read it.")
-        .Property("triggerKey", &S::triggerKey, "Kept for scripts; the effect does not read it.")
-        .Property("randomSeed", &S::randomSeed,
-                  "Not 0: the random generator is seeded with it for each play.")
-        .Property(
-            "playing", +[](const S& fx) { return fx.playing; }, "A play is running.")
-        .Method(
-            "LuaPlayShatter", +[](S& fx, std::function<void()> cb) { fx.LuaPlayShatter(std::move(cb)); },
-            "Plays the burst anew; the function, if given, is called once at callbackDuration.")
-        .Method("RestartAndShatter", &S::RestartAndShatter, "Stops any play, makes new pieces and plays.")
-        .Method("ShatterOncePrepared", &S::ShatterOncePrepared,
-                "Makes pieces only if there are none, then plays.");
-  }
+void RegisterIconAnimator(luab::State& s) {
+  using A = IconAnimator;
+  ExportClass<A>(s, "IconAnimator", "Pop, idle loop and shake of a UI icon, driven by time.")
+      .Base<engine::Behaviour>()
+      .Property(
+          "state", +[](const A& a) { return a.state; }, "Popping (0) or Idle (1).")
+      .Property(
+          "shaking", +[](const A& a) { return a.shaking; }, "A shake is running.")
+      .Property("playWhenEnabled", &A::playWhenEnabled, "Pop when enabled; otherwise go idle.")
+      .Property("popDuration", &A::popDuration, "Seconds of the pop.")
+      .Property("overshootScale", &A::overshootScale, "Peak scale factor of the pop.")
+      .Property("popEaseIn", &A::popEaseIn, "Shape of the pop's growing phase (an Engine.AnimationCurve).")
+      .Property("idleScale", &A::idleScale, "Pulse the scale while idle.")
+      .Property("idleScaleAmount", &A::idleScaleAmount, "Pulse amplitude, a fraction of the rest scale.")
+      .Property("idleScaleFreq", &A::idleScaleFreq, "Pulse cycles per second.")
+      .Property("idleFloat", &A::idleFloat, "Bob up and down while idle.")
+      .Property("idleFloatAmount", &A::idleFloatAmount, "Bob amplitude in layout units.")
+      .Property("idleFloatFreq", &A::idleFloatFreq, "Bob cycles per second.")
+      .Property("shakePosAmplitude", &A::shakePosAmplitude, "Default shake displacement in layout units.")
+      .Property("shakeRotAmplitude", &A::shakeRotAmplitude, "Default shake rotation in degrees.")
+      .Property("shakeDuration", &A::shakeDuration, "Default shake length in seconds.")
+      .Property("shakeVibrato", &A::shakeVibrato, "Default oscillations per shake.")
+      .Property("shakeDecayExp", &A::shakeDecayExp, "Default decay exponent of a shake.")
+      .Property("shakeAxisDefault", &A::shakeAxisDefault, "Default shake direction (IconAnimator.ShakeAxis).")
+      .Property("useUnscaledTime", &A::useUnscaledTime, "Run on unscaled time instead of game time.")
+      .Method("PlayPop", &A::PlayPop, "Starts the pop.")
+      .Method(
+          "LuaPlayPop", +[](A& a, std::function<void()> cb) { a.LuaPlayPop(std::move(cb)); },
+          "Starts the pop; the function, if given, is called once when it ends.")
+      .Method("GoIdle", &A::GoIdle, "Goes idle at once.")
+      .Method("RebindBase", &A::RebindBase, "Takes the current scale and position as the rest values.")
+      .Method(
+          "PlayInvalidShake",
+          +[](A& a, std::optional<float> amplitude, std::optional<float> duration,
+              std::optional<int32_t> vibrato, std::optional<float> decayExp, std::optional<A::ShakeAxis> axis,
+              std::optional<float> rotAmplitude) {
+            a.PlayInvalidShake(amplitude.value_or(-1), duration.value_or(-1), vibrato.value_or(-1),
+                               decayExp.value_or(-1), axis, rotAmplitude.value_or(-1));
+          },
+          "Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative "
+          "value takes the configured default.")
+      .Method(
+          "LuaDoInvalidShake", +[](A& a, std::function<void()> cb) { a.LuaDoInvalidShake(std::move(cb)); },
+          "Starts a default shake; the function, if given, is called once when it ends.");
+  luab::Enum<A::State>(s, "IconAnimator.State", kIconStates, "The animator's states.");
+  luab::Enum<A::ShakeAxis>(s, "IconAnimator.ShakeAxis", kShakeAxes, "Directions of a shake.");
+}
 
-  void RegisterGrayscaleController(luab::State & s) {
-    ExportClass<GrayscaleController>(s, "GrayscaleController", "Switches a UI image between colour and grey.")
-        .Base<engine::Behaviour>()
-        .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false).");
-  }
+void RegisterShatterImage(luab::State& s) {
+  using S = ShatterImage;
+  ExportClass<S>(s, "ShatterImage", "Cuts a UI image into pieces that burst out, spin and fade.")
+      .Base<engine::Behaviour>()
+      .Property("rows", &S::rows, "Rows of pieces.")
+      .Property("cols", &S::cols, "Columns of pieces.")
+      .Property("pieceGapPct", &S::pieceGapPct, "Fraction of each cell left empty, 0 to 1.")
+      .Property("burstDistance01", &S::burstDistance01,
+                "Outer pieces' flight range, fractions of the radius.")
+      .Property("distanceGlobalScale", &S::distanceGlobalScale, "Factor on every flight distance.")
+      .Property("corePortion", &S::corePortion, "Chance that a piece belongs to the core.")
+      .Property("coreMax01", &S::coreMax01, "Largest core flight, a fraction of the radius.")
+      .Property("distanceExp", &S::distanceExp, "Exponent shaping the outer distances.")
+      .Property("directionJitterDeg", &S::directionJitterDeg, "Largest random turn of a direction, degrees.")
+      .Property("duration", &S::duration, "Seconds of flight of each piece.")
+      .Property("callbackDuration", &S::callbackDuration,
+                "Seconds after the start at which the callback fires.")
+      .Property("moveEase", &S::moveEase, "Progress of a flight along its path (an Engine.AnimationCurve).")
+      .Property("scaleBoost", &S::scaleBoost, "Speed of the growth relative to the flight.")
+      .Property("fadeStart", &S::fadeStart, "Flight progress after which a piece fades.")
+      .Property("torqueMax", &S::torqueMax, "Largest spin, degrees per second.")
+      .Property("launchDelayRange", &S::launchDelayRange, "Range of random start delays, seconds.")
+      .Property("circleScale", &S::circleScale, "Factor on the burst radius.")
+      .Property("hideSourceOnShatter", &S::hideSourceOnShatter, "Switch the source image off while playing.")
+      .Property("allowRepeatByKey", &S::allowRepeatByKey, "Kept for scripts; the effect does not read it.")
+      .Property("triggerKey", &S::triggerKey, "Kept for scripts; the effect does not read it.")
+      .Property("randomSeed", &S::randomSeed, "Not 0: the random generator is seeded with it for each play.")
+      .Property(
+          "playing", +[](const S& fx) { return fx.playing; }, "A play is running.")
+      .Method(
+          "LuaPlayShatter", +[](S& fx, std::function<void()> cb) { fx.LuaPlayShatter(std::move(cb)); },
+          "Plays the burst anew; the function, if given, is called once at callbackDuration.")
+      .Method("RestartAndShatter", &S::RestartAndShatter, "Stops any play, makes new pieces and plays.")
+      .Method("ShatterOncePrepared", &S::ShatterOncePrepared,
+              "Makes pieces only if there are none, then plays.");
+}
 
-  void RegisterBrixAudioSource(luab::State & s) {
-    using B = BrixAudioSource;
-    ExportClass<B>(s, "BrixAudioSource", "A sound source for scripts.")
-        .Base<engine::Behaviour>()
-        .Property("clip", &B::clip, &B::SetClip, "The sound clip.")
-        .Property("loop", &B::loop, &B::SetLoop, "Whether it loops.")
-        .Property("volume", &B::volume, &B::SetVolume, "Volume, 0 to 1.")
-        .Property("mute", &B::mute, &B::SetMute, "Silenced while playing on.")
-        .Method("Play", &B::Play, "Plays the clip from its start.")
-        .Method("Stop", &B::Stop, "Stops it.")
-        .Static("PlayClipAtPoint", &B::PlayClipAtPoint,
-                "Plays a clip once at a world position (clip, Engine.Vector3, volume).");
-  }
+void RegisterGrayscaleController(luab::State& s) {
+  ExportClass<GrayscaleController>(s, "GrayscaleController", "Switches a UI image between colour and grey.")
+      .Base<engine::Behaviour>()
+      .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false).");
+}
+
+void RegisterBrixAudioSource(luab::State& s) {
+  using B = BrixAudioSource;
+  ExportClass<B>(s, "BrixAudioSource", "A sound source for scripts.")
+      .Base<engine::Behaviour>()
+      .Property("clip", &B::clip, &B::SetClip, "The sound clip.")
+      .Property("loop", &B::loop, &B::SetLoop, "Whether it loops.")
+      .Property("volume", &B::volume, &B::SetVolume, "Volume, 0 to 1.")
+      .Property("mute", &B::mute, &B::SetMute, "Silenced while playing on.")
+      .Method("Play", &B::Play, "Plays the clip from its start.")
+      .Method("Stop", &B::Stop, "Stops it.")
+      .Static("PlayClipAtPoint", &B::PlayClipAtPoint,
+              "Plays a clip once at a world position (clip, Engine.Vector3, volume).");
+}
 
 }  // namespace
 
