@@ -1162,6 +1162,114 @@ Engine.AspectRatioFitter = {}
 ---@field fontName string (read-only) Its name.
 Engine.Font = {}
 
+---Cuts a UI image into pieces that burst out, spin and fade.
+---@class ShatterImage : Engine.Behaviour
+---@field rows integer Rows of pieces.
+---@field cols integer Columns of pieces.
+---@field pieceGapPct number Fraction of each cell left empty, 0 to 1.
+---@field burstDistance01 Engine.Vector2 Outer pieces' flight range, fractions of the radius.
+---@field distanceGlobalScale number Factor on every flight distance.
+---@field corePortion number Chance that a piece belongs to the core.
+---@field coreMax01 number Largest core flight, a fraction of the radius.
+---@field distanceExp number Exponent shaping the outer distances.
+---@field directionJitterDeg number Largest random turn of a direction, degrees.
+---@field duration number Seconds of flight of each piece.
+---@field callbackDuration number Seconds after the start at which the callback fires.
+---@field moveEase Engine.AnimationCurve Progress of a flight along its path (an Engine.AnimationCurve).
+---@field scaleBoost number Speed of the growth relative to the flight.
+---@field fadeStart number Flight progress after which a piece fades.
+---@field torqueMax number Largest spin, degrees per second.
+---@field launchDelayRange Engine.Vector2 Range of random start delays, seconds.
+---@field circleScale number Factor on the burst radius.
+---@field hideSourceOnShatter boolean Switch the source image off while playing.
+---@field allowRepeatByKey boolean Kept for scripts; the effect does not read it.
+---@field triggerKey integer Kept for scripts; the effect does not read it.
+---@field randomSeed integer Not 0: the random generator is seeded with it for each play.
+---@field playing boolean (read-only) A play is running.
+ShatterImage = {}
+
+---Plays the burst anew; the function, if given, is called once at callbackDuration.
+---@param arg1 function
+function ShatterImage:LuaPlayShatter(arg1) end
+
+---Stops any play, makes new pieces and plays.
+function ShatterImage:RestartAndShatter() end
+
+---Makes pieces only if there are none, then plays.
+function ShatterImage:ShatterOncePrepared() end
+
+---Pop, idle loop and shake of a UI icon, driven by time.
+---@class IconAnimator : Engine.Behaviour
+---@field state State (read-only) Popping (0) or Idle (1).
+---@field shaking boolean (read-only) A shake is running.
+---@field playWhenEnabled boolean Pop when enabled; otherwise go idle.
+---@field popDuration number Seconds of the pop.
+---@field overshootScale number Peak scale factor of the pop.
+---@field popEaseIn Engine.AnimationCurve Shape of the pop's growing phase (an Engine.AnimationCurve).
+---@field idleScale boolean Pulse the scale while idle.
+---@field idleScaleAmount number Pulse amplitude, a fraction of the rest scale.
+---@field idleScaleFreq number Pulse cycles per second.
+---@field idleFloat boolean Bob up and down while idle.
+---@field idleFloatAmount number Bob amplitude in layout units.
+---@field idleFloatFreq number Bob cycles per second.
+---@field shakePosAmplitude number Default shake displacement in layout units.
+---@field shakeRotAmplitude number Default shake rotation in degrees.
+---@field shakeDuration number Default shake length in seconds.
+---@field shakeVibrato integer Default oscillations per shake.
+---@field shakeDecayExp number Default decay exponent of a shake.
+---@field shakeAxisDefault ShakeAxis Default shake direction (IconAnimator.ShakeAxis).
+---@field useUnscaledTime boolean Run on unscaled time instead of game time.
+IconAnimator = {}
+
+---Starts the pop.
+function IconAnimator:PlayPop() end
+
+---Starts the pop; the function, if given, is called once when it ends.
+---@param arg1 function
+function IconAnimator:LuaPlayPop(arg1) end
+
+---Goes idle at once.
+function IconAnimator:GoIdle() end
+
+---Takes the current scale and position as the rest values.
+function IconAnimator:RebindBase() end
+
+---Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative value takes the configured default.
+---@param arg1 number?
+---@param arg2 number?
+---@param arg3 integer?
+---@param arg4 number?
+---@param arg5 ShakeAxis?
+---@param arg6 number?
+function IconAnimator:PlayInvalidShake(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---Starts a default shake; the function, if given, is called once when it ends.
+---@param arg1 function
+function IconAnimator:LuaDoInvalidShake(arg1) end
+
+---The animator's states.
+---@enum IconAnimator.State
+IconAnimator.State = {
+  Popping = 0,
+  Idle = 1,
+}
+
+---Directions of a shake.
+---@enum IconAnimator.ShakeAxis
+IconAnimator.ShakeAxis = {
+  Horizontal = 0,
+  Vertical = 1,
+  Both = 2,
+}
+
+---Switches a UI image between colour and grey.
+---@class GrayscaleController : Engine.Behaviour
+GrayscaleController = {}
+
+---Grey (true) or colour (false).
+---@param arg1 boolean
+function GrayscaleController:SetGrayscale(arg1) end
+
 ---Loads assets, object templates and script code by path.
 ---@class BrixResMgr : Engine.Behaviour
 ---@field Inst BrixResMgr (on the class) (read-only) The resource manager.
@@ -1705,6 +1813,26 @@ function LuaInterface.SetNumSystemLanguage(arg1) end
 ---@param arg1 any
 ---@return integer
 function LuaInterface.ToInt(arg1) end
+
+---A sound source for scripts.
+---@class BrixAudioSource : Engine.Behaviour
+---@field clip Engine.SoundClip The sound clip.
+---@field loop boolean Whether it loops.
+---@field volume number Volume, 0 to 1.
+---@field mute boolean Silenced while playing on.
+BrixAudioSource = {}
+
+---Plays the clip from its start.
+function BrixAudioSource:Play() end
+
+---Stops it.
+function BrixAudioSource:Stop() end
+
+---Plays a clip once at a world position (clip, Engine.Vector3, volume).
+---@param arg1 Engine.SoundClip
+---@param arg2 Engine.Vector3
+---@param arg3 number
+function BrixAudioSource.PlayClipAtPoint(arg1, arg2, arg3) end
 
 ---Component kind ids.
 ---@enum ComponentType
