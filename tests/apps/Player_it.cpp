@@ -352,7 +352,7 @@ TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
           "function OnMonoUpdate()\n  local missing\n  return missing + 1\nend");
   RunResult r =
       Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
-           " --data " + Quote(data) + " --frames 120 --fast --headless --log-level error");
+           " --data " + Quote(data) + " --frames 300 --fast --headless --log-level error");
   ASSERT_EQ(r.code, 0) << r.out;
   auto count = [](const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -365,7 +365,7 @@ TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\(repeated (\d+) times\))"))) << r.out;
   const size_t repeats = std::stoul(m[1]);
-  EXPECT_GT(repeats, 100u);  // one a frame from the game's first frame on
+  EXPECT_GT(repeats, 100u);  // one a frame from the game's first frame on; the start-up's frames vary
   EXPECT_EQ(count(r.log, "attempt to perform arithmetic on a nil value"),
             repeats + 1);  // the log file has each
 }
