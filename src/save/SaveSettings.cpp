@@ -22,6 +22,8 @@ namespace {
 // A derivation still running when the process ends must stop using OpenSSL before OpenSSL's exit
 // handler frees its tables. This list is built after OpenSSL has registered that handler, so it is
 // torn down first and waits for the derivations it still holds.
+bool runningGone = false;  // set once the list below is torn down at exit
+
 struct RunningDerivations {
   std::mutex lock;
   std::vector<std::thread*> threads;
@@ -29,6 +31,7 @@ struct RunningDerivations {
     std::lock_guard g(lock);
     for (auto* t : threads)
       if (t->joinable()) t->join();
+    runningGone = true;
   }
 };
 
@@ -54,9 +57,11 @@ SaveSettings::SaveSettings(std::string password, SaveEncryption encryption)
 SaveSettings::~SaveSettings() {
   // The worker reads the password: it ends before the password goes.
   if (ahead_) {
-    auto& running = Running();
-    std::lock_guard g(running.lock);
-    std::erase(running.threads, &ahead_->worker);
+    if (!runningGone) {
+      auto& running = Running();
+      std::lock_guard g(running.lock);
+      std::erase(running.threads, &ahead_->worker);
+    }
     if (ahead_->worker.joinable()) ahead_->worker.join();
   }
   if (ahead_ && ahead_->key) OPENSSL_cleanse(ahead_->key->data(), ahead_->key->size());
