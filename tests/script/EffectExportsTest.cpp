@@ -21,14 +21,7 @@
 
 namespace {
 
-class EffectExportsTest : public scripttest::ScriptHostTest {
- protected:
-  void SetUp() override {
-    ScriptHostTest::SetUp();
-    UseLuaChunks({{"Main", "function OnMonoUpdate() end"}});
-    StartHost();
-  }
-};
+using EffectExportsTest = scripttest::EmptyMainHostTest;
 
 }  // namespace
 

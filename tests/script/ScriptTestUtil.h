@@ -63,4 +63,14 @@ class ScriptHostTest : public ::testing::Test {
   brix::BrixLuaEngine* host = nullptr;
 };
 
+// A host already running an entry chunk that does nothing, for tests that drive it from Lua.
+class EmptyMainHostTest : public ScriptHostTest {
+ protected:
+  void SetUp() override {
+    ScriptHostTest::SetUp();
+    UseLuaChunks({{"Main", "function OnMonoUpdate() end"}});
+    StartHost();
+  }
+};
+
 }  // namespace scripttest

@@ -9,14 +9,7 @@
 
 namespace {
 
-class WidgetScriptTest : public scripttest::ScriptHostTest {
- protected:
-  void SetUp() override {
-    ScriptHostTest::SetUp();
-    UseLuaChunks({{"Main", "function OnMonoUpdate() end"}});
-    StartHost();
-  }
-};
+using WidgetScriptTest = scripttest::EmptyMainHostTest;
 
 }  // namespace
 
