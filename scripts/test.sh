@@ -21,7 +21,5 @@ done
 # The libraries, the programs and the fuzz harnesses once more with clang, and a short run of
 # every harness: a harness that no longer builds or fails on its seeds fails here.
 echo "== clang build and fuzz smoke run"
-# Left out until the faults they find at once are mended: stray bytes of the bad-word filter that
-# match half of an astral character, and WAV chunk sizes that wrap the clip's length scan.
-BRIX_FUZZ_TARGET="fuzzers brix-player" BRIX_FUZZ_SKIP="filter sound" bash scripts/fuzz.sh 20 || status=1
+BRIX_FUZZ_TARGET="fuzzers brix-player" bash scripts/fuzz.sh 20 || status=1
 exit $status
