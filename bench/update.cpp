@@ -1,7 +1,8 @@
 // The content update against nginx: 20 bundles of 10 MiB each downloaded, checked (size, MD5 and
 // SHA-256 of signed content, the signature of the version file) and flushed into place, against
-// curl fetching the same files one after another into a folder; and the check step against
-// md5sum.
+// curl fetching the same files one after another while MD5 and SHA-256 read the stream and
+// each file is flushed (and, for the transfer alone, against plain curl); and the check step
+// against md5sum.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -144,6 +145,34 @@ void BM_CurlTwentyBundles(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_CurlTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same work as the update with standard tools: each file fetched by curl while md5sum and
+// OpenSSL's SHA-256 (the library the update uses; coreutils' sha256sum is several times slower)
+// read the stream, then flushed to disk while the next one is fetched, as the update does. The
+// update checks both digests and makes every file durable before it counts as installed; curl
+// alone does neither, so it is shown for the transfer only.
+void BM_CurlCheckedTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  const std::string out = s.root + "/curl-checked";
+  std::string script = "set -e -o pipefail; cd '" + out + "'; ";
+  for (int i = 0; i < kBundles; ++i) {
+    const std::string f = "b" + std::to_string(i);
+    script += "curl -s -f '" + s.BundleUrl(i) + "' | tee >(md5sum > " + f + ".md5) >(openssl dgst -sha256 > " +
+              f + ".sha256) > " + f + "; sync " + f + " & ";
+  }
+  script += "wait; sync .";
+  const std::string cmd = "bash -c \"" + script + "\"";
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    int rc = 0;
+    double secs = Seconds([&] { rc = std::system(cmd.c_str()); });
+    if (rc != 0) state.SkipWithError("curl, md5sum, openssl or sync failed");
+    state.SetIterationTime(secs);
+  }
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_CurlCheckedTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CheckStep(benchmark::State& state) {
   Server& s = server();
