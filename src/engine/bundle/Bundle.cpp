@@ -118,30 +118,44 @@ namespace {
 // seek and no system call, which is most of the price of a small asset.
 constexpr uintmax_t kInMemoryBundle = 4u << 20;
 
-// Reads the whole file into `bytes` when it is at most `limit` bytes long (one open, one size
-// query, one read); false when it is larger or cannot be read that way, for zip_open to try.
-bool ReadSmallFile(const std::string& path, uintmax_t limit, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// A bundle file opened once for everything its load needs: its identity and its bytes come from
+// the same open, so they describe the same file.
+struct OpenFile {
+  int fd = -1;
   struct stat st {};
-  bool read = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= limit) {
-    bytes.assign(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-    read = true;
+  bool statted = false;
+
+  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd >= 0) statted = ::fstat(fd, &st) == 0;
   }
-  ::close(fd);
-  return read;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Reads the whole file into `bytes` when it is at most `limit` bytes long (one size query, one
+// read); false when it is larger or cannot be read that way, for zip_open to try.
+bool ReadSmallFile(OpenFile& file, uintmax_t limit, std::string& bytes) {
+  if (file.fd < 0 || !file.statted || !S_ISREG(file.st.st_mode) || uintmax_t(file.st.st_size) > limit)
+    return false;
+  bytes.assign(static_cast<size_t>(file.st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  file.Close();
+  return true;
 }
 
-std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
+std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) {
   auto data = std::make_shared<BundleData>();
   zip_error_t error;
   zip_error_init(&error);
@@ -151,7 +165,8 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
     return AssetError(why);
   };
   zip_t* z = nullptr;
-  const bool inMemory = ReadSmallFile(path, kInMemoryBundle, data->bytes);
+  const bool inMemory = ReadSmallFile(file, kInMemoryBundle, data->bytes);
+  file.Close();
   std::unique_lock timeLock(ZipTimeMutex());
   if (inMemory) {
     zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
@@ -208,13 +223,20 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
 }
 
 // The identity of a file for the refusal to load it twice: the same for every path that reaches
-// it, found with one system call (resolving the path takes several per folder). Size and time
-// stamp keep a new file that reuses a deleted one's inode from passing for it.
+// it, taken from one stat (resolving the path takes several per folder). Size and time stamp
+// keep a new file that reuses a deleted one's inode from passing for it.
+std::string FileKey(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
 std::string FileKey(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "path " + path;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  return FileKey(st);
+}
+// The key of an opened file: its own stat when the open gave one.
+std::string FileKey(const OpenFile& file, const std::string& path) {
+  return file.statted ? FileKey(file.st) : FileKey(path);
 }
 
 struct Table {
@@ -283,15 +305,20 @@ std::vector<std::string> Bundle::AllAssetNames() const {
   return out;
 }
 
-Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
-  const std::string key = FileKey(path);
+namespace {
+// LoadFromFile, or with `shareLoaded` the bundle already loaded from that file.
+Ref<Bundle> Load(const std::string& path, bool shareLoaded) {
+  OpenFile file(path);
+  const std::string key = FileKey(file, path);
   if (auto why = Refusal(key); !why.empty()) {
+    if (auto it = table().loaded.find(key); shareLoaded && it != table().loaded.end())
+      return Ref<Bundle>(it->second);
     Log::Error("bundle '" + path + "' cannot be loaded: " + why);
     return nullptr;
   }
   std::shared_ptr<BundleData> data;
   try {
-    data = OpenBundle(path);
+    data = OpenBundle(path, file);
   } catch (const std::exception& e) {
     Log::Error("bundle '" + path + "' cannot be loaded: " + e.what());
     return nullptr;
@@ -304,11 +331,16 @@ Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
   table().Add(key, b);
   return Ref<Bundle>(b);
 }
+}  // namespace
+
+Ref<Bundle> Bundle::LoadFromFile(const std::string& path) { return Load(path, false); }
+Ref<Bundle> Bundle::FindOrLoadFromFile(const std::string& path) { return Load(path, true); }
 
 std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path) {
   auto r = std::make_shared<BundleRequest>();
   r->path_ = path;
-  r->key_ = FileKey(path);
+  auto file = std::make_shared<OpenFile>(path);
+  r->key_ = FileKey(*file, path);
   if (auto why = Refusal(r->key_); !why.empty()) {
     r->error_ = "bundle '" + path + "' cannot be loaded: " + why;
     r->key_.clear();  // not ours to clear from the loading set
@@ -316,12 +348,13 @@ std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path
     return r;
   }
   table().loading[r->key_] = r;
-  Worker::Post([r] {
+  Worker::Post([r, file] {
     try {
-      r->data_ = OpenBundle(r->path_);
+      r->data_ = OpenBundle(r->path_, *file);
     } catch (const std::exception& e) {
       r->error_ = "bundle '" + r->path_ + "' cannot be loaded: " + e.what();
     }
+    file->Close();
     r->MarkReady();
   });
   return r;
