@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
 #include "engine/bundle/Worker.h"
+#include "engine/bundle/ZipIndex.h"
 
 namespace engine {
 
@@ -40,6 +42,26 @@ static std::mutex& ZipTimeMutex() {
   return true;
 }();
 
+// libzip's view of an archive held in memory; throws AssetError with libzip's reason.
+static zip_t* OpenInMemory(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  auto fail = [&]() -> AssetError {
+    std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return AssetError(why);
+  };
+  std::lock_guard timeLock(ZipTimeMutex());
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!src) throw fail();
+  zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!z) {
+    zip_source_free(src);
+    throw fail();
+  }
+  return z;
+}
+
 struct TocEntry {
   AssetKind kind = AssetKind::Any;
   std::string entry;
@@ -55,14 +77,33 @@ struct BundleData {
   std::map<std::string, TocEntry> assets;
   std::mutex mutex;
   std::string bytes;  // the whole file, for small bundles
+  // The entries of a small bundle of the plain shape, read without libzip.
+  std::optional<ZipIndex> index;
+  // libzip's view: of every other bundle, and of a plain one once the index leaves an entry to it.
   zip_t* zip = nullptr;
 
   ~BundleData() {
     if (zip) zip_discard(zip);
   }
 
+  // The entry's index, or -1.
+  int64_t Locate(const std::string& entry) const {
+    return index ? index->Locate(entry) : zip_name_locate(zip, entry.c_str(), 0);
+  }
+
   std::string Read(const TocEntry& e) {
     std::lock_guard lock(mutex);
+    if (index) {
+      if (auto read = index->Extract(e.index, Bundle::kMaxEntrySize)) return std::move(*read);
+      // Not as its header gives: libzip reads it again and says what is wrong.
+      if (!zip) {
+        try {
+          zip = OpenInMemory(bytes);
+        } catch (const AssetError& x) {
+          throw AssetError("entry '" + e.entry + "' cannot be read: " + x.what());
+        }
+      }
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     int statResult;
@@ -157,36 +198,25 @@ bool ReadSmallFile(OpenFile& file, uintmax_t limit, std::string& bytes) {
 
 std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) {
   auto data = std::make_shared<BundleData>();
-  zip_error_t error;
-  zip_error_init(&error);
-  auto fail = [&]() -> AssetError {
-    std::string why = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return AssetError(why);
-  };
-  zip_t* z = nullptr;
   const bool inMemory = ReadSmallFile(file, kInMemoryBundle, data->bytes);
   file.Close();
-  std::unique_lock timeLock(ZipTimeMutex());
   if (inMemory) {
-    zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
-    if (!src) throw fail();
-    z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!z) {
-      zip_source_free(src);
-      throw fail();
-    }
+    data->index = ZipIndex::Read(data->bytes);
+    if (!data->index) data->zip = OpenInMemory(data->bytes);
   } else {
+    std::lock_guard timeLock(ZipTimeMutex());
     int code = 0;
-    z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z) {
+    data->zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!data->zip) {
+      zip_error_t error;
+      zip_error_init(&error);
       zip_error_set(&error, code, 0);
-      throw fail();
+      std::string why = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw AssetError(why);
     }
   }
-  data->zip = z;
-  timeLock.unlock();
-  zip_int64_t tocIndex = zip_name_locate(z, "bundle.json", 0);
+  zip_int64_t tocIndex = data->Locate("bundle.json");
   if (tocIndex < 0) throw AssetError("no table of contents bundle.json");
   TocEntry tocEntry;
   tocEntry.entry = "bundle.json";
@@ -210,7 +240,7 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) 
       e.entry = a.at("entry").get<std::string>();
       if (!IsSafeRelativePath(e.entry))
         throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
-      zip_int64_t i = zip_name_locate(z, e.entry.c_str(), 0);
+      zip_int64_t i = data->Locate(e.entry);
       if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
       e.index = static_cast<zip_uint64_t>(i);
       if (auto m = a.find("meta"); m != a.end() && !m->is_null()) e.meta = m->dump();
