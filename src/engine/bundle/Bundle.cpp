@@ -20,6 +20,7 @@
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/bundle/TocReader.h"
 #include "engine/bundle/Worker.h"
 #include "engine/bundle/ZipIndex.h"
 
@@ -196,6 +197,21 @@ bool ReadSmallFile(OpenFile& file, uintmax_t limit, std::string& bytes) {
   return true;
 }
 
+// The checks of an asset of the table of contents, in the order their errors are reported.
+AssetKind CheckedKind(const std::string& assetPath, const std::string& kindName) {
+  const AssetKind kind = AssetKindFromName(kindName);
+  if (kind == AssetKind::Any)
+    throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
+  return kind;
+}
+void PlaceEntry(const BundleData& data, const std::string& assetPath, TocEntry& e) {
+  if (!IsSafeRelativePath(e.entry))
+    throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
+  zip_int64_t i = data.Locate(e.entry);
+  if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
+  e.index = static_cast<zip_uint64_t>(i);
+}
+
 std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) {
   auto data = std::make_shared<BundleData>();
   const bool inMemory = ReadSmallFile(file, kInMemoryBundle, data->bytes);
@@ -221,9 +237,24 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) 
   TocEntry tocEntry;
   tocEntry.entry = "bundle.json";
   tocEntry.index = static_cast<zip_uint64_t>(tocIndex);
+  const std::string text = data->Read(tocEntry);
+  if (auto usual = ReadUsualToc(text)) {
+    data->name = std::move(usual->name);
+    data->dependencies = std::move(usual->dependencies);
+    for (auto& [assetPath, a] : usual->assets) {
+      TocEntry e;
+      e.kind = CheckedKind(assetPath, a.kind);
+      e.entry = std::move(a.entry);
+      PlaceEntry(*data, assetPath, e);
+      e.meta = std::move(a.meta);
+      data->assets.emplace(assetPath, std::move(e));
+    }
+    return data;
+  }
+  // Not of the usual shape: the document says what is wrong, or reads what is unusual but valid.
   nlohmann::json toc;
   try {
-    toc = nlohmann::json::parse(data->Read(tocEntry));
+    toc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw AssetError(std::string("bundle.json is not valid JSON: ") + e.what());
   }
@@ -233,16 +264,9 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) 
       data->dependencies = d->get<std::vector<std::string>>();
     for (const auto& [assetPath, a] : toc.at("assets").items()) {
       TocEntry e;
-      const std::string kindName = a.at("kind").get<std::string>();
-      e.kind = AssetKindFromName(kindName);
-      if (e.kind == AssetKind::Any)
-        throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
+      e.kind = CheckedKind(assetPath, a.at("kind").get<std::string>());
       e.entry = a.at("entry").get<std::string>();
-      if (!IsSafeRelativePath(e.entry))
-        throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
-      zip_int64_t i = data->Locate(e.entry);
-      if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
-      e.index = static_cast<zip_uint64_t>(i);
+      PlaceEntry(*data, assetPath, e);
       if (auto m = a.find("meta"); m != a.end() && !m->is_null()) e.meta = m->dump();
       data->assets.emplace(assetPath, std::move(e));
     }
