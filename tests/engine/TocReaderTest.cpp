@@ -1,8 +1,8 @@
-#include "engine/bundle/TocReader.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/bundle/TocReader.h"
 
 using engine::ReadUsualToc;
 using engine::TocText;
@@ -14,7 +14,8 @@ TocText FromDocument(std::string_view text) {
   const auto toc = nlohmann::json::parse(text);
   TocText out;
   out.name = toc.at("name").get<std::string>();
-  if (auto d = toc.find("dependencies"); d != toc.end()) out.dependencies = d->get<std::vector<std::string>>();
+  if (auto d = toc.find("dependencies"); d != toc.end())
+    out.dependencies = d->get<std::vector<std::string>>();
   for (const auto& [path, a] : toc.at("assets").items()) {
     auto& asset = out.assets[path];
     asset.kind = a.at("kind").get<std::string>();

@@ -1,5 +1,3 @@
-#include "engine/bundle/ZipIndex.h"
-
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -8,6 +6,7 @@
 
 #include "engine/Files.h"
 #include "engine/TestApp.h"
+#include "engine/bundle/ZipIndex.h"
 #include "support/BundleFixture.h"
 
 using engine::ZipIndex;
@@ -121,8 +120,10 @@ TEST_F(ZipIndexTest, EntriesNotAsTheirHeadersGiveAreLeftToLibzip) {
   } cases[] = {
       {"a wrong CRC", [](std::string& z) { PatchHeaders(z, "Texts/Long", 14, std::string(4, '\0')); }},
       {"damaged deflated data", [](std::string& z) { z[z.find("Texts/Long") + 12] ^= 0x55; }},
-      {"more than it claims", [](std::string& z) { PatchHeaders(z, "Texts/Long", 22, std::string("\x10\0\0\0", 4)); }},
-      {"fewer than it claims", [](std::string& z) { PatchHeaders(z, "Texts/Long", 22, std::string("\0\x10\0\0", 4)); }},
+      {"more than it claims",
+       [](std::string& z) { PatchHeaders(z, "Texts/Long", 22, std::string("\x10\0\0\0", 4)); }},
+      {"fewer than it claims",
+       [](std::string& z) { PatchHeaders(z, "Texts/Long", 22, std::string("\0\x10\0\0", 4)); }},
       {"more than the limit", [](std::string&) {}, 100},
   };
   const std::string good = Plain();

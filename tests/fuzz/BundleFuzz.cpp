@@ -18,7 +18,8 @@ void CheckIndexAgreesWithLibzip(std::string_view archive) {
   zip_error_init(&error);
   zip_source_t* src = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
   zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-  BRIX_FUZZ_CHECK(z, std::string("libzip refuses an archive of the plain shape: ") + zip_error_strerror(&error));
+  BRIX_FUZZ_CHECK(z,
+                  std::string("libzip refuses an archive of the plain shape: ") + zip_error_strerror(&error));
   BRIX_FUZZ_CHECK(uint64_t(zip_get_num_entries(z, 0)) == index->size(), "the entry counts differ");
   for (uint64_t i = 0; i < index->size(); ++i) {
     const char* name = zip_get_name(z, i, 0);
@@ -31,7 +32,8 @@ void CheckIndexAgreesWithLibzip(std::string_view archive) {
     BRIX_FUZZ_CHECK(f, std::string("libzip cannot open '") + name + "'");
     std::string read(bytes->size() + 1, '\0');
     size_t have = 0;
-    for (zip_int64_t n; have < read.size() && (n = zip_fread(f, read.data() + have, read.size() - have)) != 0;) {
+    for (zip_int64_t n;
+         have < read.size() && (n = zip_fread(f, read.data() + have, read.size() - have)) != 0;) {
       BRIX_FUZZ_CHECK(n > 0, std::string("libzip cannot read '") + name + "': " + zip_file_strerror(f));
       have += size_t(n);
     }

@@ -1,6 +1,8 @@
 #include "engine/bundle/TocReader.h"
 
 #include <nlohmann/json.hpp>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -70,22 +72,13 @@ class UsualToc final : public nlohmann::json_sax<json> {
       if (metaDepth_ > 0 && skip_ == 0) metaKey_ = k;
       return true;
     }
-    bool* seen = nullptr;
-    if (depth_ == 1) {
-      if (k == "name") at_ = At::Name, seen = &seenName_;
-      else if (k == "dependencies") at_ = At::Dependencies, seen = &seenDependencies_;
-      else if (k == "assets") at_ = At::Assets, seen = &seenAssets_;
-      else at_ = At::Skip;
-    } else if (depth_ == 2) {
+    if (depth_ == 2) {
       assetPath_ = std::move(k);
       at_ = At::Asset;
       return true;
-    } else {
-      if (k == "kind") at_ = At::Kind, seen = &seenKind_;
-      else if (k == "entry") at_ = At::Entry, seen = &seenEntry_;
-      else if (k == "meta") at_ = At::Meta, seen = &seenMeta_;
-      else at_ = At::Skip;
     }
+    bool* seen = nullptr;
+    std::tie(at_, seen) = Role(k);
     if (!seen) return true;
     if (*seen) return false;  // a key twice: the document reader keeps the last
     *seen = true;
@@ -122,12 +115,28 @@ class UsualToc final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
 
  private:
   enum class At { Root, Name, Dependencies, Assets, Asset, Kind, Entry, Meta, Skip };
 
-  // A scalar, or a container opened, where a value stands.
+  // Where a key of the root or of an asset leads, and the flag of its having been seen.
+  std::pair<At, bool*> Role(const std::string& k) {
+    if (depth_ == 1) {
+      if (k == "name") return {At::Name, &seenName_};
+      if (k == "dependencies") return {At::Dependencies, &seenDependencies_};
+      if (k == "assets") return {At::Assets, &seenAssets_};
+    } else {
+      if (k == "kind") return {At::Kind, &seenKind_};
+      if (k == "entry") return {At::Entry, &seenEntry_};
+      if (k == "meta") return {At::Meta, &seenMeta_};
+    }
+    return {At::Skip, nullptr};
+  }
+
+  // A scalar where a value stands.
   bool Value(json v) {
     if (skip_ > 0) return true;
     if (metaDepth_ > 0) {
@@ -143,6 +152,7 @@ class UsualToc final : public nlohmann::json_sax<json> {
     at_ = At::Asset;
     return true;
   }
+  // A container opened where a value stands: passed over, or kept as (part of) the meta.
   bool Open(json container) {
     if (skip_ > 0 || at_ == At::Skip) {
       ++skip_;
@@ -157,6 +167,7 @@ class UsualToc final : public nlohmann::json_sax<json> {
     ++metaDepth_;
     return true;
   }
+  // Its end: the meta is complete when its outermost container closes.
   bool Close() {
     if (skip_ > 0) {
       if (--skip_ == 0) at_ = depth_ == 1 ? At::Root : At::Asset;

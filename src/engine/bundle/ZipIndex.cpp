@@ -86,11 +86,11 @@ std::optional<ZipIndex> ZipIndex::Read(std::string_view archive) {
     // sizes, name) and the data ends before the next entry and the central directory.
     if (local < previousEnd || local > cdOffset || cdOffset - local < kLocalHeader ||
         archive.compare(local, 4, "PK\x03\x04") != 0 ||
-        archive.compare(local + 4, 24, archive.substr(at + 6, 24)) != 0 ||
-        U16(archive, local + 28) != 0)
+        archive.compare(local + 4, 24, archive.substr(at + 6, 24)) != 0 || U16(archive, local + 28) != 0)
       return std::nullopt;
     e.dataOffset = uint64_t(local) + kLocalHeader + nameLength;
-    if (e.dataOffset + e.compressedSize > cdOffset || archive.compare(local + kLocalHeader, nameLength, e.name) != 0)
+    if (e.dataOffset + e.compressedSize > cdOffset ||
+        archive.compare(local + kLocalHeader, nameLength, e.name) != 0)
       return std::nullopt;
     previousEnd = e.dataOffset + e.compressedSize;
     index.entries_.push_back(e);
@@ -131,7 +131,8 @@ std::optional<std::string> ZipIndex::Extract(uint64_t index, uint64_t limit) con
     z.avail_in = static_cast<uInt>(data.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_in != 0 || z.total_out != e.size) return std::nullopt;
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.avail_in != 0 || z.total_out != e.size)
+      return std::nullopt;
     out.resize(e.size);
   }
   if (crc32(0, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())) != e.crc)

@@ -37,7 +37,7 @@ class ZipIndex {
 
  private:
   std::string_view archive_;
-  std::vector<Entry> entries_;   // in central directory order
+  std::vector<Entry> entries_;    // in central directory order
   std::vector<uint32_t> byName_;  // entry indices sorted by name
 };
 
