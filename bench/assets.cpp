@@ -1,6 +1,7 @@
 // Loading small text assets: 1 000 of them from 10 and from 1 000 bundles through the bundle
 // loader (cold: every bundle opened and every asset read again) against the same bytes from
-// plain files, and a cached load.
+// plain files, and a cached load. Both sides read warm files and end with each asset's bytes in
+// a string of their own, as a text asset holds them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -78,7 +79,7 @@ void BM_ColdFromBundles(benchmark::State& state) {
 void BM_PlainFiles(benchmark::State& state) {
   auto& c = content(int(state.range(0)));
   for (auto _ : state)
-    for (const auto& f : c.files) benchmark::DoNotOptimize(engine::ReadFileBytes(f));
+    for (const auto& f : c.files) benchmark::DoNotOptimize(engine::ReadFileText(f));
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
 // Each pair in turn, so each content is made once.

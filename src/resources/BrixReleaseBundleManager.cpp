@@ -104,8 +104,7 @@ engine::Ref<engine::Bundle> BrixReleaseBundleManager::LoadBundleSync(const std::
   } else if (SafeBundleName(bundleName)) {
     // A bundle the engine holds already (an asynchronous load that finished after its task
     // went away) is taken over rather than refused.
-    bundle = engine::Bundle::FindLoadedFile(path);
-    if (!bundle) bundle = engine::Bundle::LoadFromFile(path);
+    bundle = engine::Bundle::FindOrLoadFromFile(path);
   }
   if (!bundle) {
     Log::ErrorF("Bundle 加载失败 {0}, LoadPath: {1}", bundleName, path);

@@ -10,6 +10,7 @@
 #include "engine/bundle/Bundle.h"
 #include "engine/bundle/BundleManifest.h"
 #include "support/BundleFixture.h"
+#include "support/HeldLoadingThread.h"
 
 using namespace engine;
 using brixtest::LogCapture;
@@ -76,9 +77,11 @@ TEST_F(BundleTest, OneFileIsNotLoadedTwiceAtOnce) {
   EXPECT_EQ(log.Count("already loaded"), 3u);
   b->Unload(true);
 
+  brixtest::HeldLoadingThread held;
   auto first = Bundle::LoadFromFileAsync(path);
   EXPECT_FALSE(Bundle::LoadFromFile(path));
   EXPECT_EQ(log.Count("being loaded"), 1u);
+  held.Release();
   ASSERT_TRUE(app.RunUntil([&] { return first->isDone(); }, 1000000));
   EXPECT_TRUE(first->bundle());
 }

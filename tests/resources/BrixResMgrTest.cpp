@@ -14,6 +14,7 @@
 #include "resources/BrixReleaseBundleManager.h"
 #include "resources/BrixResMgr.h"
 #include "support/BundleFixture.h"
+#include "support/HeldLoadingThread.h"
 
 using namespace brix;
 using brixtest::LogCapture;
@@ -175,9 +176,11 @@ TEST_F(BrixResMgrTest, AsynchronousLoads) {
 TEST_F(BrixResMgrTest, LoadsJoinAnAsynchronousLoadUnderWayAcrossAClear) {
   mgr().Init(false);
   engine::Ref<engine::Sprite> first;
+  brixtest::HeldLoadingThread held;
   mgr().LoadAssetAsync<engine::Sprite>("Images/Icon", [&](engine::Ref<engine::Sprite> s) { first = s; });
   mgr().ClearAll();
   mgr().Init(false);
+  held.Release();
   LogCapture log;
   EXPECT_TRUE(mgr().LoadAsset<engine::Sprite>("Images/Splash/0"));
   EXPECT_TRUE(log.Errors().empty());

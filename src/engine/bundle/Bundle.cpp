@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -19,7 +20,9 @@
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/AssetStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/bundle/TocReader.h"
 #include "engine/bundle/Worker.h"
+#include "engine/bundle/ZipIndex.h"
 
 namespace engine {
 
@@ -40,6 +43,26 @@ static std::mutex& ZipTimeMutex() {
   return true;
 }();
 
+// libzip's view of an archive held in memory; throws AssetError with libzip's reason.
+static zip_t* OpenInMemory(const std::string& bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  auto fail = [&]() -> AssetError {
+    std::string why = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return AssetError(why);
+  };
+  std::lock_guard timeLock(ZipTimeMutex());
+  zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  if (!src) throw fail();
+  zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!z) {
+    zip_source_free(src);
+    throw fail();
+  }
+  return z;
+}
+
 struct TocEntry {
   AssetKind kind = AssetKind::Any;
   std::string entry;
@@ -55,14 +78,33 @@ struct BundleData {
   std::map<std::string, TocEntry> assets;
   std::mutex mutex;
   std::string bytes;  // the whole file, for small bundles
+  // The entries of a small bundle of the plain shape, read without libzip.
+  std::optional<ZipIndex> index;
+  // libzip's view: of every other bundle, and of a plain one once the index leaves an entry to it.
   zip_t* zip = nullptr;
 
   ~BundleData() {
     if (zip) zip_discard(zip);
   }
 
+  // The entry's index, or -1.
+  int64_t Locate(const std::string& entry) const {
+    return index ? index->Locate(entry) : zip_name_locate(zip, entry.c_str(), 0);
+  }
+
   std::string Read(const TocEntry& e) {
     std::lock_guard lock(mutex);
+    if (index) {
+      if (auto read = index->Extract(e.index, Bundle::kMaxEntrySize)) return std::move(*read);
+      // Not as its header gives: libzip reads it again and says what is wrong.
+      if (!zip) {
+        try {
+          zip = OpenInMemory(bytes);
+        } catch (const AssetError& x) {
+          throw AssetError("entry '" + e.entry + "' cannot be read: " + x.what());
+        }
+      }
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     int statResult;
@@ -118,67 +160,101 @@ namespace {
 // seek and no system call, which is most of the price of a small asset.
 constexpr uintmax_t kInMemoryBundle = 4u << 20;
 
-// Reads the whole file into `bytes` when it is at most `limit` bytes long (one open, one size
-// query, one read); false when it is larger or cannot be read that way, for zip_open to try.
-bool ReadSmallFile(const std::string& path, uintmax_t limit, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// A bundle file opened once for everything its load needs: its identity and its bytes come from
+// the same open, so they describe the same file.
+struct OpenFile {
+  int fd = -1;
   struct stat st {};
-  bool read = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uintmax_t(st.st_size) <= limit) {
-    bytes.assign(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    bytes.resize(done);
-    read = true;
+  bool statted = false;
+
+  explicit OpenFile(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd >= 0) statted = ::fstat(fd, &st) == 0;
   }
-  ::close(fd);
-  return read;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { Close(); }
+  void Close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// Reads the whole file into `bytes` when it is at most `limit` bytes long (one size query, one
+// read); false when it is larger or cannot be read that way, for zip_open to try.
+bool ReadSmallFile(OpenFile& file, uintmax_t limit, std::string& bytes) {
+  if (file.fd < 0 || !file.statted || !S_ISREG(file.st.st_mode) || uintmax_t(file.st.st_size) > limit)
+    return false;
+  bytes.assign(static_cast<size_t>(file.st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  file.Close();
+  return true;
 }
 
-std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
+// The checks of an asset of the table of contents, in the order their errors are reported.
+AssetKind CheckedKind(const std::string& assetPath, const std::string& kindName) {
+  const AssetKind kind = AssetKindFromName(kindName);
+  if (kind == AssetKind::Any)
+    throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
+  return kind;
+}
+void PlaceEntry(const BundleData& data, const std::string& assetPath, TocEntry& e) {
+  if (!IsSafeRelativePath(e.entry))
+    throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
+  zip_int64_t i = data.Locate(e.entry);
+  if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
+  e.index = static_cast<zip_uint64_t>(i);
+}
+
+std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) {
   auto data = std::make_shared<BundleData>();
-  zip_error_t error;
-  zip_error_init(&error);
-  auto fail = [&]() -> AssetError {
-    std::string why = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    return AssetError(why);
-  };
-  zip_t* z = nullptr;
-  const bool inMemory = ReadSmallFile(path, kInMemoryBundle, data->bytes);
-  std::unique_lock timeLock(ZipTimeMutex());
+  const bool inMemory = ReadSmallFile(file, kInMemoryBundle, data->bytes);
+  file.Close();
   if (inMemory) {
-    zip_source_t* src = zip_source_buffer_create(data->bytes.data(), data->bytes.size(), 0, &error);
-    if (!src) throw fail();
-    z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!z) {
-      zip_source_free(src);
-      throw fail();
-    }
+    data->index = ZipIndex::Read(data->bytes);
+    if (!data->index) data->zip = OpenInMemory(data->bytes);
   } else {
+    std::lock_guard timeLock(ZipTimeMutex());
     int code = 0;
-    z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z) {
+    data->zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!data->zip) {
+      zip_error_t error;
+      zip_error_init(&error);
       zip_error_set(&error, code, 0);
-      throw fail();
+      std::string why = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw AssetError(why);
     }
   }
-  data->zip = z;
-  timeLock.unlock();
-  zip_int64_t tocIndex = zip_name_locate(z, "bundle.json", 0);
+  zip_int64_t tocIndex = data->Locate("bundle.json");
   if (tocIndex < 0) throw AssetError("no table of contents bundle.json");
   TocEntry tocEntry;
   tocEntry.entry = "bundle.json";
   tocEntry.index = static_cast<zip_uint64_t>(tocIndex);
+  const std::string text = data->Read(tocEntry);
+  if (auto usual = ReadUsualToc(text)) {
+    data->name = std::move(usual->name);
+    data->dependencies = std::move(usual->dependencies);
+    for (auto& [assetPath, a] : usual->assets) {
+      TocEntry e;
+      e.kind = CheckedKind(assetPath, a.kind);
+      e.entry = std::move(a.entry);
+      PlaceEntry(*data, assetPath, e);
+      e.meta = std::move(a.meta);
+      data->assets.emplace(assetPath, std::move(e));
+    }
+    return data;
+  }
+  // Not of the usual shape: the document says what is wrong, or reads what is unusual but valid.
   nlohmann::json toc;
   try {
-    toc = nlohmann::json::parse(data->Read(tocEntry));
+    toc = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw AssetError(std::string("bundle.json is not valid JSON: ") + e.what());
   }
@@ -188,16 +264,9 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
       data->dependencies = d->get<std::vector<std::string>>();
     for (const auto& [assetPath, a] : toc.at("assets").items()) {
       TocEntry e;
-      const std::string kindName = a.at("kind").get<std::string>();
-      e.kind = AssetKindFromName(kindName);
-      if (e.kind == AssetKind::Any)
-        throw AssetError("asset '" + assetPath + "' has the unknown kind '" + kindName + "'");
+      e.kind = CheckedKind(assetPath, a.at("kind").get<std::string>());
       e.entry = a.at("entry").get<std::string>();
-      if (!IsSafeRelativePath(e.entry))
-        throw AssetError("asset '" + assetPath + "' names the entry '" + e.entry + "' outside the bundle");
-      zip_int64_t i = zip_name_locate(z, e.entry.c_str(), 0);
-      if (i < 0) throw AssetError("asset '" + assetPath + "' names the missing entry '" + e.entry + "'");
-      e.index = static_cast<zip_uint64_t>(i);
+      PlaceEntry(*data, assetPath, e);
       if (auto m = a.find("meta"); m != a.end() && !m->is_null()) e.meta = m->dump();
       data->assets.emplace(assetPath, std::move(e));
     }
@@ -208,13 +277,20 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path) {
 }
 
 // The identity of a file for the refusal to load it twice: the same for every path that reaches
-// it, found with one system call (resolving the path takes several per folder). Size and time
-// stamp keep a new file that reuses a deleted one's inode from passing for it.
+// it, taken from one stat (resolving the path takes several per folder). Size and time stamp
+// keep a new file that reuses a deleted one's inode from passing for it.
+std::string FileKey(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
 std::string FileKey(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "path " + path;
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  return FileKey(st);
+}
+// The key of an opened file: its own stat when the open gave one.
+std::string FileKey(const OpenFile& file, const std::string& path) {
+  return file.statted ? FileKey(file.st) : FileKey(path);
 }
 
 struct Table {
@@ -283,15 +359,20 @@ std::vector<std::string> Bundle::AllAssetNames() const {
   return out;
 }
 
-Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
-  const std::string key = FileKey(path);
+namespace {
+// LoadFromFile, or with `shareLoaded` the bundle already loaded from that file.
+Ref<Bundle> Load(const std::string& path, bool shareLoaded) {
+  OpenFile file(path);
+  const std::string key = FileKey(file, path);
   if (auto why = Refusal(key); !why.empty()) {
+    if (auto it = table().loaded.find(key); shareLoaded && it != table().loaded.end())
+      return Ref<Bundle>(it->second);
     Log::Error("bundle '" + path + "' cannot be loaded: " + why);
     return nullptr;
   }
   std::shared_ptr<BundleData> data;
   try {
-    data = OpenBundle(path);
+    data = OpenBundle(path, file);
   } catch (const std::exception& e) {
     Log::Error("bundle '" + path + "' cannot be loaded: " + e.what());
     return nullptr;
@@ -304,11 +385,16 @@ Ref<Bundle> Bundle::LoadFromFile(const std::string& path) {
   table().Add(key, b);
   return Ref<Bundle>(b);
 }
+}  // namespace
+
+Ref<Bundle> Bundle::LoadFromFile(const std::string& path) { return Load(path, false); }
+Ref<Bundle> Bundle::FindOrLoadFromFile(const std::string& path) { return Load(path, true); }
 
 std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path) {
   auto r = std::make_shared<BundleRequest>();
   r->path_ = path;
-  r->key_ = FileKey(path);
+  auto file = std::make_shared<OpenFile>(path);
+  r->key_ = FileKey(*file, path);
   if (auto why = Refusal(r->key_); !why.empty()) {
     r->error_ = "bundle '" + path + "' cannot be loaded: " + why;
     r->key_.clear();  // not ours to clear from the loading set
@@ -316,12 +402,13 @@ std::shared_ptr<BundleRequest> Bundle::LoadFromFileAsync(const std::string& path
     return r;
   }
   table().loading[r->key_] = r;
-  Worker::Post([r] {
+  Worker::Post([r, file] {
     try {
-      r->data_ = OpenBundle(r->path_);
+      r->data_ = OpenBundle(r->path_, *file);
     } catch (const std::exception& e) {
       r->error_ = "bundle '" + r->path_ + "' cannot be loaded: " + e.what();
     }
+    file->Close();
     r->MarkReady();
   });
   return r;

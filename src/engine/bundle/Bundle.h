@@ -27,6 +27,9 @@ class Bundle final : public Object {
 
   // The bundle, or null after an error message naming the file and what is wrong with it.
   static Ref<Bundle> LoadFromFile(const std::string& path);
+  // The bundle already loaded from that file, else LoadFromFile's answer; the file is opened once
+  // for both.
+  static Ref<Bundle> FindOrLoadFromFile(const std::string& path);
   // Reads the file on the loading thread. A file already loaded or being loaded fails at once.
   static std::shared_ptr<BundleRequest> LoadFromFileAsync(const std::string& path);
   static std::vector<Bundle*> AllLoaded();
