@@ -9,9 +9,9 @@ namespace engine {
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
   App& app = App::Current();
-  std::shared_ptr<SceneObject> o(new SceneObject());
+  auto o = MakePooled<SceneObject>();
   o->name_ = std::move(name);
-  o->components_.push_back(std::make_shared<Transform>());
+  o->components_.push_back(MakePooled<Transform>());
   o->components_[0]->owner_ = o.get();
   if (parent) {
     o->parent_ = parent;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ObjectPool.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -48,10 +49,11 @@ class SceneObject final : public Object {
 
   // Adds a component; a behaviour runs its creation step (and enable step) before this returns
   // when the object is active. Adding a kind of Transform replaces the plain Transform.
+  // Components of a kind share a pool, so the ones made together sit together in memory.
   template <class T, class... A>
   T* AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto c = std::make_shared<T>(std::forward<A>(args)...);
+    auto c = MakePooled<T>(std::forward<A>(args)...);
     T* raw = c.get();
     if constexpr (std::is_base_of_v<Transform, T>) {
       if (ReplaceTransform(c)) return raw;
@@ -104,6 +106,8 @@ class SceneObject final : public Object {
  private:
   friend class App;
   friend class Scene;
+  template <class T, class... A>
+  friend std::shared_ptr<T> MakePooled(A&&... args);
   SceneObject() = default;
   bool ReplaceTransform(std::shared_ptr<Transform> t);
   void Detach();
