@@ -77,10 +77,10 @@ void App::RunFrame(double realDelta) {
 
   RunPhase(FramePhase::Input);
   RunFirstFrames();
-  RunFrameList(false);
+  RunFrameList<false>();
   RunTasks();
   RunPhase(FramePhase::Tweens);
-  RunFrameList(true);
+  RunFrameList<true>();
   RunPhase(FramePhase::Render);
   EndOfFrame();
 }
@@ -119,40 +119,49 @@ void App::RunFirstFrames() {
   }
 }
 
-void App::RunFrameList(bool late) {
-  // Entries added during the pass wait for the next one; removed entries leave a hole.
-  FrameList& list = late ? lateList_ : frameList_;
+template <bool kLate>
+void App::RunFrameList() {
+  // Entries added during the pass wait for the next one; removed entries leave a hole. The
+  // behaviours of a kind sit packed in its pool in the order they were made, so the pass reads
+  // memory mostly in order and the hardware fetches ahead by itself.
+  FrameList& list = kLate ? lateList_ : frameList_;
+  list.running = true;
+  Behaviour* const* items = list.items.data();
   const size_t n = list.items.size();
-  // Every behaviour is an object of its own on the heap; with many of them each call would wait
-  // for memory. The object a few places ahead is fetched while this one runs.
-  constexpr size_t kAhead = 32;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(list.items[i + kAhead]);
-    Behaviour* b = list.items[i];
-    if (!b) continue;
+  const auto call = [](Behaviour* b) {
+    if constexpr (kLate)
+      b->OnLateFrame();
+    else
+      b->OnFrame();
+  };
+  size_t i = 0;
+  while (i < n) {
     try {
-      if (late) {
-        b->OnLateFrame();
-        if (b->noLateHook_ && b->lateSlot_ >= 0) RemoveFrom(lateList_, b->lateSlot_);
-      } else {
-        b->OnFrame();
-        if (b->noFrameHook_ && b->frameSlot_ >= 0) RemoveFrom(frameList_, b->frameSlot_);
-      }
+      for (; i < n; ++i)
+        if (Behaviour* b = items[i]) call(b);
     } catch (...) {
       LogCurrentException();
+      ++i;
     }
+  }
+  list.running = false;
+  if (!list.added.empty()) {
+    list.items.insert(list.items.end(), list.added.begin(), list.added.end());
+    list.added.clear();
   }
 }
 
 void App::AddTo(FrameList& list, int32_t& slot, Behaviour* b) {
   if (slot >= 0) return;
-  slot = static_cast<int32_t>(list.items.size());
-  list.items.push_back(b);
+  auto& into = list.running ? list.added : list.items;
+  into.push_back(b);
+  slot = static_cast<int32_t>(list.items.size() + list.added.size() - 1);
 }
 
 void App::RemoveFrom(FrameList& list, int32_t& slot) {
   if (slot < 0) return;
-  list.items[static_cast<size_t>(slot)] = nullptr;
+  const auto at = static_cast<size_t>(slot);
+  (at < list.items.size() ? list.items[at] : list.added[at - list.items.size()]) = nullptr;
   slot = -1;
   ++list.holes;
 }
@@ -182,6 +191,16 @@ void App::BehaviourBecameLive(Behaviour* b) {
 void App::BehaviourStoppedLive(Behaviour* b) {
   RemoveFrom(frameList_, b->frameSlot_);
   RemoveFrom(lateList_, b->lateSlot_);
+}
+
+void App::BehaviourHasNoFrameHook(Behaviour* b, bool late) {
+  if (late) {
+    b->noLateHook_ = true;
+    RemoveFrom(lateList_, b->lateSlot_);
+  } else {
+    b->noFrameHook_ = true;
+    RemoveFrom(frameList_, b->frameSlot_);
+  }
 }
 
 void App::RunCreate(Behaviour* b) {
