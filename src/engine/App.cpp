@@ -34,7 +34,7 @@ void App::Shutdown() {
   shutDown_ = true;
   // Everything still alive is destroyed with its hooks, persistent objects last.
   for (Scene* s : {active_.get(), persistent_.get()}) {
-    auto roots = s->roots_;
+    auto roots = s->roots();
     for (auto& r : roots) DestroyTree(r.get());
   }
   for (auto& t : tasks_) {
@@ -239,7 +239,7 @@ void App::DestroyTree(SceneObject* o) {
   auto self = std::static_pointer_cast<SceneObject>(o->shared_from_this());
   o->destroyed_ = true;
   // Children first, so a parent's destroy hook still sees nothing half-gone above it.
-  auto children = o->children_;
+  auto children = o->children();
   for (auto& ch : children) DestroyTree(ch.get());
   o->activeInHierarchy_ = false;
   for (auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
@@ -299,7 +299,7 @@ void App::SwitchScene(const std::string& name) {
     return;
   }
   auto old = std::move(active_);
-  auto roots = old->roots_;
+  auto roots = old->roots();
   for (auto& r : roots) DestroyTree(r.get());
   active_ = std::make_unique<Scene>(name);
   old.reset();
@@ -308,15 +308,21 @@ void App::SwitchScene(const std::string& name) {
 
 void App::EndOfFrame() {
   RunPhase(FramePhase::EndOfFrame);
+  // Due destructions run in the order they were asked for; one that a destroy hook asks for on
+  // the way runs in this pass too, after them.
   const double now = time().time;
-  for (size_t i = 0; i < destroyQueue_.size();) {
-    if (destroyQueue_[i].at <= now) {
-      Object* o = destroyQueue_[i].target.get();
-      destroyQueue_.erase(destroyQueue_.begin() + static_cast<ptrdiff_t>(i));
-      if (o) DestroyImmediate(o);
-    } else {
-      ++i;
+  for (std::vector<Ref<Object>> due;; due.clear()) {
+    size_t kept = 0;
+    for (auto& d : destroyQueue_) {
+      if (d.at <= now)
+        due.push_back(std::move(d.target));
+      else if (&destroyQueue_[kept++] != &d)
+        destroyQueue_[kept - 1] = std::move(d);
     }
+    destroyQueue_.resize(kept);
+    if (due.empty()) break;
+    for (const auto& r : due)
+      if (Object* o = r.get()) DestroyImmediate(o);
   }
   if (!pendingScene_.empty()) {
     std::string name = std::move(pendingScene_);
