@@ -312,14 +312,10 @@ void App::EndOfFrame() {
   // the way runs in this pass too, after them.
   const double now = time().time;
   for (std::vector<Ref<Object>> due;; due.clear()) {
-    size_t kept = 0;
-    for (auto& d : destroyQueue_) {
-      if (d.at <= now)
-        due.push_back(std::move(d.target));
-      else if (&destroyQueue_[kept++] != &d)
-        destroyQueue_[kept - 1] = std::move(d);
-    }
-    destroyQueue_.resize(kept);
+    auto firstDue = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
+                                          [now](const Delayed& d) { return d.at > now; });
+    for (auto it = firstDue; it != destroyQueue_.end(); ++it) due.push_back(std::move(it->target));
+    destroyQueue_.erase(firstDue, destroyQueue_.end());
     if (due.empty()) break;
     for (const auto& r : due)
       if (Object* o = r.get()) DestroyImmediate(o);

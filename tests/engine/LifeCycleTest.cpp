@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/App.h"
 #include "engine/Log.h"
@@ -241,6 +243,27 @@ TEST(Destruction, DelayedDestructionWaitsForGameTime) {
   EXPECT_TRUE(o);
   app.Step(2);
   EXPECT_FALSE(o);
+}
+
+TEST(Destruction, ADestructionThatADestroyHookAsksForRunsInTheSameFrame) {
+  struct PassesItOn : Behaviour {
+    SceneObject* next = nullptr;
+    void OnDestroy() override {
+      if (next) App::Current().Destroy(next);
+    }
+  };
+  TestApp app(0.1f);
+  std::vector<Ref<SceneObject>> chain;
+  for (int i = 0; i < 3; ++i) chain.emplace_back(SceneObject::Create("C" + std::to_string(i)));
+  for (int i = 0; i < 2; ++i) chain[i]->AddComponent<PassesItOn>()->next = chain[i + 1].get();
+  Ref<SceneObject> later = SceneObject::Create("Later");
+  App::Current().Destroy(later.get(), 0.15f);
+  App::Current().Destroy(chain[0].get());
+  app.Step();
+  for (const auto& c : chain) EXPECT_FALSE(c);
+  EXPECT_TRUE(later);
+  app.Step();
+  EXPECT_FALSE(later);
 }
 
 TEST(Destruction, DestroyingAComponentLeavesTheObject) {
