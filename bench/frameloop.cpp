@@ -1,8 +1,10 @@
-// The frame loop's cost per behaviour against a plain loop of virtual calls, and the event
-// manager's cost per delivered event.
+// The frame loop's cost per behaviour against a plain loop of virtual calls, the cost of
+// destroying objects, and the event manager's cost per delivered event.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/BrixEventManager.h"
@@ -10,16 +12,28 @@
 
 namespace {
 
-struct Empty : engine::Behaviour {
+// Two kinds on each side, created alternately, so neither loop can turn its calls into direct
+// ones and both see the same pattern of call targets.
+struct EmptyA : engine::Behaviour {
+ protected:
+  void OnFrame() override {}
+};
+struct EmptyB : engine::Behaviour {
  protected:
   void OnFrame() override {}
 };
 
+// The plain loop's objects hold as many bytes as a behaviour and sit side by side in the order
+// they were made, as in an array: the best layout an ordinary program gives objects made
+// together. The frame loop is then charged for what it adds (its lists, checks, indirections and
+// the spread of its objects in memory), not for the plain objects being smaller, nor for heap
+// block headers that a plain loop would pay and the engine need not.
 struct Plain {
   virtual ~Plain() = default;
-  virtual void Tick() {}
+  virtual void Tick() = 0;
+  std::byte state[sizeof(EmptyA) - sizeof(void*)];
 };
-// Two kinds, so the compiler cannot turn the calls into direct ones.
+static_assert(sizeof(Plain) == sizeof(EmptyA));
 struct PlainA : Plain {
   __attribute__((noinline)) void Tick() override { benchmark::ClobberMemory(); }
 };
@@ -27,37 +41,71 @@ struct PlainB : Plain {
   __attribute__((noinline)) void Tick() override { benchmark::ClobberMemory(); }
 };
 
+void PerItem(benchmark::State& state, const char* name, int count) {
+  state.SetItemsProcessed(state.iterations() * count);
+  state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // 1 000, 10 000 and 100 000 behaviours: the last no longer fits the caches.
 void BM_FrameLoop(benchmark::State& state) {
   const int kCount = int(state.range(0));
   engine::TestApp app;
-  for (int i = 0; i < kCount; ++i) engine::SceneObject::Create("B")->AddComponent<Empty>();
+  for (int i = 0; i < kCount; ++i) {
+    auto* o = engine::SceneObject::Create("B");
+    if (i % 2)
+      o->AddComponent<EmptyA>();
+    else
+      o->AddComponent<EmptyB>();
+  }
   app.Step();  // first frames
   for (auto _ : state) app.Step();
-  state.SetItemsProcessed(state.iterations() * kCount);
-  state.counters["ns_per_behaviour"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  PerItem(state, "ns_per_behaviour", kCount);
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_PlainVirtualLoop(benchmark::State& state) {
   const int kCount = int(state.range(0));
-  std::vector<std::unique_ptr<Plain>> objs;
-  for (int i = 0; i < kCount; ++i) {
-    if (i % 2)
-      objs.push_back(std::make_unique<PlainA>());
+  struct alignas(Plain) Slot {
+    std::byte bytes[sizeof(Plain)];
+  };
+  std::vector<Slot> slots(static_cast<size_t>(kCount));
+  std::vector<Plain*> objs;
+  for (auto& s : slots) {
+    if (objs.size() % 2)
+      objs.push_back(new (&s) PlainA);
     else
-      objs.push_back(std::make_unique<PlainB>());
+      objs.push_back(new (&s) PlainB);
   }
   for (auto _ : state)
-    for (auto& o : objs) o->Tick();
-  state.SetItemsProcessed(state.iterations() * kCount);
-  state.counters["ns_per_behaviour"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kCount,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (Plain* o : objs) o->Tick();
+  for (Plain* o : objs) o->~Plain();
+  PerItem(state, "ns_per_behaviour", kCount);
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Destroying objects of one behaviour each at the end of a frame, in the order they were made:
+// the hooks, the removal from the scene and the release of the memory. The cost per object
+// should not grow with the count.
+void BM_DestroyObjects(benchmark::State& state) {
+  const int kCount = int(state.range(0));
+  engine::TestApp app;
+  std::vector<engine::SceneObject*> objs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    objs.clear();
+    for (int i = 0; i < kCount; ++i) {
+      objs.push_back(engine::SceneObject::Create("B"));
+      objs.back()->AddComponent<EmptyA>();
+    }
+    app.Step();
+    state.ResumeTiming();
+    for (auto* o : objs) app.Destroy(o);
+    app.Step();
+  }
+  PerItem(state, "ns_per_object", kCount);
+}
+BENCHMARK(BM_DestroyObjects)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 struct Sink {
   int64_t sum = 0;

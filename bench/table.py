@@ -32,6 +32,7 @@ ROWS = [
     ("frame loop, 1 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000", "BM_PlainVirtualLoop/1000", "ns_per_behaviour", "<= 1.2"),
     ("frame loop, 10 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/10000", "BM_PlainVirtualLoop/10000", "ns_per_behaviour", "<= 1.2"),
     ("frame loop, 100 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/100000", "BM_PlainVirtualLoop/100000", "ns_per_behaviour", "<= 1.2"),
+    ("destroying objects, per object, 100 000 vs 1 000", "frameloop", "BM_DestroyObjects/100000", "BM_DestroyObjects/1000", "ns_per_object", "<= 2.0"),
     ("scroll list frame, 10 000 vs 100 items", "ui", "BM_ScrollingListFrame/10000", "BM_ScrollingListFrame/100", "time", "<= 1.1"),
     ("scroll list frame, 1 000 000 vs 100 items", "ui", "BM_ScrollingListFrame/1000000", "BM_ScrollingListFrame/100", "time", "<= 1.1"),
     ("scroll list window step, 1 000 000 vs 100 items", "ui", "BM_ScrollingListWindow/1000000", "BM_ScrollingListWindow/100", "time", "<= 1.1"),
@@ -98,7 +99,7 @@ def fmt(v, measure):
         return f"{v / 1e6:.3g} M/s"
     if measure == "rss_kib":
         return f"{v / 1024:.3g} MiB"
-    if measure in ("per_unit", "ns_per_behaviour"):
+    if measure in ("per_unit", "ns_per_behaviour", "ns_per_object"):
         return f"{v * 1e9:.3g} ns"
     return f"{v:.3g}"
 

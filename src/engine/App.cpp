@@ -34,7 +34,7 @@ void App::Shutdown() {
   shutDown_ = true;
   // Everything still alive is destroyed with its hooks, persistent objects last.
   for (Scene* s : {active_.get(), persistent_.get()}) {
-    auto roots = s->roots_;
+    auto roots = s->roots();
     for (auto& r : roots) DestroyTree(r.get());
   }
   for (auto& t : tasks_) {
@@ -77,10 +77,10 @@ void App::RunFrame(double realDelta) {
 
   RunPhase(FramePhase::Input);
   RunFirstFrames();
-  RunFrameList(false);
+  RunFrameList<false>();
   RunTasks();
   RunPhase(FramePhase::Tweens);
-  RunFrameList(true);
+  RunFrameList<true>();
   RunPhase(FramePhase::Render);
   EndOfFrame();
 }
@@ -119,40 +119,49 @@ void App::RunFirstFrames() {
   }
 }
 
-void App::RunFrameList(bool late) {
-  // Entries added during the pass wait for the next one; removed entries leave a hole.
-  FrameList& list = late ? lateList_ : frameList_;
+template <bool kLate>
+void App::RunFrameList() {
+  // Entries added during the pass wait for the next one; removed entries leave a hole. The
+  // behaviours of a kind sit packed in its pool in the order they were made, so the pass reads
+  // memory mostly in order and the hardware fetches ahead by itself.
+  FrameList& list = kLate ? lateList_ : frameList_;
+  list.running = true;
+  Behaviour* const* items = list.items.data();
   const size_t n = list.items.size();
-  // Every behaviour is an object of its own on the heap; with many of them each call would wait
-  // for memory. The object a few places ahead is fetched while this one runs.
-  constexpr size_t kAhead = 32;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) __builtin_prefetch(list.items[i + kAhead]);
-    Behaviour* b = list.items[i];
-    if (!b) continue;
+  const auto call = [](Behaviour* b) {
+    if constexpr (kLate)
+      b->OnLateFrame();
+    else
+      b->OnFrame();
+  };
+  size_t i = 0;
+  while (i < n) {
     try {
-      if (late) {
-        b->OnLateFrame();
-        if (b->noLateHook_ && b->lateSlot_ >= 0) RemoveFrom(lateList_, b->lateSlot_);
-      } else {
-        b->OnFrame();
-        if (b->noFrameHook_ && b->frameSlot_ >= 0) RemoveFrom(frameList_, b->frameSlot_);
-      }
+      for (; i < n; ++i)
+        if (Behaviour* b = items[i]) call(b);
     } catch (...) {
       LogCurrentException();
+      ++i;
     }
+  }
+  list.running = false;
+  if (!list.added.empty()) {
+    list.items.insert(list.items.end(), list.added.begin(), list.added.end());
+    list.added.clear();
   }
 }
 
 void App::AddTo(FrameList& list, int32_t& slot, Behaviour* b) {
   if (slot >= 0) return;
-  slot = static_cast<int32_t>(list.items.size());
-  list.items.push_back(b);
+  auto& into = list.running ? list.added : list.items;
+  into.push_back(b);
+  slot = static_cast<int32_t>(list.items.size() + list.added.size() - 1);
 }
 
 void App::RemoveFrom(FrameList& list, int32_t& slot) {
   if (slot < 0) return;
-  list.items[static_cast<size_t>(slot)] = nullptr;
+  const auto at = static_cast<size_t>(slot);
+  (at < list.items.size() ? list.items[at] : list.added[at - list.items.size()]) = nullptr;
   slot = -1;
   ++list.holes;
 }
@@ -182,6 +191,16 @@ void App::BehaviourBecameLive(Behaviour* b) {
 void App::BehaviourStoppedLive(Behaviour* b) {
   RemoveFrom(frameList_, b->frameSlot_);
   RemoveFrom(lateList_, b->lateSlot_);
+}
+
+void App::BehaviourHasNoFrameHook(Behaviour* b, bool late) {
+  if (late) {
+    b->noLateHook_ = true;
+    RemoveFrom(lateList_, b->lateSlot_);
+  } else {
+    b->noFrameHook_ = true;
+    RemoveFrom(frameList_, b->frameSlot_);
+  }
 }
 
 void App::RunCreate(Behaviour* b) {
@@ -220,7 +239,7 @@ void App::DestroyTree(SceneObject* o) {
   auto self = std::static_pointer_cast<SceneObject>(o->shared_from_this());
   o->destroyed_ = true;
   // Children first, so a parent's destroy hook still sees nothing half-gone above it.
-  auto children = o->children_;
+  auto children = o->children();
   for (auto& ch : children) DestroyTree(ch.get());
   o->activeInHierarchy_ = false;
   for (auto& c : std::vector<std::shared_ptr<Component>>(o->components_)) {
@@ -280,7 +299,7 @@ void App::SwitchScene(const std::string& name) {
     return;
   }
   auto old = std::move(active_);
-  auto roots = old->roots_;
+  auto roots = old->roots();
   for (auto& r : roots) DestroyTree(r.get());
   active_ = std::make_unique<Scene>(name);
   old.reset();
@@ -289,15 +308,17 @@ void App::SwitchScene(const std::string& name) {
 
 void App::EndOfFrame() {
   RunPhase(FramePhase::EndOfFrame);
+  // Due destructions run in the order they were asked for; one that a destroy hook asks for on
+  // the way runs in this pass too, after them.
   const double now = time().time;
-  for (size_t i = 0; i < destroyQueue_.size();) {
-    if (destroyQueue_[i].at <= now) {
-      Object* o = destroyQueue_[i].target.get();
-      destroyQueue_.erase(destroyQueue_.begin() + static_cast<ptrdiff_t>(i));
-      if (o) DestroyImmediate(o);
-    } else {
-      ++i;
-    }
+  for (std::vector<Ref<Object>> due;; due.clear()) {
+    auto firstDue = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
+                                          [now](const Delayed& d) { return d.at > now; });
+    for (auto it = firstDue; it != destroyQueue_.end(); ++it) due.push_back(std::move(it->target));
+    destroyQueue_.erase(firstDue, destroyQueue_.end());
+    if (due.empty()) break;
+    for (const auto& r : due)
+      if (Object* o = r.get()) DestroyImmediate(o);
   }
   if (!pendingScene_.empty()) {
     std::string name = std::move(pendingScene_);

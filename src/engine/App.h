@@ -76,6 +76,8 @@ class App {
   // Frame-loop internals used by behaviours and tasks.
   void BehaviourBecameLive(Behaviour* b);
   void BehaviourStoppedLive(Behaviour* b);
+  // The base OnFrame / OnLateFrame ran: the behaviour's kind has no such step.
+  void BehaviourHasNoFrameHook(Behaviour* b, bool late);
   void RunCreate(Behaviour* b);
   void DestroyTree(SceneObject* o);
   TaskRef StartTask(Behaviour* host, Task task);
@@ -97,7 +99,8 @@ class App {
   void DisableBehaviour(Behaviour* b);
   void DestroyComponent(Component* c);
   void RunFirstFrames();
-  void RunFrameList(bool late);
+  template <bool kLate>
+  void RunFrameList();
   void RunTasks();
   void RunPhase(FramePhase p);
   void EndOfFrame();
@@ -110,10 +113,15 @@ class App {
   SceneFileLoader sceneFileLoader_;
   std::string pendingScene_;
 
-  // Live behaviours in the order they became live, one list per hook; holes are compacted later.
+  // Live behaviours in the order they became live, one list per hook; a removed one leaves a
+  // null hole, compacted at the end of a frame. While a pass runs over a list, behaviours added
+  // to it wait in `added` (their slots count on from the end of `items`), so the pass never sees
+  // `items` move and needs no check per call beyond the hole.
   struct FrameList {
     std::vector<Behaviour*> items;
+    std::vector<Behaviour*> added;
     size_t holes = 0;
+    bool running = false;
   };
   void AddTo(FrameList& list, int32_t& slot, Behaviour* b);
   void RemoveFrom(FrameList& list, int32_t& slot);

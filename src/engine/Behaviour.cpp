@@ -25,6 +25,9 @@ void Behaviour::SetEnabled(bool on) {
   }
 }
 
+void Behaviour::OnFrame() { App::Current().BehaviourHasNoFrameHook(this, false); }
+void Behaviour::OnLateFrame() { App::Current().BehaviourHasNoFrameHook(this, true); }
+
 TaskRef Behaviour::StartTask(Task task) { return App::Current().StartTask(this, std::move(task)); }
 void Behaviour::StopAllTasks() { App::Current().CancelTasksOf(this); }
 

@@ -46,10 +46,10 @@ class Behaviour : public Component {
   virtual void OnCreate() {}
   virtual void OnEnable() {}
   virtual void OnFirstFrame() {}
-  // The base versions note that a kind has no per-frame work, and the loop stops calling them
+  // The base versions take the behaviour off the loop's list: its kind has no per-frame work
   // (an override must not call them).
-  virtual void OnFrame() { noFrameHook_ = true; }
-  virtual void OnLateFrame() { noLateHook_ = true; }
+  virtual void OnFrame();
+  virtual void OnLateFrame();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 

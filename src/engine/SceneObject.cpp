@@ -9,18 +9,18 @@ namespace engine {
 
 SceneObject* SceneObject::Create(std::string name, SceneObject* parent) {
   App& app = App::Current();
-  std::shared_ptr<SceneObject> o(new SceneObject());
+  auto o = MakePooled<SceneObject>();
   o->name_ = std::move(name);
-  o->components_.push_back(std::make_shared<Transform>());
+  o->components_.push_back(MakePooled<Transform>());
   o->components_[0]->owner_ = o.get();
   if (parent) {
     o->parent_ = parent;
     o->scene_ = parent->scene_;
     o->activeInHierarchy_ = parent->activeInHierarchy_;
-    parent->children_.push_back(o);
+    parent->children_.Add(o);
   } else {
     o->scene_ = &app.activeScene();
-    app.activeScene().roots_.push_back(o);
+    app.activeScene().roots_.Add(o);
   }
   return o.get();
 }
@@ -84,7 +84,7 @@ void SceneObject::PropagateActive(bool nowActive) {
       }
     }
   }
-  auto children = children_;
+  auto children = children_.view();
   for (auto& ch : children)
     if (ch->parent_ == this && ch->activeSelf_ && ch->activeInHierarchy_ != (nowActive && activeInHierarchy_))
       ch->PropagateActive(nowActive && activeInHierarchy_);
@@ -92,8 +92,7 @@ void SceneObject::PropagateActive(bool nowActive) {
 
 void SceneObject::Detach() {
   auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
-  auto& list = parent_ ? parent_->children_ : scene_->roots_;
-  std::erase_if(list, [this](const auto& p) { return p.get() == this; });
+  (parent_ ? parent_->children_ : scene_->roots_).Remove(this);
   parent_ = nullptr;
 }
 
@@ -109,11 +108,8 @@ void SceneObject::SetParent(SceneObject* parent) {
   Detach();
   parent_ = parent;
   scene_ = scene;
-  if (parent)
-    parent->children_.push_back(self);
-  else
-    scene->roots_.push_back(self);
-  for (auto& ch : children_) ch->scene_ = scene;  // children follow (deep scene moves are rare)
+  (parent ? parent->children_ : scene->roots_).Add(self);
+  for (auto& ch : children()) ch->scene_ = scene;  // children follow (deep scene moves are rare)
   bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) PropagateActive(now);
 }
@@ -124,7 +120,7 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const SceneObject* next = nullptr;
-    for (const auto& ch : cur->children_)
+    for (const auto& ch : cur->children())
       if (ch->name_ == part && !ch->IsDestroyed()) {
         next = ch.get();
         break;
@@ -136,20 +132,11 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 int SceneObject::siblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : scene_->roots_;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == this) return static_cast<int>(i);
-  return -1;
+  return (parent_ ? parent_->children_ : scene_->roots_).IndexOf(this);
 }
 
 void SceneObject::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : scene_->roots_;
-  int cur = siblingIndex();
-  if (cur < 0) return;
-  auto self = list[static_cast<size_t>(cur)];
-  list.erase(list.begin() + cur);
-  size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
-  list.insert(list.begin() + static_cast<ptrdiff_t>(at), self);
+  (parent_ ? parent_->children_ : scene_->roots_).Move(this, index);
 }
 
 std::string SceneObject::Path() const { return parent_ ? parent_->Path() + "/" + name_ : name_; }
@@ -160,17 +147,64 @@ void SceneObject::MarkSurvivesSceneLoad() {
   App& app = App::Current();
   if (root->scene_ == &app.persistentScene()) return;
   auto self = std::static_pointer_cast<SceneObject>(root->shared_from_this());
-  std::erase_if(root->scene_->roots_, [root](const auto& p) { return p.get() == root; });
+  root->scene_->roots_.Remove(root);
   std::vector<SceneObject*> stack{root};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
     o->scene_ = &app.persistentScene();
-    for (auto& ch : o->children_) stack.push_back(ch.get());
+    for (auto& ch : o->children()) stack.push_back(ch.get());
   }
-  app.persistentScene().roots_.push_back(self);
+  app.persistentScene().roots_.Add(self);
 }
 
 bool SceneObject::survivesSceneLoad() const { return scene_ && scene_->persistent(); }
+
+// ---------------------------------------------------------------------------------------------
+// Sibling lists
+
+void SceneObjectList::Add(std::shared_ptr<SceneObject> o) {
+  o->siblingPlace_ = items_.size();
+  items_.push_back(std::move(o));
+}
+
+size_t SceneObjectList::Place(const SceneObject* o) const {
+  if (o->siblingPlace_ < items_.size() && items_[o->siblingPlace_].get() == o) return o->siblingPlace_;
+  return items_.size();
+}
+
+void SceneObjectList::Remove(SceneObject* o) {
+  const size_t at = Place(o);
+  if (at == items_.size()) return;
+  items_[at].reset();
+  ++holes_;
+}
+
+void SceneObjectList::CloseHoles() const {
+  std::erase(items_, nullptr);
+  for (size_t i = 0; i < items_.size(); ++i) items_[i]->siblingPlace_ = i;
+  holes_ = 0;
+}
+
+int SceneObjectList::IndexOf(const SceneObject* o) const {
+  view();
+  const size_t at = Place(o);
+  return at == items_.size() ? -1 : static_cast<int>(at);
+}
+
+void SceneObjectList::Move(SceneObject* o, int index) {
+  view();
+  const size_t from = Place(o);
+  if (from == items_.size()) return;
+  const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(items_.size()) - 1));
+  auto first = items_.begin();
+  if (from < to)
+    std::rotate(first + static_cast<ptrdiff_t>(from), first + static_cast<ptrdiff_t>(from) + 1,
+                first + static_cast<ptrdiff_t>(to) + 1);
+  else
+    std::rotate(first + static_cast<ptrdiff_t>(to), first + static_cast<ptrdiff_t>(from),
+                first + static_cast<ptrdiff_t>(from) + 1);
+  for (size_t i = std::min(from, to); i <= std::max(from, to); ++i) items_[i]->siblingPlace_ = i;
+}
 
 }  // namespace engine

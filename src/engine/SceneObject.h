@@ -8,11 +8,39 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ObjectPool.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 class Scene;
+class SceneObject;
+
+// The children of an object or the roots of a scene, in sibling order. Each member knows its
+// place, so taking one out is a null left in that place, closed up when the list is next read:
+// destroying many objects of one long list costs time in proportion to the list, not its square.
+// Readers never see the holes.
+class SceneObjectList {
+ public:
+  const std::vector<std::shared_ptr<SceneObject>>& view() const {
+    if (holes_) CloseHoles();
+    return items_;
+  }
+  void Add(std::shared_ptr<SceneObject> o);
+  // The caller keeps `o` alive.
+  void Remove(SceneObject* o);
+  // Moves a member to `index` (clamped), keeping the order of the others.
+  void Move(SceneObject* o, int index);
+  // The member's place, or -1.
+  int IndexOf(const SceneObject* o) const;
+
+ private:
+  void CloseHoles() const;
+  size_t Place(const SceneObject* o) const;
+
+  mutable std::vector<std::shared_ptr<SceneObject>> items_;
+  mutable size_t holes_ = 0;
+};
 
 class SceneObject final : public Object {
  public:
@@ -29,9 +57,9 @@ class SceneObject final : public Object {
   SceneObject* parent() const { return parent_; }
   // Moves this object under `parent` (nullptr: a root of its scene), as the last child.
   void SetParent(SceneObject* parent);
-  const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_; }
-  size_t childCount() const { return children_.size(); }
-  SceneObject* GetChild(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  const std::vector<std::shared_ptr<SceneObject>>& children() const { return children_.view(); }
+  size_t childCount() const { return children().size(); }
+  SceneObject* GetChild(size_t i) const { return i < childCount() ? children()[i].get() : nullptr; }
   // A descendant by a path of child names, "A/B/C"; nullptr when there is none.
   SceneObject* Find(std::string_view path) const;
   int siblingIndex() const;
@@ -48,10 +76,11 @@ class SceneObject final : public Object {
 
   // Adds a component; a behaviour runs its creation step (and enable step) before this returns
   // when the object is active. Adding a kind of Transform replaces the plain Transform.
+  // Components of a kind share a pool, so the ones made together sit together in memory.
   template <class T, class... A>
   T* AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto c = std::make_shared<T>(std::forward<A>(args)...);
+    auto c = MakePooled<T>(std::forward<A>(args)...);
     T* raw = c.get();
     if constexpr (std::is_base_of_v<Transform, T>) {
       if (ReplaceTransform(c)) return raw;
@@ -79,7 +108,7 @@ class SceneObject final : public Object {
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
-    for (const auto& ch : children_)
+    for (const auto& ch : children())
       if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
@@ -104,6 +133,9 @@ class SceneObject final : public Object {
  private:
   friend class App;
   friend class Scene;
+  friend class SceneObjectList;
+  template <class T, class... A>
+  friend std::shared_ptr<T> MakePooled(A&&... args);
   SceneObject() = default;
   bool ReplaceTransform(std::shared_ptr<Transform> t);
   void Detach();
@@ -112,7 +144,7 @@ class SceneObject final : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto* t : GetComponents<T>()) out.push_back(t);
-    for (const auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
+    for (const auto& ch : children()) ch->CollectInChildren<T>(out, includeInactive);
   }
 
   std::string name_;
@@ -120,7 +152,8 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = true;
   SceneObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
-  std::vector<std::shared_ptr<SceneObject>> children_;
+  size_t siblingPlace_ = 0;  // in the parent's children or the scene's roots, holes counted
+  SceneObjectList children_;
   std::vector<std::shared_ptr<Component>> components_;
 };
 
@@ -135,14 +168,14 @@ class Scene {
       : name_(std::move(name)), persistent_(persistent) {}
   const std::string& name() const { return name_; }
   bool persistent() const { return persistent_; }
-  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_.view(); }
 
  private:
   friend class SceneObject;
   friend class App;
   std::string name_;
   bool persistent_;
-  std::vector<std::shared_ptr<SceneObject>> roots_;
+  SceneObjectList roots_;
 };
 
 }  // namespace engine

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/TestApp.h"
@@ -13,12 +18,14 @@ struct Recorder : Behaviour {
   Lines* out;
   std::string tag;
   bool throwInFrame = false;
+  std::function<void()> duringNextFrame;  // runs once, in the next OnFrame
   Recorder(Lines* o, std::string t) : out(o), tag(std::move(t)) {}
   void OnCreate() override { out->push_back(tag + ":create"); }
   void OnEnable() override { out->push_back(tag + ":enable"); }
   void OnFirstFrame() override { out->push_back(tag + ":first"); }
   void OnFrame() override {
     out->push_back(tag + ":frame");
+    if (auto f = std::exchange(duringNextFrame, nullptr)) f();
     if (throwInFrame) throw std::runtime_error("boom in " + tag);
   }
   void OnLateFrame() override { out->push_back(tag + ":late"); }
@@ -93,6 +100,122 @@ TEST(LifeCycle, FailureInAHookIsLoggedAndTheFrameGoesOn) {
   EXPECT_NE(cap.Texts().back().find("boom in a"), std::string::npos);
 }
 
+// Only the per-frame step, for kinds that have no other.
+struct FrameOnly : Behaviour {
+  Lines* out;
+  explicit FrameOnly(Lines* o) : out(o) {}
+  void OnFrame() override { out->push_back("f:frame"); }
+};
+struct LateOnly : Behaviour {
+  Lines* out;
+  explicit LateOnly(Lines* o) : out(o) {}
+  void OnFirstFrame() override { out->push_back("l:first"); }
+  void OnLateFrame() override { out->push_back("l:late"); }
+};
+struct NoFrameSteps : Behaviour {
+  Lines* out;
+  explicit NoFrameSteps(Lines* o) : out(o) {}
+  void OnFirstFrame() override { out->push_back("n:first"); }
+};
+
+TEST(LifeCycle, KindsRunOnlyTheFrameStepsTheyHave) {
+  Lines log;
+  TestApp app;
+  auto* o = SceneObject::Create("A");
+  o->AddComponent<NoFrameSteps>(&log);
+  o->AddComponent<LateOnly>(&log);
+  auto* f = o->AddComponent<FrameOnly>(&log);
+  app.Step(2);
+  f->SetEnabled(false);
+  f->SetEnabled(true);
+  o->SetActive(false);
+  o->SetActive(true);
+  app.Step();
+  EXPECT_EQ(log,
+            (Lines{"n:first", "l:first", "f:frame", "l:late", "f:frame", "l:late", "f:frame", "l:late"}));
+}
+
+// What one behaviour does to others during its per-frame step takes effect at once: a behaviour
+// taken off the loop is not called again, one put on it waits for the next pass of that step.
+TEST(LifeCycle, ChangesMadeDuringAFrameTakeEffectInOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(Recorder* b, Lines* log)> act;  // run by "a" during its OnFrame
+    Lines thisFrame, nextFrame;
+  };
+  const Case cases[] = {
+      {"disable a later one",
+       [](Recorder* b, Lines*) { b->SetEnabled(false); },
+       {"a:frame", "b:disable", "a:late"},
+       {"a:frame", "a:late"}},
+      {"disable and enable a later one",
+       [](Recorder* b, Lines*) {
+         b->SetEnabled(false);
+         b->SetEnabled(true);
+       },
+       {"a:frame", "b:disable", "b:enable", "a:late", "b:late"},
+       {"a:frame", "b:frame", "a:late", "b:late"}},
+      {"disable, enable and disable a later one",
+       [](Recorder* b, Lines*) {
+         b->SetEnabled(false);
+         b->SetEnabled(true);
+         b->SetEnabled(false);
+       },
+       {"a:frame", "b:disable", "b:enable", "b:disable", "a:late"},
+       {"a:frame", "a:late"}},
+      {"destroy a later one now",
+       [](Recorder* b, Lines*) { App::Current().DestroyImmediate(b->sceneObject()); },
+       {"a:frame", "b:disable", "b:destroy", "a:late"},
+       {"a:frame", "a:late"}},
+      {"destroy a later one at the end of the frame",
+       [](Recorder* b, Lines*) { App::Current().Destroy(b->sceneObject()); },
+       {"a:frame", "b:frame", "a:late", "b:late", "b:disable", "b:destroy"},
+       {"a:frame", "a:late"}},
+      {"deactivate the later one's object",
+       [](Recorder* b, Lines*) { b->sceneObject()->SetActive(false); },
+       {"a:frame", "b:disable", "a:late"},
+       {"a:frame", "a:late"}},
+      {"add a behaviour",
+       [](Recorder*, Lines* log) { SceneObject::Create("C")->AddComponent<Recorder>(log, "c"); },
+       {"a:frame", "c:create", "c:enable", "b:frame", "a:late", "b:late"},
+       {"c:first", "a:frame", "b:frame", "c:frame", "a:late", "b:late", "c:late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines log;
+    TestApp app;
+    auto* a = SceneObject::Create("A")->AddComponent<Recorder>(&log, "a");
+    auto* b = SceneObject::Create("B")->AddComponent<Recorder>(&log, "b");
+    app.Step();
+    log.clear();
+    a->duringNextFrame = [&] { c.act(b, &log); };
+    app.Step();
+    EXPECT_EQ(log, c.thisFrame);
+    log.clear();
+    app.Step();
+    EXPECT_EQ(log, c.nextFrame);
+    App::Current().Shutdown();
+  }
+}
+
+TEST(LifeCycle, ABehaviourThatDisablesAnEarlierOneAndItselfLeavesTheRestRunning) {
+  Lines log;
+  TestApp app;
+  auto* a = SceneObject::Create("A")->AddComponent<Recorder>(&log, "a");
+  auto* b = SceneObject::Create("B")->AddComponent<Recorder>(&log, "b");
+  SceneObject::Create("C")->AddComponent<Recorder>(&log, "c");
+  app.Step();
+  log.clear();
+  b->duringNextFrame = [&] {
+    a->SetEnabled(false);
+    b->SetEnabled(false);
+    a->SetEnabled(true);  // back on the list, after c
+  };
+  app.Step(2);
+  EXPECT_EQ(log, (Lines{"a:frame", "b:frame", "a:disable", "b:disable", "a:enable", "c:frame", "c:late",
+                        "a:late", "c:frame", "a:frame", "c:late", "a:late"}));
+}
+
 TEST(Destruction, RefsTurnNullAtTheEndOfTheFrameAndChildrenGoToo) {
   Lines log;  // outlives the app, whose teardown still runs hooks
   TestApp app;
@@ -120,6 +243,27 @@ TEST(Destruction, DelayedDestructionWaitsForGameTime) {
   EXPECT_TRUE(o);
   app.Step(2);
   EXPECT_FALSE(o);
+}
+
+TEST(Destruction, ADestructionThatADestroyHookAsksForRunsInTheSameFrame) {
+  struct PassesItOn : Behaviour {
+    SceneObject* next = nullptr;
+    void OnDestroy() override {
+      if (next) App::Current().Destroy(next);
+    }
+  };
+  TestApp app(0.1f);
+  std::vector<Ref<SceneObject>> chain;
+  for (int i = 0; i < 3; ++i) chain.emplace_back(SceneObject::Create("C" + std::to_string(i)));
+  for (int i = 0; i < 2; ++i) chain[i]->AddComponent<PassesItOn>()->next = chain[i + 1].get();
+  Ref<SceneObject> later = SceneObject::Create("Later");
+  App::Current().Destroy(later.get(), 0.15f);
+  App::Current().Destroy(chain[0].get());
+  app.Step();
+  for (const auto& c : chain) EXPECT_FALSE(c);
+  EXPECT_TRUE(later);
+  app.Step();
+  EXPECT_FALSE(later);
 }
 
 TEST(Destruction, DestroyingAComponentLeavesTheObject) {
