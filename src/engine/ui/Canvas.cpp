@@ -144,7 +144,7 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
   std::vector<Canvas*> roots;
   App* app = App::Get();
   if (!app) return roots;
-  std::vector<size_t> path;
+  static thread_local std::vector<size_t> path, other;  // kept, so a frame allocates nothing here
   for (Canvas* c : LiveCanvases()) {
     if (!c->isActiveAndEnabled() || !TreePosition(*app, c, path)) continue;
     // A root canvas: no live canvas above it (isRootCanvas, without a search of each parent).
@@ -154,7 +154,6 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
   }
   if (roots.size() < 2) return roots;
   // By sorting order, and equal ones in the order a search of the scenes meets them.
-  std::vector<size_t> other;
   std::sort(roots.begin(), roots.end(), [&](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     TreePosition(*app, a, path);
@@ -168,9 +167,15 @@ void Canvas::UpdateAll() {
   const Device& d = device();
   const Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
   const bool layout = LayoutPresence::Any();
+  // A buffer kept from frame to frame; a nested pass takes an empty one of its own.
+  static thread_local std::vector<CanvasScaler*> kept;
+  std::vector<CanvasScaler*> scalers;
+  scalers.swap(kept);
   for (Canvas* c : RootsInDrawOrder()) {
     auto ref = Ref<Canvas>(c);
-    for (CanvasScaler* s : c->sceneObject()->GetComponents<CanvasScaler>()) {
+    scalers.clear();
+    CanvasScaler::CollectLiveOn(c->sceneObject(), scalers);
+    for (CanvasScaler* s : scalers) {
       if (!s->isActiveAndEnabled()) continue;
       // The same factor again would only place the rectangle as UpdateRect below does.
       if (s->GetComponent<Canvas>() == c && c->scaleFactor() == s->ComputeScaleFactor(screen)) continue;
@@ -181,6 +186,8 @@ void Canvas::UpdateAll() {
     if (layout) ApplyLayout(c->sceneObject());
     if (auto* r = LayoutRectOf(c)) r->Refresh(true);
   }
+  scalers.clear();
+  kept.swap(scalers);
 }
 
 }  // namespace engine
