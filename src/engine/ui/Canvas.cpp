@@ -115,12 +115,22 @@ void Canvas::UpdateRect() {
   const Device& d = device();
   Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
   float s = scaleFactor_;
+  Camera* cam = worldCamera.get();
+  const bool beforeCamera = renderMode == CanvasRenderMode::ScreenSpaceCamera && cam;
+  const bool parented = r->parentLayout() || r->parentTransform();
+  const Vector3 centre{screen.x / 2, screen.y / 2, 0};
+  // Placed so already (every frame but the first, on a screen that keeps its size): the setters
+  // below would only derive the same local position again.
+  if (!beforeCamera && !parented && r->anchorMin() == Vector2{0, 0} && r->anchorMax() == Vector2{0, 0} &&
+      r->pivot() == Vector2{0.5f, 0.5f} && r->sizeDelta() == screen / s &&
+      r->localRotation() == Quaternion::Identity() && r->localScale() == Vector3{s, s, s} &&
+      r->anchoredPosition3D() == centre)
+    return;
   r->SetAnchorMin({0, 0});
   r->SetAnchorMax({0, 0});
   r->SetPivot({0.5f, 0.5f});
   r->SetSizeDelta(screen / s);
-  Camera* cam = worldCamera.get();
-  if (renderMode == CanvasRenderMode::ScreenSpaceCamera && cam) {
+  if (beforeCamera) {
     // Scaled so that the canvas fills the camera's view at planeDistance.
     const Transform* ct = cam->sceneObject()->transform();
     float viewHeight =
@@ -134,10 +144,10 @@ void Canvas::UpdateRect() {
   }
   r->SetLocalRotation(Quaternion::Identity());
   r->SetLocalScale({s, s, s});
-  if (r->parentLayout() || r->parentTransform())
+  if (parented)
     r->SetPosition({screen.x / 2, screen.y / 2, 0});
   else
-    r->SetAnchoredPosition3D({screen.x / 2, screen.y / 2, 0});
+    r->SetAnchoredPosition3D(centre);
 }
 
 std::vector<Canvas*> Canvas::RootsInDrawOrder() {
