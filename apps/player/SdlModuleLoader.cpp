@@ -16,9 +16,8 @@ const engine::SdlModule* OpenSdlModule(std::string& why) {
   }
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string file = (ec ? std::filesystem::path("brix-player-sdl.so")
-                               : self.parent_path() / "brix-player-sdl.so")
-                               .string();
+  const std::string file =
+      (ec ? std::filesystem::path("brix-player-sdl.so") : self.parent_path() / "brix-player-sdl.so").string();
   // Everything resolved now, so a module that does not fit this program fails here, not later.
   if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
     using Entry = const engine::SdlModule* (*)();

@@ -159,7 +159,8 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
     if (!c->isActiveAndEnabled() || !TreePosition(*app, c, path)) continue;
     // A root canvas: no live canvas above it (isRootCanvas, without a search of each parent).
     bool root = true;
-    for (const SceneObject* p = c->sceneObject()->parent(); p && root; p = p->parent()) root = !AnyLiveCanvasOn(p);
+    for (const SceneObject* p = c->sceneObject()->parent(); p && root; p = p->parent())
+      root = !AnyLiveCanvasOn(p);
     if (root) roots.push_back(c);
   }
   if (roots.size() < 2) return roots;

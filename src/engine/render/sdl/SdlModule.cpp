@@ -6,7 +6,9 @@
 namespace engine {
 namespace {
 
-std::unique_ptr<Renderer> MakeRenderer(SdlRenderer::Options o) { return std::make_unique<SdlRenderer>(std::move(o)); }
+std::unique_ptr<Renderer> MakeRenderer(SdlRenderer::Options o) {
+  return std::make_unique<SdlRenderer>(std::move(o));
+}
 std::unique_ptr<AudioOutput> MakeAudio() { return std::make_unique<SdlAudio>(); }
 void SetPngPath(Renderer* r, std::string path) { static_cast<SdlRenderer*>(r)->SetPngPath(std::move(path)); }
 bool PumpEvents(Renderer* r) { return static_cast<SdlRenderer*>(r)->PumpEvents(); }
