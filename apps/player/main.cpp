@@ -30,8 +30,7 @@
 #include "script/BrixLuaEngine.h"
 #include "script/ScriptApiReference.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
-#include "engine/render/sdl/SdlAudio.h"
-#include "engine/render/sdl/SdlRenderer.h"
+#include "player/SdlModuleLoader.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -161,8 +160,22 @@ int main(int argc, char** argv) {
   // A window when asked for, and in development mode when there is a display to show it on.
   bool window = opt.window || (opt.dev && !opt.headless);
 #ifdef BRIX_HAVE_SDL_RENDERER
+  // SDL is loaded only for a window, a PNG or sound; a headless run never maps it.
+  const engine::SdlModule* sdlModule = nullptr;
+  if (window || !opt.png.empty() || opt.sound) {
+    std::string why;
+    sdlModule = OpenSdlModule(why);
+    if (!sdlModule && (opt.window || !opt.png.empty())) {
+      Say(why);
+      return opt.window ? kExitNoDisplay : kExitPackage;
+    }
+    if (!sdlModule) {
+      Say(why + "; the game runs on headless and silent");
+      window = false;
+    }
+  }
   if (window) {
-    if (std::string why = engine::SdlRenderer::FindDisplay(); !why.empty()) {
+    if (std::string why = sdlModule->findDisplay(); !why.empty()) {
       if (opt.window) {
         Say("--window: " + why + "; run under xvfb-run, or without --window to run headless");
         return kExitNoDisplay;
@@ -187,10 +200,10 @@ int main(int argc, char** argv) {
     engine::SceneFiles::Install(app);
     app.LoadScene("Start");
 #ifdef BRIX_HAVE_SDL_RENDERER
-    engine::SdlRenderer* sdl = nullptr;
+    engine::Renderer* sdl = nullptr;
     if (window || !opt.png.empty()) {
       try {
-        auto r = std::make_unique<engine::SdlRenderer>(engine::SdlRenderer::Options{
+        auto r = sdlModule->makeRenderer(engine::SdlRenderer::Options{
             window, opt.pngAt.empty() ? opt.png : "", productName.empty() ? "Brix" : productName, "", ""});
         sdl = r.get();
         engine::Renderer::Install(std::move(r));
@@ -199,10 +212,10 @@ int main(int argc, char** argv) {
         return opt.window ? kExitNoDisplay : kExitPackage;
       }
     }
-    if (opt.window || opt.sound) {
+    if (sdlModule && (opt.window || opt.sound)) {
       // Without a device the game runs silent, with the same timing.
       try {
-        engine::AudioOutput::Install(std::make_unique<engine::SdlAudio>());
+        engine::AudioOutput::Install(sdlModule->makeAudio());
       } catch (const std::exception& e) {
         engine::Log::WarningF("brix-player: no sound: {0}", e.what());
       }
@@ -221,13 +234,13 @@ int main(int argc, char** argv) {
       if (dev && started) dev->Poll(opt.data);
 #ifdef BRIX_HAVE_SDL_RENDERER
       if (sdl && !opt.pngAt.empty())
-        sdl->SetPngPath(std::find(opt.pngAt.begin(), opt.pngAt.end(), f + 1) != opt.pngAt.end()
-                            ? NumberedPng(opt.png, f + 1)
-                            : "");
+        sdlModule->setPngPath(sdl, std::find(opt.pngAt.begin(), opt.pngAt.end(), f + 1) != opt.pngAt.end()
+                                       ? NumberedPng(opt.png, f + 1)
+                                       : "");
 #endif
       app.RunFrame(step);
 #ifdef BRIX_HAVE_SDL_RENDERER
-      if (sdl && window && !sdl->PumpEvents()) break;  // the window was closed
+      if (sdl && window && !sdlModule->pumpEvents(sdl)) break;  // the window was closed
 #endif
       if (app.activeScene().name() != scene) {
         scene = app.activeScene().name();

@@ -1,5 +1,7 @@
 #include "core/RunInMainThread.h"
 
+#include <atomic>
+
 #include "engine/App.h"
 
 namespace brix {
@@ -23,11 +25,18 @@ RunInMainThread* RunInMainThread::Inst() {
   return _inst.get();
 }
 
+namespace {
+// Set with the queue's lock held whenever work is queued, so the drain of every frame can see an
+// empty queue without taking the lock.
+std::atomic<bool> gQueued{false};
+}  // namespace
+
 void RunInMainThread::Enqueue(TaskFactory action) {
   std::lock_guard lock(Lock());
   _executionQueue().push_back([action = std::move(action)] {
     if (RunInMainThread* self = _inst.get()) self->StartTask(action());
   });
+  gQueued.store(true, std::memory_order_release);
 }
 
 engine::Task RunInMainThread::ActionWrapper(std::function<void()> a) {
@@ -55,6 +64,7 @@ std::future<bool> RunInMainThread::EnqueueAsync(std::function<void()> action) {
 }
 
 void RunInMainThread::OnFrame() {
+  if (!gQueued.load(std::memory_order_acquire)) return;
   // The lock is held for the whole drain; work queued by a drained action runs in this drain.
   std::lock_guard lock(Lock());
   auto& queue = _executionQueue();
@@ -63,6 +73,7 @@ void RunInMainThread::OnFrame() {
     queue.pop_front();
     entry();
   }
+  gQueued.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace brix

@@ -86,11 +86,14 @@ void App::RunFrame(double realDelta) {
 }
 
 void App::RunPhase(FramePhase p) {
+  if (removedHooks_ && runningPhases_ == 0) {
+    std::erase_if(hooks_, [](const Hook& h) { return h.id == 0; });
+    removedHooks_ = false;
+  }
+  ++runningPhases_;
   for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].phase == p) {
-      auto fn = hooks_[i].fn;  // a hook may add or remove hooks
-      Guard(fn);
-    }
+    if (hooks_[i].phase == p && hooks_[i].id != 0) Guard(hooks_[i].fn);
+  --runningPhases_;
 }
 
 int App::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
@@ -99,7 +102,12 @@ int App::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
 }
 
 void App::RemovePhaseHook(int id) {
-  std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+  // The hook may be the one running now: it stays in place until no phase runs.
+  for (Hook& h : hooks_)
+    if (h.id == id && id != 0) {
+      h.id = 0;
+      removedHooks_ = true;
+    }
 }
 
 void App::RunFirstFrames() {

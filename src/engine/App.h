@@ -3,6 +3,7 @@
 //   time step -> input -> first-frame steps -> per-frame steps -> frame tasks -> tweens
 //   -> after-update steps -> render -> end-of-frame work (destruction, scene switch, preferences)
 // Exactly one App exists at a time; it owns every scene and scene object.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,7 +143,11 @@ class App {
     FramePhase phase;
     std::function<void()> fn;
   };
-  std::vector<Hook> hooks_;
+  // A deque, so hooks added while one runs leave the running one where it is; removed hooks
+  // lose their id at once and leave the deque when no phase is running.
+  std::deque<Hook> hooks_;
+  int runningPhases_ = 0;
+  bool removedHooks_ = false;
   int nextHookId_ = 1;
   App* previous_ = nullptr;
   bool shutDown_ = false;

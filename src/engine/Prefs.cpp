@@ -1,5 +1,6 @@
 #include "engine/Prefs.h"
 
+#include <atomic>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,8 @@ namespace {
 struct Store {
   std::mutex mutex;
   bool loaded = false;
-  bool dirty = false;
+  // Written under the mutex; read without it by Save, which the frame loop calls every frame.
+  std::atomic<bool> dirty{false};
   std::string path;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
 };
@@ -94,6 +96,7 @@ void Prefs::DeleteAll() {
 }
 
 void Prefs::Save() {
+  if (!store().dirty.load(std::memory_order_acquire)) return;
   std::lock_guard lock(store().mutex);
   Store& s = store();
   if (!s.loaded || !s.dirty) return;

@@ -125,6 +125,7 @@ struct StateData {
   std::vector<std::unique_ptr<Member>> members;
   std::unordered_map<const void*, EnumInfo> enums;
   std::vector<ApiEntry> api;
+  bool recordsApi = true;  // false: registrations leave `api` empty (State::KeepApiReference)
   std::unordered_map<std::string, Member*> functions;  // free functions by path, for overloads
   std::string traceback;      // what the message handler took from the last Lua error
   int valueMeta = LUA_NOREF;  // metatable of boxes that only need their destructor run

@@ -316,6 +316,8 @@ void State::SetModuleLoader(ModuleLoader loader) { data_->moduleLoader = std::mo
 
 void State::SetMemberFilter(MemberFilter filter) { data_->leaveOut = std::move(filter); }
 
+void State::KeepApiReference(bool keep) { data_->recordsApi = keep; }
+
 bool State::LeavesOut(std::string_view type, std::string_view member) const {
   return data_->leaveOut && data_->leaveOut(type, member);
 }

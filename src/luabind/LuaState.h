@@ -105,6 +105,10 @@ class State {
   // after the ---@meta line).
   std::string ApiReference() const;
   std::string ApiReference(ApiFormat format, std::string_view preamble = {}) const;
+  // Whether registrations from here on keep what ApiReference writes (the default). A state that
+  // never writes its reference turns it off before registering, and is spared building a few
+  // thousand entries of documentation.
+  void KeepApiReference(bool keep);
 
   detail::StateData& data() const { return *data_; }
 

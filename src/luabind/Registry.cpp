@@ -501,7 +501,7 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
 
   d.byKey[key] = &c;
   if (object) d.byType[std::type_index(type)] = &c;
-  d.api.push_back(ApiEntry{path, "class", path, {}, doc});
+  if (d.recordsApi) d.api.push_back(ApiEntry{path, "class", path, {}, doc});
   return c;
 }
 
@@ -535,7 +535,7 @@ void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& n
     s->name = name;
     cls.own[key] = s.get();
     d.members.push_back(std::move(s));
-    d.api.push_back(ApiEntry{cls.path, kind, name, {}, doc});
+    if (d.recordsApi) d.api.push_back(ApiEntry{cls.path, kind, name, {}, doc});
   }
   if (auto it = cls.own.find(key); it != cls.own.end()) {
     auto* existing = static_cast<Callable*>(it->second);
@@ -557,7 +557,7 @@ void AddCallable(lua_State* L, ClassInfo& cls, Where where, const std::string& n
     if (ApiEntry* e = FindEntry(d, cls.path, name, kind)) e->signatures.push_back(raw->sig);
   } else {
     cls.own[key] = raw;
-    d.api.push_back(ApiEntry{cls.path, kind, name, {raw->sig}, doc});
+    if (d.recordsApi) d.api.push_back(ApiEntry{cls.path, kind, name, {raw->sig}, doc});
   }
   const int target = where == Where::Method   ? cls.members
                      : where == Where::Static ? cls.table
@@ -595,7 +595,7 @@ void AddFunction(lua_State* L, const std::string& path, std::unique_ptr<Callable
     if (ApiEntry* e = FindEntry(d, "", path, "function")) e->signatures.push_back(raw->sig);
   } else {
     d.functions[path] = raw;
-    d.api.push_back(ApiEntry{"", "function", path, {raw->sig}, doc});
+    if (d.recordsApi) d.api.push_back(ApiEntry{"", "function", path, {raw->sig}, doc});
   }
   lua_pushlightuserdata(L, up);
   lua_pushcclosure(L, fn, 1);
@@ -606,6 +606,7 @@ void AddRawFunction(lua_State* L, const std::string& path, lua_CFunction fn, con
                     const std::string& doc) {
   lua_pushcfunction(L, fn);
   RawStore(L, path);
+  if (!Data(L).recordsApi) return;
   ApiEntry e{"", "function", path, {}, doc};
   e.text = signature;
   Data(L).api.push_back(std::move(e));
@@ -628,6 +629,7 @@ void AddProperty(lua_State* L, ClassInfo& cls, std::unique_ptr<Property> p, bool
     lua_pop(L, 1);
   }
   if (!isStatic) UseIndexFunction(L, cls);
+  if (!d.recordsApi) return;
   ApiEntry e{cls.path, isStatic ? "static property" : "property", raw->name, {std::move(sig)}, doc};
   e.readOnly = raw->set == nullptr;
   d.api.push_back(std::move(e));
@@ -666,6 +668,7 @@ void AddEnum(lua_State* L, const void* key, const std::string& path,
   lua_setfield(L, -2, "__newindex");
   lua_setmetatable(L, -2);
   RawStore(L, path);
+  if (!d.recordsApi) return;
   d.api.push_back(ApiEntry{path, "enum", path, {}, doc});
   for (const auto& [v, n] : info.values) {
     ApiEntry e{path, "value", n, {}, ""};

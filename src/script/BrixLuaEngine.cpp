@@ -164,6 +164,7 @@ void BrixLuaEngine::StartLuaEngine() {
   if (_lua) return;
   _inst = engine::Ref<BrixLuaEngine>(this);
   _lua = std::make_unique<luab::State>();
+  _lua->KeepApiReference(keepApiReference);
   InstallScriptExports(*_lua);
   _lua->SetModuleLoader(&BrixLuaEngine::CustomLuaLoader);
   HardenEnvironment(*_lua);

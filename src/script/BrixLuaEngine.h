@@ -35,6 +35,11 @@ class BrixLuaEngine : public engine::Behaviour {
   // No host, or its scene object has been destroyed.
   static bool IsNull() { return Inst() == nullptr; }
 
+  // Whether environments started from here on keep the entries of the API reference. Off: a
+  // game never writes its reference (--api-reference builds a state of its own), and building
+  // those entries was a fair part of every start. Tests that look at the bindings turn it on.
+  static inline bool keepApiReference = false;
+
   // Creates the environment and runs the entry chunk; nothing while an environment runs.
   void StartLuaEngine();
   // Calls the global function `funcName` without arguments when there is one.

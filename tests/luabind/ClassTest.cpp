@@ -38,35 +38,38 @@ struct Dog : Animal {
 
 std::string KindName(Kind k) { return k == Kind::Image ? "image" : "other"; }
 
+// The classes, enumeration and function every test of this file registers.
+void RegisterZoo(luab::State& lua) {
+  luab::Class<Animal>(lua, "Zoo.Animal", "An animal.")
+      .Constructor<>("A nameless animal.")
+      .Constructor<std::string>("An animal with a name.")
+      .Property("name", &Animal::name, "Its name.")
+      .Property("legs", &Animal::legs, "Number of legs.")
+      .Property("age", &Animal::age, &Animal::SetAge, "Its age.")
+      .Property(
+          "shout", [](const Animal& a) { return a.Speak() + "!"; }, "What it shouts.")
+      .Method("Speak", &Animal::Speak, "What it says.")
+      .Method(
+          "Describe",
+          luab::Overload(static_cast<std::string (Animal::*)(int) const>(&Animal::Describe),
+                         static_cast<std::string (Animal::*)(const std::string&) const>(&Animal::Describe),
+                         static_cast<std::string (Animal::*)(int, int) const>(&Animal::Describe)),
+          "Describes a number, a text or two numbers.")
+      .Method(
+          "Rename", [](Animal& a, std::string n) { a.name = std::move(n); }, "An extension method.")
+      .Static("Twice", &Animal::Twice, "Twice the number.")
+      .StaticProperty("created", &Animal::created, "A static variable.");
+  luab::Class<Dog>(lua, "Zoo.Dog", "A dog.")
+      .Base<Animal>()
+      .Constructor<std::string>("A dog with a name.")
+      .Method("Fetch", &Dog::Fetch, "Fetches something.");
+  luab::Enum<Kind>(lua, "ComponentType", kKinds, "Component kinds.");
+  luab::Function(lua, "KindName", &KindName, "The kind's name.");
+}
+
 class ClassTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    luab::Class<Animal>(lua, "Zoo.Animal", "An animal.")
-        .Constructor<>("A nameless animal.")
-        .Constructor<std::string>("An animal with a name.")
-        .Property("name", &Animal::name, "Its name.")
-        .Property("legs", &Animal::legs, "Number of legs.")
-        .Property("age", &Animal::age, &Animal::SetAge, "Its age.")
-        .Property(
-            "shout", [](const Animal& a) { return a.Speak() + "!"; }, "What it shouts.")
-        .Method("Speak", &Animal::Speak, "What it says.")
-        .Method(
-            "Describe",
-            luab::Overload(static_cast<std::string (Animal::*)(int) const>(&Animal::Describe),
-                           static_cast<std::string (Animal::*)(const std::string&) const>(&Animal::Describe),
-                           static_cast<std::string (Animal::*)(int, int) const>(&Animal::Describe)),
-            "Describes a number, a text or two numbers.")
-        .Method(
-            "Rename", [](Animal& a, std::string n) { a.name = std::move(n); }, "An extension method.")
-        .Static("Twice", &Animal::Twice, "Twice the number.")
-        .StaticProperty("created", &Animal::created, "A static variable.");
-    luab::Class<Dog>(lua, "Zoo.Dog", "A dog.")
-        .Base<Animal>()
-        .Constructor<std::string>("A dog with a name.")
-        .Method("Fetch", &Dog::Fetch, "Fetches something.");
-    luab::Enum<Kind>(lua, "ComponentType", kKinds, "Component kinds.");
-    luab::Function(lua, "KindName", &KindName, "The kind's name.");
-  }
+  void SetUp() override { RegisterZoo(lua); }
   luab::State lua;
 };
 
@@ -206,6 +209,20 @@ TEST_F(ClassTest, ApiReferenceListsEveryMemberWithItsDoc) {
            "function Engine.IsNull(any): boolean",
        })
     EXPECT_NE(api.find(line), std::string::npos) << line << "\n" << api;
+}
+
+TEST(ClassApi, AStateThatKeepsNoReferenceBindsTheSameButListsNothing) {
+  luab::State lua;
+  lua.KeepApiReference(false);
+  RegisterZoo(lua);
+  EXPECT_TRUE(RunLua(lua, R"lua(
+    local d = Zoo.Dog("rex")
+    assert(d:Speak() == "woof" and d:Fetch("ball") == "rex fetched ball" and d.legs == 4)
+    assert(Zoo.Animal():Describe(1, 2) == "two 3" and Zoo.Animal():Describe("x") == "string x")
+    Zoo.Animal.created = 2; assert(Zoo.Animal.created == 2 and Zoo.Animal.Twice(4) == 8)
+    assert(KindName(ComponentType.Image) == "image" and ComponentType[10] == "Button")
+  )lua"));
+  EXPECT_EQ(lua.ApiReference().find("Zoo.Animal"), std::string::npos) << lua.ApiReference();
 }
 
 TEST_F(ClassTest, ApiReferenceAsMarkdownAndLuaDefinitions) {

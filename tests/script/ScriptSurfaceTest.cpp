@@ -25,7 +25,10 @@ class ScriptSurfaceTest : public scripttest::ScriptHostTest {
     config->Region = "CN";
     brix::AppConfig::SetInst(std::move(config));
     UseLuaChunks({{"Main", "function OnMonoUpdate() end"}});
+    // The member list below reads the kinds the host's state recorded as it bound them.
+    brix::BrixLuaEngine::keepApiReference = true;
     StartHost();
+    brix::BrixLuaEngine::keepApiReference = false;
     host->lua()->Set("dir", app.dataPath());
   }
 };

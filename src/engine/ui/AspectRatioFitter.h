@@ -2,6 +2,7 @@
 // Keeps its rectangle at a width-to-height ratio: one side follows the other, or the rectangle
 // fits inside (or covers) its parent.
 #include "engine/Component.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 
@@ -19,6 +20,9 @@ class AspectRatioFitter : public Behaviour {
 
   AspectMode aspectMode = AspectMode::None;
   float aspectRatio = 1;  // width / height
+
+ private:
+  LayoutPresence presence_;
 };
 
 }  // namespace engine

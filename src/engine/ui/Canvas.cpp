@@ -14,12 +14,70 @@
 
 namespace engine {
 
+namespace {
+
+// The canvases between their enable and disable hooks (which is what isActiveAndEnabled says),
+// so the UI pass of every frame need not search the scenes' objects for them.
+std::vector<Canvas*>& LiveCanvases() {
+  static auto* live = new std::vector<Canvas*>();  // kept to the end: canvases outlive statics
+  return *live;
+}
+
+void Forget(Canvas* c) {
+  auto& live = LiveCanvases();
+  if (auto it = std::find(live.begin(), live.end(), c); it != live.end()) live.erase(it);
+}
+
+// Where `c` comes in a search of the scenes (persistent scene first, then the active one, each
+// depth first, an object's components in order): the index at each level, or false when `c`
+// is in neither scene of `app`.
+bool TreePosition(const App& app, const Canvas* c, std::vector<size_t>& path) {
+  path.clear();
+  const SceneObject* o = c->sceneObject();
+  if (!o) return false;
+  const auto& comps = o->components();
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (comps[i].get() == c) path.push_back(i);
+  for (; o->parent(); o = o->parent()) {
+    const auto& siblings = o->parent()->children();
+    size_t i = 0;
+    while (i < siblings.size() && siblings[i].get() != o) ++i;
+    path.push_back(i);
+  }
+  App& a = const_cast<App&>(app);
+  const Scene* scenes[] = {&a.persistentScene(), &a.activeScene()};
+  for (size_t s = 0; s < 2; ++s) {
+    const auto& roots = scenes[s]->roots();
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (roots[i].get() == o) {
+        path.push_back(i);
+        path.push_back(s);
+        std::reverse(path.begin(), path.end());
+        return true;
+      }
+  }
+  return false;
+}
+
+bool AnyLiveCanvasOn(const SceneObject* o) {
+  for (Canvas* c : LiveCanvases())
+    if (c->sceneObject() == o) return true;
+  return false;
+}
+
+}  // namespace
+
+Canvas::~Canvas() { Forget(this); }
+
 void Canvas::OnCreate() { EnsureLayoutRect(sceneObject()); }
 void Canvas::OnEnable() {
+  if (std::find(LiveCanvases().begin(), LiveCanvases().end(), this) == LiveCanvases().end())
+    LiveCanvases().push_back(this);
   // Makes sure the render step, which runs the UI pass, exists (headless until a window is set).
   Renderer::Current();
   UpdateRect();
 }
+void Canvas::OnDisable() { Forget(this); }
 
 void Canvas::SetScaleFactor(float s) {
   scaleFactor_ = s > 0 ? s : 1;
@@ -57,12 +115,22 @@ void Canvas::UpdateRect() {
   const Device& d = device();
   Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
   float s = scaleFactor_;
+  Camera* cam = worldCamera.get();
+  const bool beforeCamera = renderMode == CanvasRenderMode::ScreenSpaceCamera && cam;
+  const bool parented = r->parentLayout() || r->parentTransform();
+  const Vector3 centre{screen.x / 2, screen.y / 2, 0};
+  // Placed so already (every frame but the first, on a screen that keeps its size): the setters
+  // below would only derive the same local position again.
+  if (!beforeCamera && !parented && r->anchorMin() == Vector2{0, 0} && r->anchorMax() == Vector2{0, 0} &&
+      r->pivot() == Vector2{0.5f, 0.5f} && r->sizeDelta() == screen / s &&
+      r->localRotation() == Quaternion::Identity() && r->localScale() == Vector3{s, s, s} &&
+      r->anchoredPosition3D() == centre)
+    return;
   r->SetAnchorMin({0, 0});
   r->SetAnchorMax({0, 0});
   r->SetPivot({0.5f, 0.5f});
   r->SetSizeDelta(screen / s);
-  Camera* cam = worldCamera.get();
-  if (renderMode == CanvasRenderMode::ScreenSpaceCamera && cam) {
+  if (beforeCamera) {
     // Scaled so that the canvas fills the camera's view at planeDistance.
     const Transform* ct = cam->sceneObject()->transform();
     float viewHeight =
@@ -76,33 +144,61 @@ void Canvas::UpdateRect() {
   }
   r->SetLocalRotation(Quaternion::Identity());
   r->SetLocalScale({s, s, s});
-  if (r->parentLayout() || r->parentTransform())
+  if (parented)
     r->SetPosition({screen.x / 2, screen.y / 2, 0});
   else
-    r->SetAnchoredPosition3D({screen.x / 2, screen.y / 2, 0});
+    r->SetAnchoredPosition3D(centre);
 }
 
 std::vector<Canvas*> Canvas::RootsInDrawOrder() {
   std::vector<Canvas*> roots;
   App* app = App::Get();
   if (!app) return roots;
-  for (Canvas* c : app->FindObjectsOfType<Canvas>())
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  static thread_local std::vector<size_t> path, other;  // kept, so a frame allocates nothing here
+  for (Canvas* c : LiveCanvases()) {
+    if (!c->isActiveAndEnabled() || !TreePosition(*app, c, path)) continue;
+    // A root canvas: no live canvas above it (isRootCanvas, without a search of each parent).
+    bool root = true;
+    for (const SceneObject* p = c->sceneObject()->parent(); p && root; p = p->parent())
+      root = !AnyLiveCanvasOn(p);
+    if (root) roots.push_back(c);
+  }
+  if (roots.size() < 2) return roots;
+  // By sorting order, and equal ones in the order a search of the scenes meets them.
+  std::sort(roots.begin(), roots.end(), [&](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    TreePosition(*app, a, path);
+    TreePosition(*app, b, other);
+    return path < other;
+  });
   return roots;
 }
 
 void Canvas::UpdateAll() {
+  const Device& d = device();
+  const Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
+  const bool layout = LayoutPresence::Any();
+  // A buffer kept from frame to frame; a nested pass takes an empty one of its own.
+  static thread_local std::vector<CanvasScaler*> kept;
+  std::vector<CanvasScaler*> scalers;
+  scalers.swap(kept);
   for (Canvas* c : RootsInDrawOrder()) {
     auto ref = Ref<Canvas>(c);
-    for (CanvasScaler* s : c->sceneObject()->GetComponents<CanvasScaler>())
-      if (s->isActiveAndEnabled()) s->Apply();
+    scalers.clear();
+    CanvasScaler::CollectLiveOn(c->sceneObject(), scalers);
+    for (CanvasScaler* s : scalers) {
+      if (!s->isActiveAndEnabled()) continue;
+      // The same factor again would only place the rectangle as UpdateRect below does.
+      if (s->GetComponent<Canvas>() == c && c->scaleFactor() == s->ComputeScaleFactor(screen)) continue;
+      s->Apply();
+    }
     if (!ref) continue;
     c->UpdateRect();
-    ApplyLayout(c->sceneObject());
+    if (layout) ApplyLayout(c->sceneObject());
     if (auto* r = LayoutRectOf(c)) r->Refresh(true);
   }
+  scalers.clear();
+  kept.swap(scalers);
 }
 
 }  // namespace engine

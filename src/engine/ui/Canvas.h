@@ -17,6 +17,7 @@ enum class CanvasRenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, Wor
 
 class Canvas : public Behaviour {
  public:
+  ~Canvas() override;
   std::string TypeName() const override { return "Canvas"; }
 
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
@@ -45,6 +46,7 @@ class Canvas : public Behaviour {
  protected:
   void OnCreate() override;
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   float scaleFactor_ = 1;

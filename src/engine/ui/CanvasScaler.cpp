@@ -36,7 +36,40 @@ void CanvasScaler::Apply() {
       ComputeScaleFactor({static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)}));
 }
 
+namespace {
+// The scalers between their enable and disable hooks, for the UI pass of every frame.
+std::vector<CanvasScaler*>& LiveScalers() {
+  static auto* live = new std::vector<CanvasScaler*>();  // kept to the end: scalers outlive statics
+  return *live;
+}
+void Forget(CanvasScaler* s) { std::erase(LiveScalers(), s); }
+size_t IndexOn(const SceneObject* o, const CanvasScaler* s) {
+  const auto& comps = o->components();
+  size_t i = 0;
+  while (i < comps.size() && comps[i].get() != s) ++i;
+  return i;
+}
+}  // namespace
+
+CanvasScaler::~CanvasScaler() { Forget(this); }
+
+void CanvasScaler::CollectLiveOn(const SceneObject* o, std::vector<CanvasScaler*>& out) {
+  const size_t first = out.size();
+  for (CanvasScaler* s : LiveScalers())
+    if (s->sceneObject() == o && s->isActiveAndEnabled()) out.push_back(s);
+  if (out.size() - first > 1)
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [o](const CanvasScaler* a, const CanvasScaler* b) { return IndexOn(o, a) < IndexOn(o, b); });
+}
+
+void CanvasScaler::OnEnable() {
+  Forget(this);
+  LiveScalers().push_back(this);
+  Apply();
+}
+
 void CanvasScaler::OnDisable() {
+  Forget(this);
   if (Canvas* c = GetComponent<Canvas>()) c->SetScaleFactor(1);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Sets the scale factor of the canvas on the same object: a constant factor, or one that follows
 // the screen's size against a reference resolution.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -27,8 +29,12 @@ class CanvasScaler : public Behaviour {
   // Applies the factor for the device's screen to the canvas.
   void Apply();
 
+  ~CanvasScaler() override;
+  // Appends the live (active and enabled) scalers of `o` in component order.
+  static void CollectLiveOn(const SceneObject* o, std::vector<CanvasScaler*>& out);
+
  protected:
-  void OnEnable() override { Apply(); }
+  void OnEnable() override;
   void OnDisable() override;
 };
 

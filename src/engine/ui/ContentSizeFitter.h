@@ -2,6 +2,7 @@
 // Sizes its own rectangle to what its content asks for: the layout group's (or layout
 // element's) smallest or preferred size, per axis.
 #include "engine/Component.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 
@@ -13,6 +14,9 @@ class ContentSizeFitter : public Behaviour {
 
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
+
+ private:
+  LayoutPresence presence_;
 };
 
 }  // namespace engine

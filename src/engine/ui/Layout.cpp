@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -128,6 +129,17 @@ void Walk(SceneObject* o) {
 void ApplyLayout(SceneObject* root) {
   if (root) Walk(root);
 }
+
+namespace {
+// Templates may be read on loader threads, so the count is atomic.
+std::atomic<int> gLayoutComponents{0};
+}  // namespace
+LayoutPresence::LayoutPresence() noexcept { gLayoutComponents.fetch_add(1, std::memory_order_relaxed); }
+LayoutPresence::LayoutPresence(const LayoutPresence&) noexcept {
+  gLayoutComponents.fetch_add(1, std::memory_order_relaxed);
+}
+LayoutPresence::~LayoutPresence() { gLayoutComponents.fetch_sub(1, std::memory_order_relaxed); }
+bool LayoutPresence::Any() noexcept { return gLayoutComponents.load(std::memory_order_relaxed) > 0; }
 
 void LayoutGroup::OnCreate() { EnsureLayoutRect(sceneObject()); }
 

@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/ui/Alignment.h"
+#include "engine/ui/Layout.h"
 
 namespace engine {
 
@@ -26,6 +27,9 @@ class LayoutGroup : public Behaviour {
 
  protected:
   void OnCreate() override;
+
+ private:
+  LayoutPresence presence_;
 };
 
 }  // namespace engine

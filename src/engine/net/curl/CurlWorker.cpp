@@ -622,6 +622,7 @@ void CurlWorker::Finished() {
 }
 
 void CurlWorker::WaitForActivity(double maxSeconds) {
+  if (inFlight_.load(std::memory_order_acquire) <= 0) return;
   std::unique_lock lock(am_);
   if (inFlight_ <= 0) return;
   uint64_t seen = generation_;
@@ -630,6 +631,7 @@ void CurlWorker::WaitForActivity(double maxSeconds) {
 }
 
 void CurlWorker::WaitForCompletion(double maxSeconds) {
+  if (inFlight_.load(std::memory_order_acquire) <= 0) return;
   std::unique_lock lock(am_);
   if (inFlight_ <= 0) return;
   uint64_t seen = completions_;

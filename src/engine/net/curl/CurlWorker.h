@@ -2,6 +2,7 @@
 // Internal to the web request: the one background thread that runs every transfer on one libcurl
 // multi handle. Commands are taken in the order they were queued, so an abort followed by a new
 // request for the same download path closes the old file before the new one opens it.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -50,7 +51,9 @@ class CurlWorker {
   std::condition_variable acv_;
   uint64_t generation_ = 0;
   uint64_t completions_ = 0;  // bumped when a request completes
-  int inFlight_ = 0;
+  // Changed under am_; read without it first, since the player asks every frame and mostly
+  // nothing is in flight.
+  std::atomic<int> inFlight_{0};
 
   friend struct WorkerStopper;
 };
