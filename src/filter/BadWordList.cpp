@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "filter/CodeUnitCase.h"
@@ -127,17 +129,11 @@ bool BadWordList::IsWhiteSpace(char16_t c) {
 }
 
 BadWordList::BadWordList()
-    : charPos_InAllBadWords(std::make_unique<uint8_t[]>(kCodeUnits)),
-      lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
+    : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
-      unitTable_(std::make_unique<uint32_t[]>(kCodeUnits)),
-      starts_(size_t(1) << kStartWordBits),
-      prefixes_((size_t(1) << kPrefixBits) / 64) {
-  for (size_t c = 0; c < kCodeUnits; ++c) unitTable_[c] = ToLowerCodeUnit(char16_t(c));
-}
-
-void BadWordList::LowerCase(std::u16string& s) {
-  for (char16_t& c : s) c = ToLowerCodeUnit(c);
+      unitInfo_(std::make_unique<uint32_t[]>(kCodeUnits)),
+      starts_(size_t(1) << kStartWordBits) {
+  for (size_t c = 0; c < kCodeUnits; ++c) unitInfo_[c] = ToLowerCodeUnit(char16_t(c)) | kKept;
 }
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
@@ -147,10 +143,7 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   }
   engine::Log::InfoF("屏蔽词数量: {0}", badWords.size());
 
-  for (char16_t c : toSkipList()) {
-    toSkipBitArray.set(c);
-    unitTable_[c] |= kUnitSkip;
-  }
+  for (char16_t c : toSkipList()) toSkipBitArray.set(c);
 
   for (const std::u16string& entry : badWords) {
     std::u16string_view trimmed = entry;
@@ -158,26 +151,54 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     while (!trimmed.empty() && IsWhiteSpace(trimmed.back())) trimmed.remove_suffix(1);
     std::u16string w = RemoveSymbolsToSkip(trimmed);
     if (w.empty()) continue;
-    LowerCase(w);
+    for (char16_t& c : w) c = ToLowerCodeUnit(c);
     const size_t n = w.size();
 
-    for (size_t k = 0; k < n; ++k) charPos_InAllBadWords[w[k]] |= uint8_t(1u << (k <= 6 ? k : 7));
     lengths_StartWithKey[w[0]] |= uint8_t(1u << ((n < 8 ? n : 8) - 1));
     const uint8_t capped = uint8_t(n < 255 ? n : 255);
     if (maxLength_StartWithKey[w[0]] < capped) maxLength_StartWithKey[w[0]] = capped;
-    isHasBadWord_EndWithKey.set(w[n - 1]);
     longestWord_ = std::max(longestWord_, n);
     if (n >= 2) {
-      const uint32_t pair = PairKey(w[0], w[1]);
-      starts_[StartWordIndex(pair)] |= uint64_t(1) << (n == 2 ? PairWordBit(pair) : TripleBit(pair, w[2]));
+      const uint64_t pairHash = PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16);
+      unsigned bit = PairBit(pairHash);
+      if (n >= 3) {
+        uint64_t quad = uint64_t(w[0]) | uint64_t(w[1]) << 16 | uint64_t(w[2]) << 32;
+        if (n >= 4) quad |= uint64_t(w[3]) << 48;
+        bit = n == 3 ? TripleBit(QuadHash(quad)) : QuadBit(QuadHash(quad));
+      }
+      starts_[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
     }
-    uint64_t hash = WordSet::HashStep(WordSet::kHashSeed, w[0]);
-    for (size_t k = 1; k < n; ++k) {
-      hash = WordSet::HashStep(hash, w[k]);
-      const size_t p = PrefixIndex(hash);
-      prefixes_[p >> 6] |= uint64_t(1) << (p & 63);
-    }
+    const size_t before = badWordSet.size();
     badWordSet.Insert(w);
+    if (badWordSet.size() != before) words_.push_back(std::move(w));
+  }
+
+  for (size_t c = 0; c < kCodeUnits; ++c) {
+    const char16_t lower = ToLowerCodeUnit(char16_t(c));
+    unitInfo_[c] = lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
+  }
+  RebuildWordIndex();
+}
+
+void BadWordList::RebuildWordIndex() {
+  // Sorted by the summary word of their first pair, and in order within it.
+  const auto wordOfPair = [](const std::u16string& w) {
+    return StartWordIndex(PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16));
+  };
+  std::vector<std::pair<size_t, const std::u16string*>> sorted;
+  for (const std::u16string& w : words_)
+    if (w.size() >= 2) sorted.emplace_back(wordOfPair(w), &w);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
+
+  wordUnits_.clear();
+  wordRefs_.clear();
+  wordRanges_.assign(starts_.size(), WordRange{});
+  for (const auto& [word, w] : sorted) {
+    if (wordRanges_[word].begin == wordRanges_[word].end) wordRanges_[word].begin = uint32_t(wordRefs_.size());
+    wordRefs_.push_back({uint32_t(wordUnits_.size()), uint32_t(w->size())});
+    wordRanges_[word].end = uint32_t(wordRefs_.size());
+    wordUnits_ += *w;
   }
 }
 
@@ -207,80 +228,99 @@ std::u16string BadWordList::RemoveSymbolsToSkip(std::u16string_view text,
   return builder;
 }
 
-size_t BadWordList::FindFirstChar_IsFirstCharOfBadWords(std::u16string_view s, size_t index) const {
-  const size_t n = s.size();
-  const char16_t* p = s.data();
-  const uint8_t* lengths = lengths_StartWithKey.get();
-  // A candidate is rare in ordinary text, so the loop's one branch is nearly always the same.
+size_t BadWordList::Candidates(const uint32_t* s, size_t index, size_t stop, uint32_t* out) const {
   const uint64_t* starts = starts_.data();
-  for (; index + 2 < n; ++index) {
-    const uint32_t pair = PairKey(p[index], p[index + 1]);
-    const uint64_t word = starts[StartWordIndex(pair)];
-    if ((lengths[p[index]] & 1) | (word >> PairWordBit(pair) & 1) |
-        (word >> TripleBit(pair, p[index + 2]) & 1))
-      return index;
+  // The four units from `index`, the first in the low bits.
+  uint64_t quad = uint64_t(UnitOf(s[index])) | uint64_t(UnitOf(s[index + 1])) << 16 |
+                  uint64_t(UnitOf(s[index + 2])) << 32;
+  size_t count = 0;
+  // Written always, counted only when the start may begin a word: no branch on the text.
+  for (; index < stop; ++index) {
+    quad |= uint64_t(UnitOf(s[index + 3])) << 48;
+    const uint64_t pairHash = PairHash(uint32_t(quad));
+    const uint64_t word = starts[StartWordIndex(pairHash)];
+    const uint64_t quadHash = QuadHash(quad);
+    out[count] = uint32_t(index);
+    count += ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash)) |
+              (s[index] >> 17)) &
+             1;
+    quad >>= 16;
   }
-  // Near the end only the shorter words fit.
-  if (index + 1 < n) {
-    const uint32_t pair = PairKey(p[index], p[index + 1]);
-    if ((lengths[p[index]] & 1) | (starts[StartWordIndex(pair)] >> PairWordBit(pair) & 1)) return index;
-    ++index;
-  }
-  if (index < n && (lengths[p[index]] & 1)) return index;
-  return n;
+  return count;
 }
 
-bool BadWordList::HasBadWord_StartWithCurPos(std::u16string_view s, size_t cur, size_t& endIndex) const {
-  endIndex = 0;
-  const uint8_t m = maxLength_StartWithKey[s[cur]];
-  // The candidate's hash grows with it, so a set lookup never rehashes the candidate.
-  uint64_t hash = WordSet::HashStep(WordSet::kHashSeed, s[cur]);
-  for (size_t nth = 1; nth < s.size() - cur; ++nth) {
-    if (m != 255 && nth >= m) return false;
-    const char16_t c = s[cur + nth];
-    if (!IsNthCharOfBadWords(c, nth)) return false;
-    hash = WordSet::HashStep(hash, c);
-    if (!MayBePrefix(hash)) return false;
-    if (IsEndCharOfBadWords(c)) {
-      const std::u16string_view candidate = s.substr(cur, nth + 1);
-      if (badWordSet.Contains(candidate, hash)) {
-        endIndex = cur + nth;
-        return true;
-      }
-    }
+size_t BadWordList::ShortestWordAt(const uint32_t* s, size_t size, size_t cur) const {
+  if (s[cur] & kOneChar) return 1;
+  if (cur + 1 >= size) return 0;
+  const char16_t first = UnitOf(s[cur]), second = UnitOf(s[cur + 1]);
+  const WordRange range = wordRanges_[StartWordIndex(PairHash(uint32_t(first) | uint32_t(second) << 16))];
+  // The words of [lo, hi) all begin with the `length` units from cur, in sorted order, so the
+  // one that is those units alone comes first; the next unit narrows the run to those that go on
+  // with it.
+  const WordRef* refs = wordRefs_.data();
+  const char16_t* units = wordUnits_.data();
+  const uint32_t pair = uint32_t(first) << 16 | second;  // in the words' order
+  const auto pairOf = [&](const WordRef& r) { return uint32_t(units[r.offset]) << 16 | units[r.offset + 1]; };
+  size_t lo = size_t(std::lower_bound(refs + range.begin, refs + range.end, pair,
+                                      [&](const WordRef& r, uint32_t v) { return pairOf(r) < v; }) -
+                     refs);
+  size_t hi = size_t(std::upper_bound(refs + lo, refs + range.end, pair,
+                                      [&](uint32_t v, const WordRef& r) { return v < pairOf(r); }) -
+                     refs);
+  if (lo == hi) return 0;
+  for (size_t length = 2;; ++length) {
+    if (refs[lo].length == length) return length;
+    if (cur + length >= size) return 0;
+    const char16_t c = UnitOf(s[cur + length]);
+    const auto below = [&](const WordRef& r, char16_t v) { return units[r.offset + length] < v; };
+    const auto above = [&](char16_t v, const WordRef& r) { return v < units[r.offset + length]; };
+    lo = size_t(std::lower_bound(refs + lo, refs + hi, c, below) - refs);
+    hi = size_t(std::upper_bound(refs + lo, refs + hi, c, above) - refs);
+    if (lo == hi) return 0;
   }
-  return false;
 }
 
 template <class Found>
-void BadWordList::Detect(std::u16string_view s, size_t limit, Found&& found) const {
-  size_t end = 0;
-  for (size_t cur = 0; cur < limit; ++cur) {
-    cur = FindFirstChar_IsFirstCharOfBadWords(s, cur);
-    if (cur >= limit) break;
-    if (HasBadWord_LengthIs1_StartWithKey(s[cur])) {
-      if (found(cur, size_t(1))) return;
-    } else if (HasBadWord_StartWithCurPos(s, cur, end)) {
-      if (found(cur, end - cur + 1)) return;
+void BadWordList::Detect(const uint32_t* s, size_t size, size_t limit, Found&& found) const {
+  if (words_.empty()) return;
+  // Starts with three units after them go through the summary, a batch at a time; the last few
+  // are tried one by one.
+  const size_t stop = std::min(limit, size >= 3 ? size - 3 : 0);
+  constexpr size_t kBatch = 512;
+  uint32_t candidates[kBatch];
+  for (size_t from = 0; from < stop; from += kBatch) {
+    const size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
+    // The candidates' runs of words are fetched together, so that their cache misses overlap.
+    for (size_t c = 0; c < count; ++c) {
+      const uint32_t* at = s + candidates[c];
+      const WordRange& range = wordRanges_[StartWordIndex(PairHash(uint32_t(UnitOf(at[0])) | uint32_t(UnitOf(at[1])) << 16))];
+      __builtin_prefetch(&range);
     }
+    for (size_t c = 0; c < count; ++c)
+      if (const size_t length = ShortestWordAt(s, size, candidates[c]); length != 0 && found(candidates[c], length))
+        return;
+  }
+  for (size_t cur = stop; cur < limit; ++cur) {
+    if (!IsFirstCharOfBadWords(UnitOf(s[cur]))) continue;
+    if (const size_t length = ShortestWordAt(s, size, cur); length != 0 && found(cur, length)) return;
   }
 }
 
 bool BadWordList::IsExistBadWords(std::u16string_view text) const {
-  std::u16string s = RemoveSymbolsToSkip(text);
-  if (s.empty()) return false;
-  LowerCase(s);
+  std::vector<uint32_t> s;
+  s.reserve(text.size());
+  for (char16_t c : text)
+    if (const uint32_t info = unitInfo_[c]; info & kKept) s.push_back(info);
   bool exists = false;
-  Detect(s, s.size(), [&](size_t, size_t) { return exists = true; });
+  Detect(s.data(), s.size(), s.size(), [&](size_t, size_t) { return exists = true; });
   return exists;
 }
 
 BadWordList::Detection BadWordList::DetectBadWords(std::u16string_view stripped) const {
   Detection result;
-  if (stripped.empty()) return result;
-  std::u16string s(stripped);
-  LowerCase(s);
-  Detect(s, s.size(), [&](size_t start, size_t length) {
+  std::vector<uint32_t> s(stripped.size());
+  for (size_t i = 0; i < stripped.size(); ++i) s[i] = unitInfo_[stripped[i]];
+  Detect(s.data(), s.size(), s.size(), [&](size_t start, size_t length) {
     result.emplace_back(int32_t(start), int32_t(length));
     return false;
   });
@@ -311,73 +351,137 @@ std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) cons
   return builder;
 }
 
-// A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size.
+// A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
+// unit infos, and the byte offset of each one's character less byteBase.
 struct BadWordList::Window {
-  std::unique_ptr<char16_t[]> units;
-  std::unique_ptr<size_t[]> at;  // byte offset of the character each unit belongs to
-  size_t capacity = 0, size = 0, base = 0;
+  std::unique_ptr<uint32_t[]> units;
+  std::unique_ptr<uint32_t[]> at;
+  size_t capacity = 0, size = 0, base = 0, byteBase = 0;
 
   void Reserve(size_t n) {
     if (n <= capacity) return;
-    units = std::make_unique_for_overwrite<char16_t[]>(n);
-    at = std::make_unique_for_overwrite<size_t[]>(n);
+    units = std::make_unique_for_overwrite<uint32_t[]>(n);
+    at = std::make_unique_for_overwrite<uint32_t[]>(n);
     capacity = n;
   }
-  size_t OffsetOf(size_t j) const { return at[j - base]; }
+  size_t OffsetOf(size_t j) const { return byteBase + at[j - base]; }
 };
 
 namespace {
+
 constexpr size_t kWindowBlock = 8192;  // code units whose starts are tried per pass
+constexpr size_t kGroup = 64;          // bytes whose character starts are found at once
+constexpr size_t kGroupReach = kGroup + 8;  // bytes a group reads: up to where the next one starts
+
+// The length of the character a byte begins when it has one to three bytes; 0 for a byte that
+// begins a four-byte character or none (C0, C1 and F5 to FF begin only overlong or too large ones).
+constexpr auto MakeLeadLengths() {
+  std::array<uint8_t, 256> lengths{};
+  for (int b = 0; b < 256; ++b) lengths[size_t(b)] = uint8_t(b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : 0);
+  return lengths;
+}
+
+constexpr auto kLeadLengths = MakeLeadLengths();
+
+template <class T>
+inline T LoadLittleEndian(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof v == 8)
+      v = __builtin_bswap64(v);
+    else
+      v = __builtin_bswap32(v);
+  }
+  return v;
+}
+
+// Bit k set when byte k of the 8 at p begins a character (is not 10xxxxxx).
+inline uint64_t StartBits8(const uint8_t* p) {
+  const uint64_t w = LoadLittleEndian<uint64_t>(p);
+  const uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080ull;
+  return (starts >> 7) * 0x0102040810204080ull >> 56;
+}
+
+}  // namespace
+
+size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const {
+  const uint32_t* info = unitInfo_.get();
+  char32_t cp = 0;
+  const int len = Utf8SequenceLength(p + i, n - i, cp);
+  const uint32_t at = uint32_t(i - window.byteBase);
+  if (len == 0 || cp >= 0x10000) {
+    // Two code units, neither skipped nor changed by lowercasing.
+    const char16_t first = len == 0 ? kStrayByteLead : char16_t(0xD800 + ((cp - 0x10000) >> 10));
+    const char16_t second = len == 0 ? char16_t(kStrayByteBase + p[i]) : char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    window.units[o] = info[first];
+    window.units[o + 1] = info[second];
+    window.at[o] = window.at[o + 1] = at;
+    o += 2;
+    return i + (len == 0 ? 1 : size_t(len));
+  }
+  const uint32_t u = info[cp];
+  window.units[o] = u;
+  window.at[o] = at;
+  o += (u & kKept) ? 1 : 0;
+  return i + size_t(len);
 }
 
 void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window, size_t target) const {
-  size_t i = from;  // a local: the stores below could alias the caller's
+  size_t i = from;  // locals: the stores below could alias the caller's
+  size_t o = window.size;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  char16_t* units = window.units.get();
-  size_t* at = window.at.get();
-  size_t o = window.size;
-  const uint32_t* table = unitTable_.get();
-  // The window has room for target + 1 units: a character adds at most two.
+  uint32_t* units = window.units.get();
+  uint32_t* at = window.at.get();
+  const uint32_t* info = unitInfo_.get();
+  // The last bytes are read from a copy with zeros after them, which end any character.
+  uint8_t tail[kGroup + kGroupReach] = {};
+  // The window has room for target + kGroup units: a group adds at most one per byte.
   while (o < target && i < n) {
-    const size_t start = i;
-    const uint8_t b0 = p[i];
-    char16_t unit;
-    if (b0 < 0x80) {
-      unit = b0;
-      i += 1;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-               (p[i + 2] & 0xC0) == 0x80 && (b0 != 0xE0 || p[i + 1] >= 0xA0) &&
-               (b0 != 0xED || p[i + 1] < 0xA0)) {
-      // Three bytes, neither overlong nor a surrogate: most of CJK text.
-      unit = char16_t((b0 & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
-      i += 3;
-    } else {
-      char32_t cp = 0;
-      const int len = Utf8SequenceLength(p + i, n - i, cp);
-      if (len == 0 || cp >= 0x10000) {
-        // Two code units, neither skipped nor changed by lowercasing.
-        if (len == 0) {
-          units[o] = kStrayByteLead;
-          units[o + 1] = char16_t(kStrayByteBase + b0);
-          i += 1;
-        } else {
-          units[o] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-          units[o + 1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-          i += size_t(len);
-        }
-        at[o] = at[o + 1] = start;
-        o += 2;
-        continue;
-      }
-      unit = char16_t(cp);
-      i += size_t(len);
+    if ((p[i] & 0xC0) == 0x80) {
+      i = DecodeOne(p, n, i, window, o);
+      continue;
     }
-    // Written always, kept only when it is not a skip symbol: no branch on the character.
-    const uint32_t info = table[unit];
-    units[o] = char16_t(info);
-    at[o] = start;
-    o += (info & kUnitSkip) ? 0 : 1;
+    const uint8_t* q = p + i;
+    size_t avail = kGroup;
+    if (n - i < kGroupReach) {
+      avail = std::min(n - i, kGroup);
+      std::fill(std::begin(tail), std::end(tail), uint8_t(0));
+      std::copy(p + i, p + n, tail);
+      q = tail;
+    }
+    uint64_t starts = 0;
+    for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+    const uint64_t after = StartBits8(q + kGroup) | 0x100;
+    // Characters follow each other without a branch on their kind: the distance to the next byte
+    // that is no continuation byte is the character's length, and its bytes are read at once. A
+    // character that is not one of one to three bytes ends the group.
+    size_t k = 0;  // the first byte begins a character
+    starts &= starts - 1;
+    const uint32_t offset = uint32_t(i - window.byteBase);
+    bool read = true;
+    while (k < avail) {
+      const size_t next = starts != 0 ? size_t(std::countr_zero(starts)) : kGroup + size_t(std::countr_zero(after));
+      starts &= starts - 1;
+      const uint32_t length = uint32_t(next - k);
+      const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
+      // The character's bytes, the first one highest; continuation bytes have bit 6 clear.
+      const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
+      const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
+      const uint32_t least = (length & length >> 1) << 11;  // 0x800 for three bytes
+      if ((kLeadLengths[w & 0xFF] != length) | (cp < least) | (cp - 0xD800 < 0x800)) {
+        read = false;
+        break;
+      }
+      const uint32_t u = info[cp];
+      units[o] = u;
+      at[o] = offset + uint32_t(k);
+      o += (u >> 16) & 1;
+      k = next;
+    }
+    // A character the group does not read: from its first byte on, one at a time.
+    i = read ? i + k : DecodeOne(p, n, i + k, window, o);
   }
   window.size = o;
   from = i;
@@ -388,20 +492,23 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
   // Every start of a block is tried with the longest word's length of text after it in the
   // window, so no match is cut short; the rest moves to the front for the next block.
   const size_t reach = std::max<size_t>(longestWord_, 3);
-  window.Reserve(kWindowBlock + reach + 2);
-  window.size = window.base = 0;
+  window.Reserve(kWindowBlock + reach + kGroup + 2);
+  window.size = window.base = window.byteBase = 0;
   size_t i = 0;
   bool stop = false;
   for (;;) {
     DecodeUtf8(text, i, window, kWindowBlock + reach);
     const bool last = i == text.size();
     const size_t limit = last ? window.size : kWindowBlock;
-    Detect(std::u16string_view(window.units.get(), window.size), limit,
+    Detect(window.units.get(), window.size, limit,
            [&](size_t start, size_t length) { return stop = found(window.base + start, length); });
     if (stop || last) break;
     done(window.base + limit);
+    // The offsets that stay are counted from the first of them, so that they stay small.
+    const uint32_t shift = window.at[limit];
     std::copy(window.units.get() + limit, window.units.get() + window.size, window.units.get());
-    std::copy(window.at.get() + limit, window.at.get() + window.size, window.at.get());
+    for (size_t j = limit; j < window.size; ++j) window.at[j - limit] = window.at[j] - shift;
+    window.byteBase += shift;
     window.base += limit;
     window.size -= limit;
   }
@@ -411,12 +518,14 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
 bool BadWordList::IsExistBadWordsUtf8(std::string_view text) const {
   thread_local Window window;
   bool exists = false;
+  if (words_.empty()) return false;
   ScanUtf8(
       text, window, [&](size_t, size_t) { return exists = true; }, [](size_t) {});
   return exists;
 }
 
 std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const {
+  if (words_.empty()) return std::string(text);
   thread_local Window window;
   const std::string maskText = Utf16ToUtf8(std::u16string_view(&mask, 1));
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
