@@ -200,6 +200,21 @@ void BadWordList::RebuildWordIndex() {
     wordRanges_[word].end = uint32_t(wordRefs_.size());
     wordUnits_ += *w;
   }
+  // The few short words of a summary word also one after the other, each after its length, so
+  // that a candidate's words are read from one or two cache lines.
+  shortRuns_.clear();
+  for (WordRange& range : wordRanges_) {
+    bool fits = range.end - range.begin <= kShortRunWords;
+    for (uint32_t r = range.begin; fits && r < range.end; ++r) fits = wordRefs_[r].length <= kShortRunLength;
+    if (!fits) continue;
+    range.shortBegin = uint32_t(shortRuns_.size());
+    for (uint32_t r = range.begin; r < range.end; ++r) {
+      shortRuns_.push_back(char16_t(wordRefs_[r].length));
+      shortRuns_.append(wordUnits_, wordRefs_[r].offset, wordRefs_[r].length);
+    }
+    range.shortLength = uint32_t(shortRuns_.size() - range.shortBegin);
+    range.isShort = true;
+  }
 }
 
 std::u16string BadWordList::RemoveSymbolsToSkip(std::u16string_view text) const {
@@ -228,32 +243,45 @@ std::u16string BadWordList::RemoveSymbolsToSkip(std::u16string_view text,
   return builder;
 }
 
-size_t BadWordList::Candidates(const uint32_t* s, size_t index, size_t stop, uint32_t* out) const {
+size_t BadWordList::Candidates(const Unit* s, size_t index, size_t stop, uint32_t* out) const {
   const uint64_t* starts = starts_.data();
   // The four units from `index`, the first in the low bits.
-  uint64_t quad = uint64_t(UnitOf(s[index])) | uint64_t(UnitOf(s[index + 1])) << 16 |
-                  uint64_t(UnitOf(s[index + 2])) << 32;
+  uint64_t quad = uint64_t(UnitOf(s[index].info)) | uint64_t(UnitOf(s[index + 1].info)) << 16 |
+                  uint64_t(UnitOf(s[index + 2].info)) << 32;
   size_t count = 0;
   // Written always, counted only when the start may begin a word: no branch on the text.
   for (; index < stop; ++index) {
-    quad |= uint64_t(UnitOf(s[index + 3])) << 48;
+    quad |= uint64_t(UnitOf(s[index + 3].info)) << 48;
     const uint64_t pairHash = PairHash(uint32_t(quad));
     const uint64_t word = starts[StartWordIndex(pairHash)];
     const uint64_t quadHash = QuadHash(quad);
     out[count] = uint32_t(index);
     count += ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash)) |
-              (s[index] >> 17)) &
+              (s[index].info >> 17)) &
              1;
     quad >>= 16;
   }
   return count;
 }
 
-size_t BadWordList::ShortestWordAt(const uint32_t* s, size_t size, size_t cur) const {
-  if (s[cur] & kOneChar) return 1;
+size_t BadWordList::ShortestWordAt(const Unit* s, size_t size, size_t cur) const {
+  if (s[cur].info & kOneChar) return 1;
   if (cur + 1 >= size) return 0;
-  const char16_t first = UnitOf(s[cur]), second = UnitOf(s[cur + 1]);
-  const WordRange range = wordRanges_[StartWordIndex(PairHash(uint32_t(first) | uint32_t(second) << 16))];
+  const char16_t first = UnitOf(s[cur].info), second = UnitOf(s[cur + 1].info);
+  const WordRange& range = wordRanges_[StartWordIndex(PairHash(uint32_t(first) | uint32_t(second) << 16))];
+  if (range.isShort) {
+    // Sorted, so the first word that the text goes on with is the shortest.
+    const char16_t* w = shortRuns_.data() + range.shortBegin;
+    const char16_t* const end = w + range.shortLength;
+    for (size_t length; w < end; w += 1 + length) {
+      length = w[0];
+      if (cur + length > size) continue;
+      size_t k = 0;
+      while (k < length && w[1 + k] == UnitOf(s[cur + k].info)) ++k;
+      if (k == length) return length;
+    }
+    return 0;
+  }
   // The words of [lo, hi) all begin with the `length` units from cur, in sorted order, so the
   // one that is those units alone comes first; the next unit narrows the run to those that go on
   // with it.
@@ -271,7 +299,7 @@ size_t BadWordList::ShortestWordAt(const uint32_t* s, size_t size, size_t cur) c
   for (size_t length = 2;; ++length) {
     if (refs[lo].length == length) return length;
     if (cur + length >= size) return 0;
-    const char16_t c = UnitOf(s[cur + length]);
+    const char16_t c = UnitOf(s[cur + length].info);
     const auto below = [&](const WordRef& r, char16_t v) { return units[r.offset + length] < v; };
     const auto above = [&](char16_t v, const WordRef& r) { return v < units[r.offset + length]; };
     lo = size_t(std::lower_bound(refs + lo, refs + hi, c, below) - refs);
@@ -281,7 +309,7 @@ size_t BadWordList::ShortestWordAt(const uint32_t* s, size_t size, size_t cur) c
 }
 
 template <class Found>
-void BadWordList::Detect(const uint32_t* s, size_t size, size_t limit, Found&& found) const {
+void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found) const {
   if (words_.empty()) return;
   // Starts with three units after them go through the summary, a batch at a time; the last few
   // are tried one by one.
@@ -290,27 +318,30 @@ void BadWordList::Detect(const uint32_t* s, size_t size, size_t limit, Found&& f
   uint32_t candidates[kBatch];
   for (size_t from = 0; from < stop; from += kBatch) {
     const size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
-    // The candidates' runs of words are fetched together, so that their cache misses overlap.
+    // The candidates' runs of words are fetched together, so that their cache misses overlap:
+    // first where each run is, then the run.
+    const WordRange* ranges[kBatch];
     for (size_t c = 0; c < count; ++c) {
-      const uint32_t* at = s + candidates[c];
-      const WordRange& range = wordRanges_[StartWordIndex(PairHash(uint32_t(UnitOf(at[0])) | uint32_t(UnitOf(at[1])) << 16))];
-      __builtin_prefetch(&range);
+      const Unit* at = s + candidates[c];
+      ranges[c] = &wordRanges_[StartWordIndex(PairHash(uint32_t(UnitOf(at[0].info)) | uint32_t(UnitOf(at[1].info)) << 16))];
+      __builtin_prefetch(ranges[c]);
     }
+    for (size_t c = 0; c < count; ++c) __builtin_prefetch(shortRuns_.data() + ranges[c]->shortBegin);
     for (size_t c = 0; c < count; ++c)
       if (const size_t length = ShortestWordAt(s, size, candidates[c]); length != 0 && found(candidates[c], length))
         return;
   }
   for (size_t cur = stop; cur < limit; ++cur) {
-    if (!IsFirstCharOfBadWords(UnitOf(s[cur]))) continue;
+    if (!IsFirstCharOfBadWords(UnitOf(s[cur].info))) continue;
     if (const size_t length = ShortestWordAt(s, size, cur); length != 0 && found(cur, length)) return;
   }
 }
 
 bool BadWordList::IsExistBadWords(std::u16string_view text) const {
-  std::vector<uint32_t> s;
+  std::vector<Unit> s;
   s.reserve(text.size());
   for (char16_t c : text)
-    if (const uint32_t info = unitInfo_[c]; info & kKept) s.push_back(info);
+    if (const uint32_t info = unitInfo_[c]; info & kKept) s.push_back({info, 0});
   bool exists = false;
   Detect(s.data(), s.size(), s.size(), [&](size_t, size_t) { return exists = true; });
   return exists;
@@ -318,8 +349,8 @@ bool BadWordList::IsExistBadWords(std::u16string_view text) const {
 
 BadWordList::Detection BadWordList::DetectBadWords(std::u16string_view stripped) const {
   Detection result;
-  std::vector<uint32_t> s(stripped.size());
-  for (size_t i = 0; i < stripped.size(); ++i) s[i] = unitInfo_[stripped[i]];
+  std::vector<Unit> s(stripped.size());
+  for (size_t i = 0; i < stripped.size(); ++i) s[i] = {unitInfo_[stripped[i]], 0};
   Detect(s.data(), s.size(), s.size(), [&](size_t start, size_t length) {
     result.emplace_back(int32_t(start), int32_t(length));
     return false;
@@ -354,24 +385,22 @@ std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) cons
 // A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
 // unit infos, and the byte offset of each one's character less byteBase.
 struct BadWordList::Window {
-  std::unique_ptr<uint32_t[]> units;
-  std::unique_ptr<uint32_t[]> at;
+  std::unique_ptr<Unit[]> units;
   size_t capacity = 0, size = 0, base = 0, byteBase = 0;
 
   void Reserve(size_t n) {
     if (n <= capacity) return;
-    units = std::make_unique_for_overwrite<uint32_t[]>(n);
-    at = std::make_unique_for_overwrite<uint32_t[]>(n);
+    units = std::make_unique_for_overwrite<Unit[]>(n);
     capacity = n;
   }
-  size_t OffsetOf(size_t j) const { return byteBase + at[j - base]; }
+  size_t OffsetOf(size_t j) const { return byteBase + units[j - base].at; }
 };
 
 namespace {
 
 constexpr size_t kWindowBlock = 8192;  // code units whose starts are tried per pass
-constexpr size_t kGroup = 64;          // bytes whose character starts are found at once
-constexpr size_t kGroupReach = kGroup + 8;  // bytes a group reads: up to where the next one starts
+constexpr size_t kGroup = 64;      // bytes whose character starts are found at once
+constexpr size_t kGroupStep = 56;  // bytes where the characters read by a group begin
 
 // The length of the character a byte begins when it has one to three bytes; 0 for a byte that
 // begins a four-byte character or none (C0, C1 and F5 to FF begin only overlong or too large ones).
@@ -382,6 +411,15 @@ constexpr auto MakeLeadLengths() {
 }
 
 constexpr auto kLeadLengths = MakeLeadLengths();
+
+// The length of a valid UTF-8 character from its first byte.
+constexpr auto MakeCharLengths() {
+  std::array<uint8_t, 256> lengths{};
+  for (int b = 0; b < 256; ++b) lengths[size_t(b)] = uint8_t(b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
+  return lengths;
+}
+
+constexpr auto kCharLengths = MakeCharLengths();
 
 template <class T>
 inline T LoadLittleEndian(const uint8_t* p) {
@@ -414,17 +452,56 @@ size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& wind
     // Two code units, neither skipped nor changed by lowercasing.
     const char16_t first = len == 0 ? kStrayByteLead : char16_t(0xD800 + ((cp - 0x10000) >> 10));
     const char16_t second = len == 0 ? char16_t(kStrayByteBase + p[i]) : char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    window.units[o] = info[first];
-    window.units[o + 1] = info[second];
-    window.at[o] = window.at[o + 1] = at;
+    window.units[o] = {info[first], at};
+    window.units[o + 1] = {info[second], at};
     o += 2;
     return i + (len == 0 ? 1 : size_t(len));
   }
   const uint32_t u = info[cp];
-  window.units[o] = u;
-  window.at[o] = at;
+  window.units[o] = {u, at};
   o += (u & kKept) ? 1 : 0;
   return i + size_t(len);
+}
+
+namespace {
+
+// Reads the characters that begin in the first `avail` (at most kGroupStep) of the kGroup bytes
+// at q, the first of which begins one, into units from `count` on, and returns the index of the
+// first byte after them, with kGroupStopped set when a character that is not one of one to three
+// bytes stopped the group there. The distance from a character's first byte to the next byte
+// that is no continuation byte is its length, so characters follow each other without a branch
+// on their kind.
+constexpr size_t kGroupStopped = size_t(1) << 63;
+
+}  // namespace
+
+size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
+                              size_t& count) {
+  uint64_t starts = 0;
+  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+  starts &= starts - 1;
+  size_t o = count, k = 0;
+  while (k < avail) {
+    // 64 when there is no next start in the group: too long for any character read here.
+    const size_t next = size_t(std::countr_zero(starts));
+    starts &= starts - 1;
+    const uint32_t length = uint32_t(next - k);
+    const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
+    // The character's bytes, the first one highest; continuation bytes have bit 6 clear.
+    const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
+    const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
+    const uint32_t least = (length & length >> 1) << 11;  // 0x800 for three bytes
+    if ((kLeadLengths[w & 0xFF] != length) | (cp < least) | (cp - 0xD800 < 0x800)) {
+      count = o;
+      return k | kGroupStopped;
+    }
+    const uint32_t u = info[cp];
+    units[o] = {u, offset + uint32_t(k)};
+    o += (u >> 16) & 1;
+    k = next;
+  }
+  count = o;
+  return k;
 }
 
 void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window, size_t target) const {
@@ -432,56 +509,24 @@ void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window
   size_t o = window.size;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  uint32_t* units = window.units.get();
-  uint32_t* at = window.at.get();
-  const uint32_t* info = unitInfo_.get();
-  // The last bytes are read from a copy with zeros after them, which end any character.
-  uint8_t tail[kGroup + kGroupReach] = {};
-  // The window has room for target + kGroup units: a group adds at most one per byte.
+  // The window has room for target + kGroupStep units: a group adds at most one per byte.
   while (o < target && i < n) {
     if ((p[i] & 0xC0) == 0x80) {
       i = DecodeOne(p, n, i, window, o);
       continue;
     }
-    const uint8_t* q = p + i;
-    size_t avail = kGroup;
-    if (n - i < kGroupReach) {
-      avail = std::min(n - i, kGroup);
-      std::fill(std::begin(tail), std::end(tail), uint8_t(0));
-      std::copy(p + i, p + n, tail);
-      q = tail;
-    }
-    uint64_t starts = 0;
-    for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
-    const uint64_t after = StartBits8(q + kGroup) | 0x100;
-    // Characters follow each other without a branch on their kind: the distance to the next byte
-    // that is no continuation byte is the character's length, and its bytes are read at once. A
-    // character that is not one of one to three bytes ends the group.
-    size_t k = 0;  // the first byte begins a character
-    starts &= starts - 1;
     const uint32_t offset = uint32_t(i - window.byteBase);
-    bool read = true;
-    while (k < avail) {
-      const size_t next = starts != 0 ? size_t(std::countr_zero(starts)) : kGroup + size_t(std::countr_zero(after));
-      starts &= starts - 1;
-      const uint32_t length = uint32_t(next - k);
-      const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
-      // The character's bytes, the first one highest; continuation bytes have bit 6 clear.
-      const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
-      const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
-      const uint32_t least = (length & length >> 1) << 11;  // 0x800 for three bytes
-      if ((kLeadLengths[w & 0xFF] != length) | (cp < least) | (cp - 0xD800 < 0x800)) {
-        read = false;
-        break;
-      }
-      const uint32_t u = info[cp];
-      units[o] = u;
-      at[o] = offset + uint32_t(k);
-      o += (u >> 16) & 1;
-      k = next;
+    size_t end;
+    if (n - i >= kGroup) {
+      end = ReadGroup(p + i, kGroupStep, unitInfo_.get(), window.units.get(), offset, o);
+    } else {
+      // The last bytes are read from a copy with zeros after them, which end any character.
+      uint8_t tail[kGroup] = {};
+      std::copy(p + i, p + n, tail);
+      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_.get(), window.units.get(), offset, o);
     }
     // A character the group does not read: from its first byte on, one at a time.
-    i = read ? i + k : DecodeOne(p, n, i + k, window, o);
+    i = (end & kGroupStopped) ? DecodeOne(p, n, i + (end & ~kGroupStopped), window, o) : i + end;
   }
   window.size = o;
   from = i;
@@ -492,7 +537,7 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
   // Every start of a block is tried with the longest word's length of text after it in the
   // window, so no match is cut short; the rest moves to the front for the next block.
   const size_t reach = std::max<size_t>(longestWord_, 3);
-  window.Reserve(kWindowBlock + reach + kGroup + 2);
+  window.Reserve(kWindowBlock + reach + kGroupStep + 2);
   window.size = window.base = window.byteBase = 0;
   size_t i = 0;
   bool stop = false;
@@ -505,9 +550,9 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
     if (stop || last) break;
     done(window.base + limit);
     // The offsets that stay are counted from the first of them, so that they stay small.
-    const uint32_t shift = window.at[limit];
-    std::copy(window.units.get() + limit, window.units.get() + window.size, window.units.get());
-    for (size_t j = limit; j < window.size; ++j) window.at[j - limit] = window.at[j] - shift;
+    const uint32_t shift = window.units[limit].at;
+    for (size_t j = limit; j < window.size; ++j)
+      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
     window.byteBase += shift;
     window.base += limit;
     window.size -= limit;
@@ -529,21 +574,31 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
   thread_local Window window;
   const std::string maskText = Utf16ToUtf8(std::u16string_view(&mask, 1));
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  std::string out;
-  out.reserve(text.size() + 16);
+  // Written through an index into a string of ample size, cut to length at the end: a mask
+  // takes no more bytes than the character it replaces unless the mask is longer than one byte
+  // or the character a stray byte, and then the string grows.
+  std::string out(text.size() + 64, '\0');
+  size_t used = 0;
+  const auto room = [&](size_t extra) {
+    if (used + extra > out.size()) out.resize(std::max(out.size() * 2, used + extra));
+  };
   size_t copied = 0;  // bytes of text that are in out, masked or not
   // Masks the stripped code units [from, to): each one's character is replaced by one mask per
   // code unit; the skip symbols between them stay as they were.
-  auto maskUnits = [&](size_t from, size_t to) {
+  const auto maskUnits = [&](size_t from, size_t to) {
     for (size_t j = from; j < to; ++j) {
-      const size_t offset = window.OffsetOf(j);
+      const Unit& unit = window.units[j - window.base];
+      const size_t offset = window.byteBase + unit.at;
       if (offset >= copied) {
-        out.append(text, copied, offset - copied);
-        char32_t cp = 0;
-        const int len = Utf8SequenceLength(p + offset, text.size() - offset, cp);
-        copied = offset + size_t(len == 0 ? 1 : len);
+        room(offset - copied);
+        std::memcpy(out.data() + used, text.data() + copied, offset - copied);
+        used += offset - copied;
+        // The character is valid UTF-8 here unless it is a stray byte.
+        copied = offset + (UnitOf(unit.info) == kStrayByteLead ? 1 : kCharLengths[p[offset]]);
       }
-      out += maskText;
+      room(maskText.size());
+      std::memcpy(out.data() + used, maskText.data(), maskText.size());
+      used += maskText.size();
     }
   };
   // Overlapping and adjacent matches are masked as one run.
@@ -564,7 +619,9 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
         if (runStart < to) maskUnits(runStart, to);
         runStart = std::max(runStart, to);
       });
-  out.append(text, copied);
+  room(text.size() - copied);
+  std::memcpy(out.data() + used, text.data() + copied, text.size() - copied);
+  out.resize(used + text.size() - copied);
   return out;
 }
 

@@ -61,12 +61,17 @@ class BadWordList {
   static constexpr uint32_t kKept = 1u << 16;
   static constexpr uint32_t kOneChar = 1u << 17;
   static char16_t UnitOf(uint32_t info) { return char16_t(info); }
+  // A unit of a text without skip symbols: its info and, for UTF-8 text, where its character's
+  // bytes begin (see Window).
+  struct Unit {
+    uint32_t info, at;
+  };
 
   // Calls found(start, length) for the match at each start below `limit` of s, the units of a
-  // text without skip symbols as their unit infos, in ascending start order, until it returns
+  // text without skip symbols, in ascending start order, until it returns
   // true. A match is looked for only as far as s goes.
   template <class Found>
-  void Detect(const uint32_t* s, size_t size, size_t limit, Found&& found) const;
+  void Detect(const Unit* s, size_t size, size_t limit, Found&& found) const;
   // Runs Detect over UTF-8 text a block at a time, so that a text of any length needs only a
   // block and the longest word of space: found(start, length) as for Detect, with the start
   // counted from the text's beginning, and done(end) before the code units below `end` leave
@@ -79,15 +84,17 @@ class BadWordList {
   void DecodeUtf8(std::string_view text, size_t& i, Window& window, size_t target) const;
   // One character at byte i, whatever it is (a stray byte included); returns the next byte.
   size_t DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const;
+  static size_t ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
+                          size_t& count);
 
   // Writes to `out` the starts from `index` on and below `stop` where a word may begin, and
   // returns their number: a one-character word begins with its unit, a two-character word with it
   // and the next, a three-character word with the three from it and a longer word with the four
   // from it. The three units after each start up to `stop` must be in s. Every start left out is
   // one where no word begins.
-  size_t Candidates(const uint32_t* s, size_t index, size_t stop, uint32_t* out) const;
+  size_t Candidates(const Unit* s, size_t index, size_t stop, uint32_t* out) const;
   // The length of the shortest word at `cur` (1 for a one-character word), 0 when there is none.
-  size_t ShortestWordAt(const uint32_t* s, size_t size, size_t cur) const;
+  size_t ShortestWordAt(const Unit* s, size_t size, size_t cur) const;
   void RebuildWordIndex();
 
   bool IsFirstCharOfBadWords(char16_t c) const { return maxLength_StartWithKey[c] != 0; }
@@ -124,7 +131,11 @@ class BadWordList {
   };
   struct WordRange {
     uint32_t begin = 0, end = 0;
+    // Where the run is in shortRuns_ when it has few words, none of them long.
+    uint32_t shortBegin = 0, shortLength : 31 = 0, isShort : 1 = 0;
   };
+  static constexpr uint32_t kShortRunWords = 8, kShortRunLength = 255;
+  std::u16string shortRuns_;
   std::u16string wordUnits_;
   std::vector<WordRef> wordRefs_;
   std::vector<WordRange> wordRanges_;
