@@ -253,6 +253,12 @@ TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersOnGeneratedTexts) {
       for (size_t n = 1 + rng() % (round % 2 ? 6 : 3); n > 0; --n) w += Piece(rng);
       (i % 3 ? first : second).push_back(w);
     }
+    // Many words that share their first two characters, so that one pair has a long run of them.
+    for (int i = 0; i < (round < 3 ? 0 : 30); ++i) {
+      std::string w = "a\xC3\xA4";
+      for (size_t n = rng() % 4; n > 0; --n) w += Piece(rng);
+      first.push_back(w);
+    }
     std::string longWord, longerWord;
     for (int i = 0; i < 300; ++i) longWord += char('a' + rng() % 3);
     // Distinct ideographs: only its own start can begin it.
