@@ -132,7 +132,8 @@ BadWordList::BadWordList()
     : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       unitInfo_(std::make_unique<uint32_t[]>(kCodeUnits)),
-      starts_(size_t(1) << kStartWordBits) {
+      starts_(size_t(1) << kStartWordBits),
+      confirm_(size_t(1) << kStartWordBits) {
   for (size_t c = 0; c < kCodeUnits; ++c) unitInfo_[c] = ToLowerCodeUnit(char16_t(c)) | kKept;
 }
 
@@ -159,14 +160,13 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     if (maxLength_StartWithKey[w[0]] < capped) maxLength_StartWithKey[w[0]] = capped;
     longestWord_ = std::max(longestWord_, n);
     if (n >= 2) {
-      const uint64_t pairHash = PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16);
-      unsigned bit = PairBit(pairHash);
-      if (n >= 3) {
-        uint64_t quad = uint64_t(w[0]) | uint64_t(w[1]) << 16 | uint64_t(w[2]) << 32;
-        if (n >= 4) quad |= uint64_t(w[3]) << 48;
-        bit = n == 3 ? TripleBit(QuadHash(quad)) : QuadBit(QuadHash(quad));
+      const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
+      const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
+      for (int summary = 0; summary < 2; ++summary) {
+        const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
+        const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
+        (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
       }
-      starts_[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
     }
     const size_t before = badWordSet.size();
     badWordSet.Insert(w);
@@ -256,9 +256,7 @@ size_t BadWordList::Candidates(const Unit* s, size_t index, size_t stop, uint32_
     const uint64_t word = starts[StartWordIndex(pairHash)];
     const uint64_t quadHash = QuadHash(quad);
     out[count] = uint32_t(index);
-    count += ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash)) |
-              (s[index].info >> 17)) &
-             1;
+    count += MayBegin(word, pairHash, quadHash) | ((s[index].info >> 17) & 1);
     quad >>= 16;
   }
   return count;
@@ -317,7 +315,18 @@ void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found
   constexpr size_t kBatch = 512;
   uint32_t candidates[kBatch];
   for (size_t from = 0; from < stop; from += kBatch) {
-    const size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
+    size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
+    size_t confirmed = 0;
+    for (size_t c = 0; c < count; ++c) {
+      const Unit* at = s + candidates[c];
+      const uint64_t quad = uint64_t(UnitOf(at[0].info)) | uint64_t(UnitOf(at[1].info)) << 16 |
+                            uint64_t(UnitOf(at[2].info)) << 32 | uint64_t(UnitOf(at[3].info)) << 48;
+      const uint64_t pairHash = PairHash(uint32_t(quad), 1);
+      candidates[confirmed] = candidates[c];
+      confirmed += MayBegin(confirm_[StartWordIndex(pairHash)], pairHash, QuadHash(quad, 1)) |
+                   ((at[0].info >> 17) & 1);
+    }
+    count = confirmed;
     // The candidates' runs of words are fetched together, so that their cache misses overlap:
     // first where each run is, then the run.
     const WordRange* ranges[kBatch];

@@ -103,10 +103,20 @@ class BadWordList {
   static constexpr size_t kCodeUnits = 0x10000;
   // The starts of words: for each pair of first units one 64-bit word of 2^13, in which a
   // two-character word sets one bit, a three-character word one bit for its three units and a
-  // longer word one bit for its first four, so the scan reads one word per unit.
+  // longer word one bit for its first four, so the scan reads one word per unit. A second such
+  // summary, with other hashes, turns away most of the starts that pass the first by chance.
   static constexpr unsigned kStartWordBits = 13;
-  static uint64_t PairHash(uint32_t pair) { return pair * 0x9E3779B97F4A7C15ull; }
-  static uint64_t QuadHash(uint64_t quad) { return quad * 0xC2B2AE3D27D4EB4Full; }
+  // Summary 0 is read at every start, summary 1, with hashes of its own, at the starts that pass.
+  static uint64_t PairHash(uint32_t pair, int summary = 0) {
+    return pair * (summary == 0 ? 0x9E3779B97F4A7C15ull : 0xD6E8FEB86659FD93ull);
+  }
+  static uint64_t QuadHash(uint64_t quad, int summary = 0) {
+    return quad * (summary == 0 ? 0xC2B2AE3D27D4EB4Full : 0x94D049BB133111EBull);
+  }
+  // Whether the summary word `word` of the start whose units are `quad` lets it pass.
+  static uint64_t MayBegin(uint64_t word, uint64_t pairHash, uint64_t quadHash) {
+    return ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash))) & 1;
+  }
   static size_t StartWordIndex(uint64_t pairHash) { return size_t(pairHash >> (64 - kStartWordBits)); }
   static unsigned PairBit(uint64_t pairHash) { return unsigned(pairHash >> 45) & 63; }
   // The bits 42 to 47 of the product depend on the low 48 bits of the quad only: the first three.
@@ -122,7 +132,7 @@ class BadWordList {
   std::bitset<kCodeUnits> toSkipBitArray;
   // The unit info of each code unit (see kKept).
   std::unique_ptr<uint32_t[]> unitInfo_;
-  std::vector<uint64_t> starts_;
+  std::vector<uint64_t> starts_, confirm_;  // summaries 0 and 1
   // The words of two or more units, their units one after the other in wordUnits_, sorted by
   // the summary word of their first pair and in order within it: wordRanges_ holds each summary
   // word's run of them.
