@@ -606,8 +606,7 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
         copied = offset + (UnitOf(unit.info) == kStrayByteLead ? 1 : kCharLengths[p[offset]]);
       }
       room(maskText.size());
-      std::memcpy(out.data() + used, maskText.data(), maskText.size());
-      used += maskText.size();
+      for (char c : maskText) out[used++] = c;
     }
   };
   // Overlapping and adjacent matches are masked as one run.

@@ -68,8 +68,8 @@ class BadWordList {
   };
 
   // Calls found(start, length) for the match at each start below `limit` of s, the units of a
-  // text without skip symbols, in ascending start order, until it returns
-  // true. A match is looked for only as far as s goes.
+  // text without skip symbols, in ascending start order, until it returns true. A match is
+  // looked for only as far as s goes.
   template <class Found>
   void Detect(const Unit* s, size_t size, size_t limit, Found&& found) const;
   // Runs Detect over UTF-8 text a block at a time, so that a text of any length needs only a
@@ -84,6 +84,7 @@ class BadWordList {
   void DecodeUtf8(std::string_view text, size_t& i, Window& window, size_t target) const;
   // One character at byte i, whatever it is (a stray byte included); returns the next byte.
   size_t DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const;
+  // The characters of one group of bytes, read without branching on their kind (see the source).
   static size_t ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
                           size_t& count);
 
@@ -113,7 +114,7 @@ class BadWordList {
   static uint64_t QuadHash(uint64_t quad, int summary = 0) {
     return quad * (summary == 0 ? 0xC2B2AE3D27D4EB4Full : 0x94D049BB133111EBull);
   }
-  // Whether the summary word `word` of the start whose units are `quad` lets it pass.
+  // Whether a summary word lets pass the start whose first pair and four units have these hashes.
   static uint64_t MayBegin(uint64_t word, uint64_t pairHash, uint64_t quadHash) {
     return ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash))) & 1;
   }
