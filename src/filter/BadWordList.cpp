@@ -5,6 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/Log.h"
 #include "filter/CodeUnitCase.h"
 #include "filter/Utf16Text.h"
@@ -443,12 +447,14 @@ inline T LoadLittleEndian(const uint8_t* p) {
   return v;
 }
 
+#if !defined(__SSE2__)
 // Bit k set when byte k of the 8 at p begins a character (is not 10xxxxxx).
 inline uint64_t StartBits8(const uint8_t* p) {
   const uint64_t w = LoadLittleEndian<uint64_t>(p);
   const uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080ull;
   return (starts >> 7) * 0x0102040810204080ull >> 56;
 }
+#endif
 
 }  // namespace
 
@@ -487,7 +493,16 @@ constexpr size_t kGroupStopped = size_t(1) << 63;
 size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
                               size_t& count) {
   uint64_t starts = 0;
+#if defined(__SSE2__)
+  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
+  const __m128i continuationEnd = _mm_set1_epi8(-65);
+  for (size_t k = 0; k < kGroup; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
+    starts |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, continuationEnd)))) << k;
+  }
+#else
   for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+#endif
   starts &= starts - 1;
   size_t o = count, k = 0;
   while (k < avail) {
