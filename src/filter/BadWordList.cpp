@@ -514,8 +514,8 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
     // The character's bytes, the first one highest; continuation bytes have bit 6 clear.
     const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
     const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
-    const uint32_t least = (length & length >> 1) << 11;  // 0x800 for three bytes
-    if ((kLeadLengths[w & 0xFF] != length) | (cp < least) | (cp - 0xD800 < 0x800)) {
+    // Three bytes E0 80 xx to E0 9F xx are too long a form, ED A0 xx to ED BF xx a surrogate.
+    if ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000)) {
       count = o;
       return k | kGroupStopped;
     }
