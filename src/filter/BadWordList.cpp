@@ -179,7 +179,8 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
 
   for (size_t c = 0; c < kCodeUnits; ++c) {
     const char16_t lower = ToLowerCodeUnit(char16_t(c));
-    unitInfo_[c] = lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
+    unitInfo_[c] =
+        lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
   }
   RebuildWordIndex();
 }
@@ -192,14 +193,16 @@ void BadWordList::RebuildWordIndex() {
   std::vector<std::pair<size_t, const std::u16string*>> sorted;
   for (const std::u16string& w : words_)
     if (w.size() >= 2) sorted.emplace_back(wordOfPair(w), &w);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+  });
 
   wordUnits_.clear();
   wordRefs_.clear();
   wordRanges_.assign(starts_.size(), WordRange{});
   for (const auto& [word, w] : sorted) {
-    if (wordRanges_[word].begin == wordRanges_[word].end) wordRanges_[word].begin = uint32_t(wordRefs_.size());
+    if (wordRanges_[word].begin == wordRanges_[word].end)
+      wordRanges_[word].begin = uint32_t(wordRefs_.size());
     wordRefs_.push_back({uint32_t(wordUnits_.size()), uint32_t(w->size())});
     wordRanges_[word].end = uint32_t(wordRefs_.size());
     wordUnits_ += *w;
@@ -320,6 +323,7 @@ void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found
   uint32_t candidates[kBatch];
   for (size_t from = 0; from < stop; from += kBatch) {
     size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
+    // Those the second summary turns away are dropped, again without a branch on the text.
     size_t confirmed = 0;
     for (size_t c = 0; c < count; ++c) {
       const Unit* at = s + candidates[c];
@@ -336,12 +340,14 @@ void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found
     const WordRange* ranges[kBatch];
     for (size_t c = 0; c < count; ++c) {
       const Unit* at = s + candidates[c];
-      ranges[c] = &wordRanges_[StartWordIndex(PairHash(uint32_t(UnitOf(at[0].info)) | uint32_t(UnitOf(at[1].info)) << 16))];
+      ranges[c] = &wordRanges_[StartWordIndex(
+          PairHash(uint32_t(UnitOf(at[0].info)) | uint32_t(UnitOf(at[1].info)) << 16))];
       __builtin_prefetch(ranges[c]);
     }
     for (size_t c = 0; c < count; ++c) __builtin_prefetch(shortRuns_.data() + ranges[c]->shortBegin);
     for (size_t c = 0; c < count; ++c)
-      if (const size_t length = ShortestWordAt(s, size, candidates[c]); length != 0 && found(candidates[c], length))
+      if (const size_t length = ShortestWordAt(s, size, candidates[c]);
+          length != 0 && found(candidates[c], length))
         return;
   }
   for (size_t cur = stop; cur < limit; ++cur) {
@@ -412,14 +418,15 @@ struct BadWordList::Window {
 namespace {
 
 constexpr size_t kWindowBlock = 8192;  // code units whose starts are tried per pass
-constexpr size_t kGroup = 64;      // bytes whose character starts are found at once
-constexpr size_t kGroupStep = 56;  // bytes where the characters read by a group begin
+constexpr size_t kGroup = 64;          // bytes whose character starts are found at once
+constexpr size_t kGroupStep = 56;      // bytes where the characters read by a group begin
 
 // The length of the character a byte begins when it has one to three bytes; 0 for a byte that
 // begins a four-byte character or none (C0, C1 and F5 to FF begin only overlong or too large ones).
 constexpr auto MakeLeadLengths() {
   std::array<uint8_t, 256> lengths{};
-  for (int b = 0; b < 256; ++b) lengths[size_t(b)] = uint8_t(b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : 0);
+  for (int b = 0; b < 256; ++b)
+    lengths[size_t(b)] = uint8_t(b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : 0);
   return lengths;
 }
 
@@ -466,7 +473,8 @@ size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& wind
   if (len == 0 || cp >= 0x10000) {
     // Two code units, neither skipped nor changed by lowercasing.
     const char16_t first = len == 0 ? kStrayByteLead : char16_t(0xD800 + ((cp - 0x10000) >> 10));
-    const char16_t second = len == 0 ? char16_t(kStrayByteBase + p[i]) : char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    const char16_t second =
+        len == 0 ? char16_t(kStrayByteBase + p[i]) : char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
     window.units[o] = {info[first], at};
     window.units[o + 1] = {info[second], at};
     o += 2;
@@ -490,8 +498,8 @@ constexpr size_t kGroupStopped = size_t(1) << 63;
 
 }  // namespace
 
-size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
-                              size_t& count) {
+size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
+                              uint32_t offset, size_t& count) {
   uint64_t starts = 0;
 #if defined(__SSE2__)
   // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
