@@ -136,14 +136,10 @@ size_t CountMasked(const std::string& s) {
 void BM_Filter(benchmark::State& state) {
   InitWordsOnce();
   const Corpus& c = TheCorpus();
-  size_t masked = 0;
-  for (auto _ : state) {
-    std::string out = brix::BadWordsDetection::Filter(c.text);
-    masked = CountMasked(out);
-    benchmark::DoNotOptimize(out);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Filter(c.text));
   SetRates(state, c.text.size(), c.codeUnits);
-  state.counters["masked"] = double(masked);
+  // Counted once, outside the timed loop: the peers' loops do nothing beside their matching.
+  state.counters["masked"] = double(CountMasked(brix::BadWordsDetection::Filter(c.text)));
 }
 
 // The same on texts from 1 KiB to 10 MiB: the cost per unit should not depend on the length.

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Log.h"
 #include "filter/CodeUnitCase.h"
@@ -127,17 +133,12 @@ bool BadWordList::IsWhiteSpace(char16_t c) {
 }
 
 BadWordList::BadWordList()
-    : charPos_InAllBadWords(std::make_unique<uint8_t[]>(kCodeUnits)),
-      lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
+    : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
-      unitTable_(std::make_unique<uint32_t[]>(kCodeUnits)),
+      unitInfo_(std::make_unique<uint32_t[]>(kCodeUnits)),
       starts_(size_t(1) << kStartWordBits),
-      prefixes_((size_t(1) << kPrefixBits) / 64) {
-  for (size_t c = 0; c < kCodeUnits; ++c) unitTable_[c] = ToLowerCodeUnit(char16_t(c));
-}
-
-void BadWordList::LowerCase(std::u16string& s) {
-  for (char16_t& c : s) c = ToLowerCodeUnit(c);
+      confirm_(size_t(1) << kStartWordBits) {
+  for (size_t c = 0; c < kCodeUnits; ++c) unitInfo_[c] = ToLowerCodeUnit(char16_t(c)) | kKept;
 }
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
@@ -147,10 +148,7 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   }
   engine::Log::InfoF("屏蔽词数量: {0}", badWords.size());
 
-  for (char16_t c : toSkipList()) {
-    toSkipBitArray.set(c);
-    unitTable_[c] |= kUnitSkip;
-  }
+  for (char16_t c : toSkipList()) toSkipBitArray.set(c);
 
   for (const std::u16string& entry : badWords) {
     std::u16string_view trimmed = entry;
@@ -158,26 +156,71 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     while (!trimmed.empty() && IsWhiteSpace(trimmed.back())) trimmed.remove_suffix(1);
     std::u16string w = RemoveSymbolsToSkip(trimmed);
     if (w.empty()) continue;
-    LowerCase(w);
+    for (char16_t& c : w) c = ToLowerCodeUnit(c);
     const size_t n = w.size();
 
-    for (size_t k = 0; k < n; ++k) charPos_InAllBadWords[w[k]] |= uint8_t(1u << (k <= 6 ? k : 7));
     lengths_StartWithKey[w[0]] |= uint8_t(1u << ((n < 8 ? n : 8) - 1));
     const uint8_t capped = uint8_t(n < 255 ? n : 255);
     if (maxLength_StartWithKey[w[0]] < capped) maxLength_StartWithKey[w[0]] = capped;
-    isHasBadWord_EndWithKey.set(w[n - 1]);
     longestWord_ = std::max(longestWord_, n);
     if (n >= 2) {
-      const uint32_t pair = PairKey(w[0], w[1]);
-      starts_[StartWordIndex(pair)] |= uint64_t(1) << (n == 2 ? PairWordBit(pair) : TripleBit(pair, w[2]));
+      const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
+      const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
+      for (int summary = 0; summary < 2; ++summary) {
+        const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
+        const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
+        (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
+      }
     }
-    uint64_t hash = WordSet::HashStep(WordSet::kHashSeed, w[0]);
-    for (size_t k = 1; k < n; ++k) {
-      hash = WordSet::HashStep(hash, w[k]);
-      const size_t p = PrefixIndex(hash);
-      prefixes_[p >> 6] |= uint64_t(1) << (p & 63);
-    }
+    const size_t before = badWordSet.size();
     badWordSet.Insert(w);
+    if (badWordSet.size() != before) words_.push_back(std::move(w));
+  }
+
+  for (size_t c = 0; c < kCodeUnits; ++c) {
+    const char16_t lower = ToLowerCodeUnit(char16_t(c));
+    unitInfo_[c] =
+        lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
+  }
+  RebuildWordIndex();
+}
+
+void BadWordList::RebuildWordIndex() {
+  // Sorted by the summary word of their first pair, and in order within it.
+  const auto wordOfPair = [](const std::u16string& w) {
+    return StartWordIndex(PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16));
+  };
+  std::vector<std::pair<size_t, const std::u16string*>> sorted;
+  for (const std::u16string& w : words_)
+    if (w.size() >= 2) sorted.emplace_back(wordOfPair(w), &w);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+  });
+
+  wordUnits_.clear();
+  wordRefs_.clear();
+  wordRanges_.assign(starts_.size(), WordRange{});
+  for (const auto& [word, w] : sorted) {
+    if (wordRanges_[word].begin == wordRanges_[word].end)
+      wordRanges_[word].begin = uint32_t(wordRefs_.size());
+    wordRefs_.push_back({uint32_t(wordUnits_.size()), uint32_t(w->size())});
+    wordRanges_[word].end = uint32_t(wordRefs_.size());
+    wordUnits_ += *w;
+  }
+  // The few short words of a summary word also one after the other, each after its length, so
+  // that a candidate's words are read from one or two cache lines.
+  shortRuns_.clear();
+  for (WordRange& range : wordRanges_) {
+    bool fits = range.end - range.begin <= kShortRunWords;
+    for (uint32_t r = range.begin; fits && r < range.end; ++r) fits = wordRefs_[r].length <= kShortRunLength;
+    if (!fits) continue;
+    range.shortBegin = uint32_t(shortRuns_.size());
+    for (uint32_t r = range.begin; r < range.end; ++r) {
+      shortRuns_.push_back(char16_t(wordRefs_[r].length));
+      shortRuns_.append(wordUnits_, wordRefs_[r].offset, wordRefs_[r].length);
+    }
+    range.shortLength = uint32_t(shortRuns_.size() - range.shortBegin);
+    range.isShort = true;
   }
 }
 
@@ -207,80 +250,127 @@ std::u16string BadWordList::RemoveSymbolsToSkip(std::u16string_view text,
   return builder;
 }
 
-size_t BadWordList::FindFirstChar_IsFirstCharOfBadWords(std::u16string_view s, size_t index) const {
-  const size_t n = s.size();
-  const char16_t* p = s.data();
-  const uint8_t* lengths = lengths_StartWithKey.get();
-  // A candidate is rare in ordinary text, so the loop's one branch is nearly always the same.
+size_t BadWordList::Candidates(const Unit* s, size_t index, size_t stop, uint32_t* out) const {
   const uint64_t* starts = starts_.data();
-  for (; index + 2 < n; ++index) {
-    const uint32_t pair = PairKey(p[index], p[index + 1]);
-    const uint64_t word = starts[StartWordIndex(pair)];
-    if ((lengths[p[index]] & 1) | (word >> PairWordBit(pair) & 1) |
-        (word >> TripleBit(pair, p[index + 2]) & 1))
-      return index;
+  // The four units from `index`, the first in the low bits.
+  uint64_t quad = uint64_t(UnitOf(s[index].info)) | uint64_t(UnitOf(s[index + 1].info)) << 16 |
+                  uint64_t(UnitOf(s[index + 2].info)) << 32;
+  size_t count = 0;
+  // Written always, counted only when the start may begin a word: no branch on the text.
+  for (; index < stop; ++index) {
+    quad |= uint64_t(UnitOf(s[index + 3].info)) << 48;
+    const uint64_t pairHash = PairHash(uint32_t(quad));
+    const uint64_t word = starts[StartWordIndex(pairHash)];
+    const uint64_t quadHash = QuadHash(quad);
+    out[count] = uint32_t(index);
+    count += MayBegin(word, pairHash, quadHash) | ((s[index].info >> 17) & 1);
+    quad >>= 16;
   }
-  // Near the end only the shorter words fit.
-  if (index + 1 < n) {
-    const uint32_t pair = PairKey(p[index], p[index + 1]);
-    if ((lengths[p[index]] & 1) | (starts[StartWordIndex(pair)] >> PairWordBit(pair) & 1)) return index;
-    ++index;
-  }
-  if (index < n && (lengths[p[index]] & 1)) return index;
-  return n;
+  return count;
 }
 
-bool BadWordList::HasBadWord_StartWithCurPos(std::u16string_view s, size_t cur, size_t& endIndex) const {
-  endIndex = 0;
-  const uint8_t m = maxLength_StartWithKey[s[cur]];
-  // The candidate's hash grows with it, so a set lookup never rehashes the candidate.
-  uint64_t hash = WordSet::HashStep(WordSet::kHashSeed, s[cur]);
-  for (size_t nth = 1; nth < s.size() - cur; ++nth) {
-    if (m != 255 && nth >= m) return false;
-    const char16_t c = s[cur + nth];
-    if (!IsNthCharOfBadWords(c, nth)) return false;
-    hash = WordSet::HashStep(hash, c);
-    if (!MayBePrefix(hash)) return false;
-    if (IsEndCharOfBadWords(c)) {
-      const std::u16string_view candidate = s.substr(cur, nth + 1);
-      if (badWordSet.Contains(candidate, hash)) {
-        endIndex = cur + nth;
-        return true;
-      }
+size_t BadWordList::ShortestWordAt(const Unit* s, size_t size, size_t cur) const {
+  if (s[cur].info & kOneChar) return 1;
+  if (cur + 1 >= size) return 0;
+  const char16_t first = UnitOf(s[cur].info), second = UnitOf(s[cur + 1].info);
+  const WordRange& range = wordRanges_[StartWordIndex(PairHash(uint32_t(first) | uint32_t(second) << 16))];
+  if (range.isShort) {
+    // Sorted, so the first word that the text goes on with is the shortest.
+    const char16_t* w = shortRuns_.data() + range.shortBegin;
+    const char16_t* const end = w + range.shortLength;
+    for (size_t length; w < end; w += 1 + length) {
+      length = w[0];
+      if (cur + length > size) continue;
+      size_t k = 0;
+      while (k < length && w[1 + k] == UnitOf(s[cur + k].info)) ++k;
+      if (k == length) return length;
     }
+    return 0;
   }
-  return false;
+  // The words of [lo, hi) all begin with the `length` units from cur, in sorted order, so the
+  // one that is those units alone comes first; the next unit narrows the run to those that go on
+  // with it.
+  const WordRef* refs = wordRefs_.data();
+  const char16_t* units = wordUnits_.data();
+  const uint32_t pair = uint32_t(first) << 16 | second;  // in the words' order
+  const auto pairOf = [&](const WordRef& r) { return uint32_t(units[r.offset]) << 16 | units[r.offset + 1]; };
+  size_t lo = size_t(std::lower_bound(refs + range.begin, refs + range.end, pair,
+                                      [&](const WordRef& r, uint32_t v) { return pairOf(r) < v; }) -
+                     refs);
+  size_t hi = size_t(std::upper_bound(refs + lo, refs + range.end, pair,
+                                      [&](uint32_t v, const WordRef& r) { return v < pairOf(r); }) -
+                     refs);
+  if (lo == hi) return 0;
+  for (size_t length = 2;; ++length) {
+    if (refs[lo].length == length) return length;
+    if (cur + length >= size) return 0;
+    const char16_t c = UnitOf(s[cur + length].info);
+    const auto below = [&](const WordRef& r, char16_t v) { return units[r.offset + length] < v; };
+    const auto above = [&](char16_t v, const WordRef& r) { return v < units[r.offset + length]; };
+    lo = size_t(std::lower_bound(refs + lo, refs + hi, c, below) - refs);
+    hi = size_t(std::upper_bound(refs + lo, refs + hi, c, above) - refs);
+    if (lo == hi) return 0;
+  }
 }
 
 template <class Found>
-void BadWordList::Detect(std::u16string_view s, size_t limit, Found&& found) const {
-  size_t end = 0;
-  for (size_t cur = 0; cur < limit; ++cur) {
-    cur = FindFirstChar_IsFirstCharOfBadWords(s, cur);
-    if (cur >= limit) break;
-    if (HasBadWord_LengthIs1_StartWithKey(s[cur])) {
-      if (found(cur, size_t(1))) return;
-    } else if (HasBadWord_StartWithCurPos(s, cur, end)) {
-      if (found(cur, end - cur + 1)) return;
+void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found) const {
+  if (words_.empty()) return;
+  // Starts with three units after them go through the summary, a batch at a time; the last few
+  // are tried one by one.
+  const size_t stop = std::min(limit, size >= 3 ? size - 3 : 0);
+  constexpr size_t kBatch = 512;
+  uint32_t candidates[kBatch];
+  for (size_t from = 0; from < stop; from += kBatch) {
+    size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
+    // Those the second summary turns away are dropped, again without a branch on the text.
+    size_t confirmed = 0;
+    for (size_t c = 0; c < count; ++c) {
+      const Unit* at = s + candidates[c];
+      const uint64_t quad = uint64_t(UnitOf(at[0].info)) | uint64_t(UnitOf(at[1].info)) << 16 |
+                            uint64_t(UnitOf(at[2].info)) << 32 | uint64_t(UnitOf(at[3].info)) << 48;
+      const uint64_t pairHash = PairHash(uint32_t(quad), 1);
+      candidates[confirmed] = candidates[c];
+      confirmed += MayBegin(confirm_[StartWordIndex(pairHash)], pairHash, QuadHash(quad, 1)) |
+                   ((at[0].info >> 17) & 1);
     }
+    count = confirmed;
+    // The candidates' runs of words are fetched together, so that their cache misses overlap:
+    // first where each run is, then the run.
+    const WordRange* ranges[kBatch];
+    for (size_t c = 0; c < count; ++c) {
+      const Unit* at = s + candidates[c];
+      ranges[c] = &wordRanges_[StartWordIndex(
+          PairHash(uint32_t(UnitOf(at[0].info)) | uint32_t(UnitOf(at[1].info)) << 16))];
+      __builtin_prefetch(ranges[c]);
+    }
+    for (size_t c = 0; c < count; ++c) __builtin_prefetch(shortRuns_.data() + ranges[c]->shortBegin);
+    for (size_t c = 0; c < count; ++c)
+      if (const size_t length = ShortestWordAt(s, size, candidates[c]);
+          length != 0 && found(candidates[c], length))
+        return;
+  }
+  for (size_t cur = stop; cur < limit; ++cur) {
+    if (!IsFirstCharOfBadWords(UnitOf(s[cur].info))) continue;
+    if (const size_t length = ShortestWordAt(s, size, cur); length != 0 && found(cur, length)) return;
   }
 }
 
 bool BadWordList::IsExistBadWords(std::u16string_view text) const {
-  std::u16string s = RemoveSymbolsToSkip(text);
-  if (s.empty()) return false;
-  LowerCase(s);
+  std::vector<Unit> s;
+  s.reserve(text.size());
+  for (char16_t c : text)
+    if (const uint32_t info = unitInfo_[c]; info & kKept) s.push_back({info, 0});
   bool exists = false;
-  Detect(s, s.size(), [&](size_t, size_t) { return exists = true; });
+  Detect(s.data(), s.size(), s.size(), [&](size_t, size_t) { return exists = true; });
   return exists;
 }
 
 BadWordList::Detection BadWordList::DetectBadWords(std::u16string_view stripped) const {
   Detection result;
-  if (stripped.empty()) return result;
-  std::u16string s(stripped);
-  LowerCase(s);
-  Detect(s, s.size(), [&](size_t start, size_t length) {
+  std::vector<Unit> s(stripped.size());
+  for (size_t i = 0; i < stripped.size(); ++i) s[i] = {unitInfo_[stripped[i]], 0};
+  Detect(s.data(), s.size(), s.size(), [&](size_t start, size_t length) {
     result.emplace_back(int32_t(start), int32_t(length));
     return false;
   });
@@ -311,73 +401,164 @@ std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) cons
   return builder;
 }
 
-// A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size.
+// A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
+// unit infos, and the byte offset of each one's character less byteBase.
 struct BadWordList::Window {
-  std::unique_ptr<char16_t[]> units;
-  std::unique_ptr<size_t[]> at;  // byte offset of the character each unit belongs to
-  size_t capacity = 0, size = 0, base = 0;
+  std::unique_ptr<Unit[]> units;
+  size_t capacity = 0, size = 0, base = 0, byteBase = 0;
 
   void Reserve(size_t n) {
     if (n <= capacity) return;
-    units = std::make_unique_for_overwrite<char16_t[]>(n);
-    at = std::make_unique_for_overwrite<size_t[]>(n);
+    units = std::make_unique_for_overwrite<Unit[]>(n);
     capacity = n;
   }
-  size_t OffsetOf(size_t j) const { return at[j - base]; }
+  size_t OffsetOf(size_t j) const { return byteBase + units[j - base].at; }
 };
 
 namespace {
+
 constexpr size_t kWindowBlock = 8192;  // code units whose starts are tried per pass
+constexpr size_t kGroup = 64;          // bytes whose character starts are found at once
+constexpr size_t kGroupStep = 56;      // bytes where the characters read by a group begin
+
+// The length of the character a byte begins when it has one to three bytes; 0 for a byte that
+// begins a four-byte character or none (C0, C1 and F5 to FF begin only overlong or too large ones).
+constexpr auto MakeLeadLengths() {
+  std::array<uint8_t, 256> lengths{};
+  for (int b = 0; b < 256; ++b)
+    lengths[size_t(b)] = uint8_t(b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : 0);
+  return lengths;
+}
+
+constexpr auto kLeadLengths = MakeLeadLengths();
+
+// The length of a valid UTF-8 character from its first byte.
+constexpr auto MakeCharLengths() {
+  std::array<uint8_t, 256> lengths{};
+  for (int b = 0; b < 256; ++b) lengths[size_t(b)] = uint8_t(b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4);
+  return lengths;
+}
+
+constexpr auto kCharLengths = MakeCharLengths();
+
+template <class T>
+inline T LoadLittleEndian(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof v == 8)
+      v = __builtin_bswap64(v);
+    else
+      v = __builtin_bswap32(v);
+  }
+  return v;
+}
+
+#if !defined(__SSE2__)
+// Bit k set when byte k of the 8 at p begins a character (is not 10xxxxxx).
+inline uint64_t StartBits8(const uint8_t* p) {
+  const uint64_t w = LoadLittleEndian<uint64_t>(p);
+  const uint64_t starts = ~(w & ~(w << 1)) & 0x8080808080808080ull;
+  return (starts >> 7) * 0x0102040810204080ull >> 56;
+}
+#endif
+
+}  // namespace
+
+size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const {
+  const uint32_t* info = unitInfo_.get();
+  char32_t cp = 0;
+  const int len = Utf8SequenceLength(p + i, n - i, cp);
+  const uint32_t at = uint32_t(i - window.byteBase);
+  if (len == 0 || cp >= 0x10000) {
+    // Two code units, neither skipped nor changed by lowercasing.
+    const char16_t first = len == 0 ? kStrayByteLead : char16_t(0xD800 + ((cp - 0x10000) >> 10));
+    const char16_t second =
+        len == 0 ? char16_t(kStrayByteBase + p[i]) : char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    window.units[o] = {info[first], at};
+    window.units[o + 1] = {info[second], at};
+    o += 2;
+    return i + (len == 0 ? 1 : size_t(len));
+  }
+  const uint32_t u = info[cp];
+  window.units[o] = {u, at};
+  o += (u & kKept) ? 1 : 0;
+  return i + size_t(len);
+}
+
+namespace {
+
+// Reads the characters that begin in the first `avail` (at most kGroupStep) of the kGroup bytes
+// at q, the first of which begins one, into units from `count` on, and returns the index of the
+// first byte after them, with kGroupStopped set when a character that is not one of one to three
+// bytes stopped the group there. The distance from a character's first byte to the next byte
+// that is no continuation byte is its length, so characters follow each other without a branch
+// on their kind.
+constexpr size_t kGroupStopped = size_t(1) << 63;
+
+}  // namespace
+
+size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
+                              uint32_t offset, size_t& count) {
+  uint64_t starts = 0;
+#if defined(__SSE2__)
+  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
+  const __m128i continuationEnd = _mm_set1_epi8(-65);
+  for (size_t k = 0; k < kGroup; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
+    starts |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, continuationEnd)))) << k;
+  }
+#else
+  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+#endif
+  starts &= starts - 1;
+  size_t o = count, k = 0;
+  while (k < avail) {
+    // 64 when there is no next start in the group: too long for any character read here.
+    const size_t next = size_t(std::countr_zero(starts));
+    starts &= starts - 1;
+    const uint32_t length = uint32_t(next - k);
+    const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
+    // The character's bytes, the first one highest; continuation bytes have bit 6 clear.
+    const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
+    const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
+    // Three bytes E0 80 xx to E0 9F xx are too long a form, ED A0 xx to ED BF xx a surrogate.
+    if ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000)) {
+      count = o;
+      return k | kGroupStopped;
+    }
+    const uint32_t u = info[cp];
+    units[o] = {u, offset + uint32_t(k)};
+    o += (u >> 16) & 1;
+    k = next;
+  }
+  count = o;
+  return k;
 }
 
 void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window, size_t target) const {
-  size_t i = from;  // a local: the stores below could alias the caller's
+  size_t i = from;  // locals: the stores below could alias the caller's
+  size_t o = window.size;
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  char16_t* units = window.units.get();
-  size_t* at = window.at.get();
-  size_t o = window.size;
-  const uint32_t* table = unitTable_.get();
-  // The window has room for target + 1 units: a character adds at most two.
+  // The window has room for target + kGroupStep units: a group adds at most one per byte.
   while (o < target && i < n) {
-    const size_t start = i;
-    const uint8_t b0 = p[i];
-    char16_t unit;
-    if (b0 < 0x80) {
-      unit = b0;
-      i += 1;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
-               (p[i + 2] & 0xC0) == 0x80 && (b0 != 0xE0 || p[i + 1] >= 0xA0) &&
-               (b0 != 0xED || p[i + 1] < 0xA0)) {
-      // Three bytes, neither overlong nor a surrogate: most of CJK text.
-      unit = char16_t((b0 & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
-      i += 3;
-    } else {
-      char32_t cp = 0;
-      const int len = Utf8SequenceLength(p + i, n - i, cp);
-      if (len == 0 || cp >= 0x10000) {
-        // Two code units, neither skipped nor changed by lowercasing.
-        if (len == 0) {
-          units[o] = kStrayByteLead;
-          units[o + 1] = char16_t(kStrayByteBase + b0);
-          i += 1;
-        } else {
-          units[o] = char16_t(0xD800 + ((cp - 0x10000) >> 10));
-          units[o + 1] = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-          i += size_t(len);
-        }
-        at[o] = at[o + 1] = start;
-        o += 2;
-        continue;
-      }
-      unit = char16_t(cp);
-      i += size_t(len);
+    if ((p[i] & 0xC0) == 0x80) {
+      i = DecodeOne(p, n, i, window, o);
+      continue;
     }
-    // Written always, kept only when it is not a skip symbol: no branch on the character.
-    const uint32_t info = table[unit];
-    units[o] = char16_t(info);
-    at[o] = start;
-    o += (info & kUnitSkip) ? 0 : 1;
+    const uint32_t offset = uint32_t(i - window.byteBase);
+    size_t end;
+    if (n - i >= kGroup) {
+      end = ReadGroup(p + i, kGroupStep, unitInfo_.get(), window.units.get(), offset, o);
+    } else {
+      // The last bytes are read from a copy with zeros after them, which end any character.
+      uint8_t tail[kGroup] = {};
+      std::copy(p + i, p + n, tail);
+      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_.get(), window.units.get(), offset, o);
+    }
+    // A character the group does not read: from its first byte on, one at a time.
+    i = (end & kGroupStopped) ? DecodeOne(p, n, i + (end & ~kGroupStopped), window, o) : i + end;
   }
   window.size = o;
   from = i;
@@ -388,20 +569,23 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
   // Every start of a block is tried with the longest word's length of text after it in the
   // window, so no match is cut short; the rest moves to the front for the next block.
   const size_t reach = std::max<size_t>(longestWord_, 3);
-  window.Reserve(kWindowBlock + reach + 2);
-  window.size = window.base = 0;
+  window.Reserve(kWindowBlock + reach + kGroupStep + 2);
+  window.size = window.base = window.byteBase = 0;
   size_t i = 0;
   bool stop = false;
   for (;;) {
     DecodeUtf8(text, i, window, kWindowBlock + reach);
     const bool last = i == text.size();
     const size_t limit = last ? window.size : kWindowBlock;
-    Detect(std::u16string_view(window.units.get(), window.size), limit,
+    Detect(window.units.get(), window.size, limit,
            [&](size_t start, size_t length) { return stop = found(window.base + start, length); });
     if (stop || last) break;
     done(window.base + limit);
-    std::copy(window.units.get() + limit, window.units.get() + window.size, window.units.get());
-    std::copy(window.at.get() + limit, window.at.get() + window.size, window.at.get());
+    // The offsets that stay are counted from the first of them, so that they stay small.
+    const uint32_t shift = window.units[limit].at;
+    for (size_t j = limit; j < window.size; ++j)
+      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
+    window.byteBase += shift;
     window.base += limit;
     window.size -= limit;
   }
@@ -411,30 +595,41 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
 bool BadWordList::IsExistBadWordsUtf8(std::string_view text) const {
   thread_local Window window;
   bool exists = false;
+  if (words_.empty()) return false;
   ScanUtf8(
       text, window, [&](size_t, size_t) { return exists = true; }, [](size_t) {});
   return exists;
 }
 
 std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const {
+  if (words_.empty()) return std::string(text);
   thread_local Window window;
   const std::string maskText = Utf16ToUtf8(std::u16string_view(&mask, 1));
   const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-  std::string out;
-  out.reserve(text.size() + 16);
+  // Written through an index into a string of ample size, cut to length at the end: a mask
+  // takes no more bytes than the character it replaces unless the mask is longer than one byte
+  // or the character a stray byte, and then the string grows.
+  std::string out(text.size() + 64, '\0');
+  size_t used = 0;
+  const auto room = [&](size_t extra) {
+    if (used + extra > out.size()) out.resize(std::max(out.size() * 2, used + extra));
+  };
   size_t copied = 0;  // bytes of text that are in out, masked or not
   // Masks the stripped code units [from, to): each one's character is replaced by one mask per
   // code unit; the skip symbols between them stay as they were.
-  auto maskUnits = [&](size_t from, size_t to) {
+  const auto maskUnits = [&](size_t from, size_t to) {
     for (size_t j = from; j < to; ++j) {
-      const size_t offset = window.OffsetOf(j);
+      const Unit& unit = window.units[j - window.base];
+      const size_t offset = window.byteBase + unit.at;
       if (offset >= copied) {
-        out.append(text, copied, offset - copied);
-        char32_t cp = 0;
-        const int len = Utf8SequenceLength(p + offset, text.size() - offset, cp);
-        copied = offset + size_t(len == 0 ? 1 : len);
+        room(offset - copied);
+        std::memcpy(out.data() + used, text.data() + copied, offset - copied);
+        used += offset - copied;
+        // The character is valid UTF-8 here unless it is a stray byte.
+        copied = offset + (UnitOf(unit.info) == kStrayByteLead ? 1 : kCharLengths[p[offset]]);
       }
-      out += maskText;
+      room(maskText.size());
+      for (char c : maskText) out[used++] = c;
     }
   };
   // Overlapping and adjacent matches are masked as one run.
@@ -455,7 +650,9 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
         if (runStart < to) maskUnits(runStart, to);
         runStart = std::max(runStart, to);
       });
-  out.append(text, copied);
+  room(text.size() - copied);
+  std::memcpy(out.data() + used, text.data() + copied, text.size() - copied);
+  out.resize(used + text.size() - copied);
   return out;
 }
 

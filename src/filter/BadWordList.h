@@ -55,12 +55,23 @@ class BadWordList {
 
  private:
   static void AddRemovedSymbol(std::u16string& builder, const std::vector<RemovedSymbol>& removed);
-  static void LowerCase(std::u16string& s);
 
-  // Calls found(start, length) for the match at each start below `limit` of the lowercased text
-  // s without skip symbols, in ascending start order, until it returns true.
+  // What matching reads for each code unit of a text: its lowercase form in the low 16 bits,
+  // kKept unless it is a skip symbol, kOneChar when its lowercase form is a one-character word.
+  static constexpr uint32_t kKept = 1u << 16;
+  static constexpr uint32_t kOneChar = 1u << 17;
+  static char16_t UnitOf(uint32_t info) { return char16_t(info); }
+  // A unit of a text without skip symbols: its info and, for UTF-8 text, where its character's
+  // bytes begin (see Window).
+  struct Unit {
+    uint32_t info, at;
+  };
+
+  // Calls found(start, length) for the match at each start below `limit` of s, the units of a
+  // text without skip symbols, in ascending start order, until it returns true. A match is
+  // looked for only as far as s goes.
   template <class Found>
-  void Detect(std::u16string_view s, size_t limit, Found&& found) const;
+  void Detect(const Unit* s, size_t size, size_t limit, Found&& found) const;
   // Runs Detect over UTF-8 text a block at a time, so that a text of any length needs only a
   // block and the longest word of space: found(start, length) as for Detect, with the start
   // counted from the text's beginning, and done(end) before the code units below `end` leave
@@ -71,65 +82,74 @@ class BadWordList {
   // Strips and lowercases characters of text from byte `i` on into the window until it holds
   // `target` code units or the text ends.
   void DecodeUtf8(std::string_view text, size_t& i, Window& window, size_t target) const;
+  // One character at byte i, whatever it is (a stray byte included); returns the next byte.
+  size_t DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const;
+  // The characters of one group of bytes, read without branching on their kind (see the source).
+  static size_t ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units, uint32_t offset,
+                          size_t& count);
 
-  // The next index, from `index` on, where a word may begin: a one-character word begins with
-  // its character, a two-character word with it and the next, or the first three characters of
-  // some longer word with it and the next two. Every index skipped is one where no word begins,
-  // so the matches found are those of trying every index whose character begins a word; the
-  // summaries of the first pairs and triples let the scan pass most characters of ordinary text
-  // without a branch it cannot predict.
-  size_t FindFirstChar_IsFirstCharOfBadWords(std::u16string_view s, size_t index) const;
-  bool HasBadWord_StartWithCurPos(std::u16string_view s, size_t cur, size_t& endIndex) const;
+  // Writes to `out` the starts from `index` on and below `stop` where a word may begin, and
+  // returns their number: a one-character word begins with its unit, a two-character word with it
+  // and the next, a three-character word with the three from it and a longer word with the four
+  // from it. The three units after each start up to `stop` must be in s. Every start left out is
+  // one where no word begins.
+  size_t Candidates(const Unit* s, size_t index, size_t stop, uint32_t* out) const;
+  // The length of the shortest word at `cur` (1 for a one-character word), 0 when there is none.
+  size_t ShortestWordAt(const Unit* s, size_t size, size_t cur) const;
+  void RebuildWordIndex();
 
   bool IsFirstCharOfBadWords(char16_t c) const { return maxLength_StartWithKey[c] != 0; }
-  bool HasBadWord_LengthIs1_StartWithKey(char16_t c) const { return lengths_StartWithKey[c] & 1; }
-  bool IsNthCharOfBadWords(char16_t c, size_t nth) const {
-    return charPos_InAllBadWords[c] & (1u << (nth <= 6 ? nth : 7));
-  }
-  bool IsEndCharOfBadWords(char16_t c) const { return isHasBadWord_EndWithKey[c]; }
   bool IsSkipSymbol(char16_t c) const { return toSkipBitArray[c]; }
 
   static constexpr size_t kCodeUnits = 0x10000;
-  // The starts of words: for each pair of first characters one 64-bit word of 2^13, in which a
-  // two-character word sets one bit and a longer word one bit for its first three characters,
-  // so the scan reads one word per character. For 5 000 words about 1 pair or triple in 100 that
-  // begins no word passes.
+  // The starts of words: for each pair of first units one 64-bit word of 2^13, in which a
+  // two-character word sets one bit, a three-character word one bit for its three units and a
+  // longer word one bit for its first four, so the scan reads one word per unit. A second such
+  // summary, with other hashes, turns away most of the starts that pass the first by chance.
   static constexpr unsigned kStartWordBits = 13;
-  static uint32_t PairKey(char16_t first, char16_t second) { return uint32_t(first) << 16 | second; }
-  static size_t StartWordIndex(uint32_t pair) { return pair * 0x9E3779B1u >> (32 - kStartWordBits); }
-  static unsigned PairWordBit(uint32_t pair) { return pair * 0x85EBCA77u >> 26; }
-  static unsigned TripleBit(uint32_t pair, char16_t third) {
-    return unsigned((uint64_t(pair) << 16 | third) * 0xC2B2AE3D27D4EB4Full >> 58);
+  // Summary 0 is read at every start, summary 1, with hashes of its own, at the starts that pass.
+  static uint64_t PairHash(uint32_t pair, int summary = 0) {
+    return pair * (summary == 0 ? 0x9E3779B97F4A7C15ull : 0xD6E8FEB86659FD93ull);
   }
-  // One bit per hash of every prefix of two or more characters: 2^21 bits, about 1 in 100
-  // non-prefixes passes for 5 000 words.
-  static constexpr unsigned kPrefixBits = 21;
-  static size_t PrefixIndex(uint64_t hash) {
-    return size_t(hash * 0x9E3779B97F4A7C15ull >> (64 - kPrefixBits));
+  static uint64_t QuadHash(uint64_t quad, int summary = 0) {
+    return quad * (summary == 0 ? 0xC2B2AE3D27D4EB4Full : 0x94D049BB133111EBull);
   }
-  bool MayBePrefix(uint64_t hash) const {
-    const size_t i = PrefixIndex(hash);
-    return prefixes_[i >> 6] >> (i & 63) & 1;
+  // Whether a summary word lets pass the start whose first pair and four units have these hashes.
+  static uint64_t MayBegin(uint64_t word, uint64_t pairHash, uint64_t quadHash) {
+    return ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash))) & 1;
   }
-  static constexpr uint32_t kUnitSkip = 1u << 16;
+  static size_t StartWordIndex(uint64_t pairHash) { return size_t(pairHash >> (64 - kStartWordBits)); }
+  static unsigned PairBit(uint64_t pairHash) { return unsigned(pairHash >> 45) & 63; }
+  // The bits 42 to 47 of the product depend on the low 48 bits of the quad only: the first three.
+  static unsigned TripleBit(uint64_t quadHash) { return unsigned(quadHash >> 42) & 63; }
+  static unsigned QuadBit(uint64_t quadHash) { return unsigned(quadHash >> 58); }
 
   WordSet badWordSet;
-  // Bit k (k < 7): the character stands at position k of some word; bit 7: at position 7 or later.
-  std::unique_ptr<uint8_t[]> charPos_InAllBadWords;
+  std::vector<std::u16string> words_;  // every word once, in the order first loaded
   // Bit min(length, 8) - 1 for each word of that length beginning with the character.
   std::unique_ptr<uint8_t[]> lengths_StartWithKey;
   // Greatest length (255 = 255 or more, no bound) of the words beginning with the character.
   std::unique_ptr<uint8_t[]> maxLength_StartWithKey;
-  std::bitset<kCodeUnits> isHasBadWord_EndWithKey;
   std::bitset<kCodeUnits> toSkipBitArray;
-  // Per code unit: its lowercase form in the low 16 bits, kUnitSkip for a skip symbol; what
-  // stripping reads for each character of a text.
-  std::unique_ptr<uint32_t[]> unitTable_;
-  // Word StartWordIndex of the first pair of every word of two or more characters (see above).
-  std::vector<uint64_t> starts_;
-  // Bit PrefixIndex(WordSet::Hash(p)) for every prefix p of two or more characters of every
-  // word: a candidate that is no word's prefix cannot grow into a word.
-  std::vector<uint64_t> prefixes_;
+  // The unit info of each code unit (see kKept).
+  std::unique_ptr<uint32_t[]> unitInfo_;
+  std::vector<uint64_t> starts_, confirm_;  // summaries 0 and 1
+  // The words of two or more units, their units one after the other in wordUnits_, sorted by
+  // the summary word of their first pair and in order within it: wordRanges_ holds each summary
+  // word's run of them.
+  struct WordRef {
+    uint32_t offset, length;
+  };
+  struct WordRange {
+    uint32_t begin = 0, end = 0;
+    // Where the run is in shortRuns_ when it has few words, none of them long.
+    uint32_t shortBegin = 0, shortLength : 31 = 0, isShort : 1 = 0;
+  };
+  static constexpr uint32_t kShortRunWords = 8, kShortRunLength = 255;
+  std::u16string shortRuns_;
+  std::u16string wordUnits_;
+  std::vector<WordRef> wordRefs_;
+  std::vector<WordRange> wordRanges_;
   size_t longestWord_ = 0;
 };
 

@@ -202,7 +202,8 @@ namespace {
 
 // Texts and words from a few pieces that overlap often: letters in both cases, letters whose
 // lowercase form is shorter in UTF-8, ideographs, astral characters, stray bytes (one of them
-// the last byte of an astral character), skip symbols and white space.
+// the last byte of an astral character, some in sequences that look like characters), skip
+// symbols and white space.
 const char* const kPieces[] = {"a",
                                "b",
                                "c",
@@ -224,7 +225,9 @@ const char* const kPieces[] = {"a",
                                "\xEF\xBC\x8C",
                                "α",
                                "\t",
-                               "\xE3\x80\x80"};
+                               "\xE3\x80\x80",
+                               "\xED\xA0\x80",   // a surrogate written as UTF-8: three stray bytes
+                               "\xE0\x9F\xBF"};  // too long a form of U+07FF: three stray bytes
 
 std::string Piece(std::mt19937& rng) { return kPieces[rng() % std::size(kPieces)]; }
 
@@ -252,6 +255,12 @@ TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersOnGeneratedTexts) {
       std::string w;
       for (size_t n = 1 + rng() % (round % 2 ? 6 : 3); n > 0; --n) w += Piece(rng);
       (i % 3 ? first : second).push_back(w);
+    }
+    // Many words that share their first two characters, so that one pair has a long run of them.
+    for (int i = 0; i < (round < 3 ? 0 : 30); ++i) {
+      std::string w = "a\xC3\xA4";
+      for (size_t n = rng() % 4; n > 0; --n) w += Piece(rng);
+      first.push_back(w);
     }
     std::string longWord, longerWord;
     for (int i = 0; i < 300; ++i) longWord += char('a' + rng() % 3);
