@@ -99,7 +99,7 @@ def fmt(v, measure):
         return f"{v / 1e6:.3g} M/s"
     if measure == "rss_kib":
         return f"{v / 1024:.3g} MiB"
-    if measure in ("per_unit", "ns_per_behaviour", "ns_per_object"):
+    if measure in ("per_unit", "ns_per_behaviour", "ns_per_object", "ns_per_icon"):
         return f"{v * 1e9:.3g} ns"
     return f"{v:.3g}"
 
