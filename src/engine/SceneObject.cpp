@@ -105,11 +105,12 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (p == this) throw std::invalid_argument("cannot parent '" + name_ + "' under its own descendant");
   auto self = std::static_pointer_cast<SceneObject>(shared_from_this());
   Scene* scene = parent ? parent->scene_ : scene_;
+  const bool moved = scene != scene_;
   Detach();
   parent_ = parent;
   scene_ = scene;
   (parent ? parent->children_ : scene->roots_).Add(self);
-  for (auto& ch : children()) ch->scene_ = scene;  // children follow (deep scene moves are rare)
+  if (moved) SetSceneOfTree(scene);
   bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) PropagateActive(now);
 }
@@ -148,14 +149,20 @@ void SceneObject::MarkSurvivesSceneLoad() {
   if (root->scene_ == &app.persistentScene()) return;
   auto self = std::static_pointer_cast<SceneObject>(root->shared_from_this());
   root->scene_->roots_.Remove(root);
-  std::vector<SceneObject*> stack{root};
+  root->SetSceneOfTree(&app.persistentScene());
+  app.persistentScene().roots_.Add(self);
+}
+
+void SceneObject::SetSceneOfTree(Scene* scene) {
+  // Every descendant, not only the children: a grandchild made a root later must land in the
+  // scene its tree moved to.
+  std::vector<SceneObject*> stack{this};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
-    o->scene_ = &app.persistentScene();
+    o->scene_ = scene;
     for (auto& ch : o->children()) stack.push_back(ch.get());
   }
-  app.persistentScene().roots_.Add(self);
 }
 
 bool SceneObject::survivesSceneLoad() const { return scene_ && scene_->persistent(); }

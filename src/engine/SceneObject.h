@@ -140,6 +140,7 @@ class SceneObject final : public Object {
   bool ReplaceTransform(std::shared_ptr<Transform> t);
   void Detach();
   void PropagateActive(bool nowActive);
+  void SetSceneOfTree(Scene* scene);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;

@@ -302,6 +302,24 @@ TEST(Lookup, ComponentsByKindInChildrenParentsAndScenes) {
   EXPECT_EQ(leaf->Path(), "Root/Mid/Leaf");
 }
 
+TEST(Scenes, ATreeMovedUnderASurvivorSurvivesDownToItsDeepestObject) {
+  TestApp app;
+  App::Current().RegisterScene("Game", [] {});
+  auto* keeper = SceneObject::Create("Keeper");
+  keeper->MarkSurvivesSceneLoad();
+  auto* top = SceneObject::Create("Top");
+  auto* mid = SceneObject::Create("Mid", top);
+  Ref<SceneObject> leaf = SceneObject::Create("Leaf", mid);
+  top->SetParent(keeper);
+  EXPECT_TRUE(leaf->survivesSceneLoad());
+  leaf->SetParent(nullptr);  // a root of the scene its tree was in
+  EXPECT_TRUE(leaf->survivesSceneLoad());
+  ASSERT_TRUE(App::Current().LoadScene("Game"));
+  app.Step();
+  app.Step();
+  EXPECT_TRUE(leaf);
+}
+
 TEST(Scenes, LoadReplacesTheSceneAtTheEndOfTheFrameAndSurvivorsCarryOver) {
   Lines log;  // outlives the app, whose teardown still runs hooks
   TestApp app;
