@@ -295,22 +295,17 @@ void WebWorker::Finished() {
   acv_.notify_all();
 }
 
-void WebWorker::WaitForActivity(double maxSeconds) {
-  if (inFlight_.load(std::memory_order_acquire) <= 0) return;
-  std::unique_lock lock(am_);
-  if (inFlight_ <= 0) return;
-  uint64_t seen = generation_;
-  acv_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
-                [&] { return generation_ != seen || inFlight_ <= 0; });
-}
+void WebWorker::WaitForActivity(double maxSeconds) { WaitForChange(generation_, maxSeconds); }
 
-void WebWorker::WaitForCompletion(double maxSeconds) {
+void WebWorker::WaitForCompletion(double maxSeconds) { WaitForChange(completions_, maxSeconds); }
+
+void WebWorker::WaitForChange(const uint64_t& counter, double maxSeconds) {
   if (inFlight_.load(std::memory_order_acquire) <= 0) return;
   std::unique_lock lock(am_);
   if (inFlight_ <= 0) return;
-  uint64_t seen = completions_;
+  uint64_t seen = counter;
   acv_.wait_for(lock, std::chrono::duration<double>(maxSeconds),
-                [&] { return completions_ != seen || inFlight_ <= 0; });
+                [&] { return counter != seen || inFlight_ <= 0; });
 }
 
 void WebWorker::Run() {

@@ -42,6 +42,8 @@ class WebWorker {
   void Stop();
   void Run();
   void Post(Command c);
+  // Waits until `counter` (one of the activity counters below) changes or nothing is in flight.
+  void WaitForChange(const uint64_t& counter, double maxSeconds);
   // Wakes the loop, whichever way it waits; called with m_ held.
   void WakeLocked();
 
