@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -121,8 +122,14 @@ struct WebWorker::Impl {
       std::unique_ptr<NetBackend> made = OpenNetBackend(*owner, netFailure);
       if (!made && netFailure.empty()) netFailure = "no network backend";
       if (made) {
-        std::lock_guard lock(owner->m_);
-        net = std::move(made);
+        {
+          std::lock_guard lock(owner->m_);
+          net = std::move(made);
+        }
+        // Setting the network up registered the TLS library's clean-up at exit. The worker has
+        // to stop before it runs, so that this thread ends while the library can still free the
+        // thread's state; exit runs the handlers registered last first.
+        std::atexit([] { WebWorker::Instance().Stop(); });
       } else {
         Log::Error("Web requests: cannot use the network: " + netFailure);
       }
