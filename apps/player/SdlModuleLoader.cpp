@@ -14,21 +14,27 @@ const engine::SdlModule* OpenSdlModule(std::string& why) {
     why = failure;
     return module;
   }
-  std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string file =
-      (ec ? std::filesystem::path("brix-player-sdl.so") : self.parent_path() / "brix-player-sdl.so").string();
-  // Everything resolved now, so a module that does not fit this program fails here, not later.
-  if (void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    using Entry = const engine::SdlModule* (*)();
-    if (auto entry = reinterpret_cast<Entry>(::dlsym(handle, kBrixSdlModuleSymbol))) module = entry();
-  }
-  if (!module) {
-    const char* error = ::dlerror();
-    failure = "cannot open the SDL module '" + file + "': " + (error ? error : "no entry point");
-  }
+  using Entry = const engine::SdlModule* (*)();
+  if (auto entry =
+          reinterpret_cast<Entry>(OpenModuleEntry("brix-player-sdl.so", kBrixSdlModuleSymbol, failure)))
+    module = entry();
+  if (!module && failure.empty()) failure = "the SDL module gave no entry points";
   why = failure;
   return module;
+}
+
+void* OpenModuleEntry(const char* file, const char* symbol, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::string path = (ec ? std::filesystem::path(file) : self.parent_path() / file).string();
+  // Everything resolved now, so a module that does not fit this program fails here, not later.
+  void* entry = nullptr;
+  if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) entry = ::dlsym(handle, symbol);
+  if (!entry) {
+    const char* error = ::dlerror();
+    why = "cannot open the module '" + path + "': " + (error ? error : "no entry point");
+  }
+  return entry;
 }
 
 }  // namespace player

@@ -266,6 +266,57 @@ TEST_F(WebRequestTest, ReadsLocalFiles) {
   }
 }
 
+TEST_F(WebRequestTest, LocalFilesStreamCapAndDigestLikeDownloads) {
+  // Several read chunks' worth, so the file arrives in pieces.
+  std::string big(700000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13 + (i >> 9));
+  std::string source = WriteFile("bundle.bin", big);
+  server.Reply("GET", "/bundle.bin", {200, big, "application/octet-stream"});
+  std::string target = app.dataPath() + "/bundle.part";
+
+  // The same body over HTTP gives the digests to expect.
+  auto remote = WebRequest::Get(server.Url("/bundle.bin"));
+  remote->SetBodyDigests(true);
+  Finish(*remote);
+  ASSERT_EQ(remote->result(), WebRequestResult::Success);
+  ASSERT_EQ(remote->bodySha256().size(), 64u);
+
+  // A resumed download of a local file starts over rather than appending.
+  std::ofstream(target, std::ios::binary) << "stale bytes of an earlier attempt";
+  auto local = WebRequest::Get("file://" + source);
+  local->SetDownloadPath(target);
+  local->SetBodyDigests(true);
+  local->SetResumeDownload(true);
+  local->SetMaxBytes(big.size());
+  Finish(*local);
+  EXPECT_EQ(local->result(), WebRequestResult::Success) << local->error();
+  EXPECT_EQ(local->error(), "");
+  EXPECT_EQ(local->responseCode(), 0);
+  EXPECT_EQ(local->data(), "");
+  EXPECT_EQ(local->downloadedBytes(), big.size());
+  EXPECT_EQ(local->resumedBytes(), 0u);
+  EXPECT_EQ(ReadFileText(target), big);
+  EXPECT_EQ(local->bodyMd5(), remote->bodyMd5());
+  EXPECT_EQ(local->bodySha256(), remote->bodySha256());
+
+  // One byte over the cap fails the read and leaves no file.
+  auto capped = WebRequest::Get(source);
+  capped->SetDownloadPath(target);
+  capped->SetMaxBytes(big.size() - 1);
+  Finish(*capped);
+  EXPECT_EQ(capped->result(), WebRequestResult::DataProcessingError);
+  EXPECT_NE(capped->error().find("limit"), std::string::npos) << capped->error();
+  EXPECT_FALSE(FileExists(target));
+
+  // Into memory, an empty file is an empty success.
+  auto empty = WebRequest::Get(WriteFile("empty.txt", ""));
+  empty->SetBodyDigests(true);
+  Finish(*empty);
+  EXPECT_EQ(empty->result(), WebRequestResult::Success);
+  EXPECT_EQ(empty->data(), "");
+  EXPECT_EQ(empty->bodyMd5(), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
 TEST_F(WebRequestTest, DownloadsIntoAFile) {
   std::string big(300000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "engine/net/WebRequestState.h"
-#include "engine/net/curl/CurlWorker.h"
+#include "engine/net/WebWorker.h"
 
 namespace engine {
 
@@ -116,7 +116,7 @@ void WebRequest::Send() {
   state_->maxBytes = maxBytes_;
   state_->resume = resume_;
   state_->digests = digests_;
-  CurlWorker::Instance().Submit(state_);
+  WebWorker::Instance().Submit(state_);
 }
 
 bool WebRequest::isDone() const { return state_->done.load(std::memory_order_acquire); }
@@ -179,7 +179,7 @@ std::string WebRequest::GetResponseHeader(std::string_view name) const {
 
 void WebRequest::Abort() {
   if (!state_->MarkAborted()) return;
-  if (sent_) CurlWorker::Instance().Cancel(state_);
+  if (sent_) WebWorker::Instance().Cancel(state_);
 }
 
 void WebRequest::Release() {
@@ -193,9 +193,11 @@ WaitUntil WebRequest::UntilDone() const {
   return WaitUntil{[s = state_] { return s->done.load(std::memory_order_acquire); }};
 }
 
-void WebRequest::WaitForActivity(double maxSeconds) { CurlWorker::Instance().WaitForActivity(maxSeconds); }
+void WebRequest::WaitForActivity(double maxSeconds) {
+  if (WebWorker* w = WebWorker::IfStarted()) w->WaitForActivity(maxSeconds);
+}
 void WebRequest::WaitForCompletion(double maxSeconds) {
-  CurlWorker::Instance().WaitForCompletion(maxSeconds);
+  if (WebWorker* w = WebWorker::IfStarted()) w->WaitForCompletion(maxSeconds);
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #pragma once
-// Internal to the web request: the one background thread that runs every transfer on one libcurl
-// multi handle. Commands are taken in the order they were queued, so an abort followed by a new
-// request for the same download path closes the old file before the new one opens it.
+// Internal to the web request: the one background thread that runs every transfer. It reads local
+// files itself and hands network requests to the network backend (NetBackend.h), which it makes
+// for the first of them. Commands are taken in the order they were queued, so an abort followed
+// by a new request for the same download path closes the old file before the new one opens it.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -14,18 +15,21 @@ namespace engine {
 
 struct WebRequestState;
 
-class CurlWorker {
+class WebWorker {
  public:
   // The worker, started on first use and stopped (joined) when the program exits.
-  static CurlWorker& Instance();
+  static WebWorker& Instance();
+  // The worker if some request has started it, else null: waiting needs no worker.
+  static WebWorker* IfStarted();
 
   void Submit(std::shared_ptr<WebRequestState> s);
   void Cancel(std::shared_ptr<WebRequestState> s);
   void WaitForActivity(double maxSeconds);
   void WaitForCompletion(double maxSeconds);
 
-  // Called from the worker thread.
+  // Called from the worker thread: a transfer received bytes, or a request completed.
   void Progressed();
+  void Finished();
 
  private:
   struct Command {
@@ -34,16 +38,20 @@ class CurlWorker {
   };
   struct Impl;
 
-  CurlWorker();
+  WebWorker();
   void Stop();
   void Run();
   void Post(Command c);
-  void Finished();
+  // Waits until `counter` (one of the activity counters below) changes or nothing is in flight.
+  void WaitForChange(const uint64_t& counter, double maxSeconds);
+  // Wakes the loop, whichever way it waits; called with m_ held.
+  void WakeLocked();
 
   std::unique_ptr<Impl> impl_;
   std::mutex m_;
   std::vector<Command> queue_;
   bool stopping_ = false;
+  std::condition_variable wake_;  // the loop's wait while there is no network backend
   std::thread thread_;
 
   // Activity signal for WaitForActivity: bumped on every progress and completion.
