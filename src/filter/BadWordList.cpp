@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -122,6 +123,30 @@ constexpr auto MakeSkipList() {
 
 constexpr auto kToSkipList = MakeSkipList();
 
+// The unit infos of a list without one-character words, the same for every list: built once,
+// on the first list's construction, and only read after.
+struct SharedUnitTables {
+  std::unique_ptr<uint32_t[]> info;
+  // (lowercase form, code unit) for every code unit that lowercasing changes, ascending.
+  std::vector<std::pair<char16_t, char16_t>> lowered;
+
+  SharedUnitTables(uint32_t kept) : info(std::make_unique_for_overwrite<uint32_t[]>(0x10000)) {
+    std::bitset<0x10000> skip;
+    for (char16_t c : kToSkipList) skip.set(c);
+    for (size_t c = 0; c < 0x10000; ++c) {
+      const char16_t lower = ToLowerCodeUnit(char16_t(c));
+      info[c] = lower | (skip[c] ? 0 : kept);
+      if (lower != c) lowered.emplace_back(lower, char16_t(c));
+    }
+    std::sort(lowered.begin(), lowered.end());
+  }
+};
+
+const SharedUnitTables& SharedUnits(uint32_t kept) {
+  static const SharedUnitTables tables(kept);
+  return tables;
+}
+
 }  // namespace
 
 std::u16string_view BadWordList::toSkipList() { return {kToSkipList.data(), kToSkipList.size()}; }
@@ -135,11 +160,9 @@ bool BadWordList::IsWhiteSpace(char16_t c) {
 BadWordList::BadWordList()
     : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
-      unitInfo_(std::make_unique<uint32_t[]>(kCodeUnits)),
+      unitInfo_(SharedUnits(kKept).info.get()),
       starts_(size_t(1) << kStartWordBits),
-      confirm_(size_t(1) << kStartWordBits) {
-  for (size_t c = 0; c < kCodeUnits; ++c) unitInfo_[c] = ToLowerCodeUnit(char16_t(c)) | kKept;
-}
+      confirm_(size_t(1) << kStartWordBits) {}
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   if (badWords.empty()) {
@@ -177,12 +200,28 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     if (badWordSet.size() != before) words_.push_back(std::move(w));
   }
 
-  for (size_t c = 0; c < kCodeUnits; ++c) {
-    const char16_t lower = ToLowerCodeUnit(char16_t(c));
-    unitInfo_[c] =
-        lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
-  }
+  MarkOneCharWords();
   RebuildWordIndex();
+}
+
+void BadWordList::MarkOneCharWords() {
+  // A code unit is a one-character word when its lowercase form is one: the form itself, when
+  // lowercasing keeps it, and the code units lowercasing turns into it.
+  const SharedUnitTables& shared = SharedUnits(kKept);
+  for (const std::u16string& w : words_) {
+    if (w.size() != 1) continue;
+    if (!ownUnitInfo_) {
+      ownUnitInfo_ = std::make_unique_for_overwrite<uint32_t[]>(kCodeUnits);
+      std::copy(shared.info.get(), shared.info.get() + kCodeUnits, ownUnitInfo_.get());
+      unitInfo_ = ownUnitInfo_.get();
+    }
+    const char16_t lower = w[0];
+    if (ToLowerCodeUnit(lower) == lower) ownUnitInfo_[lower] |= kOneChar;
+    const auto from =
+        std::lower_bound(shared.lowered.begin(), shared.lowered.end(), std::pair(lower, char16_t(0)));
+    for (auto it = from; it != shared.lowered.end() && it->first == lower; ++it)
+      ownUnitInfo_[it->second] |= kOneChar;
+  }
 }
 
 void BadWordList::RebuildWordIndex() {
@@ -466,7 +505,7 @@ inline uint64_t StartBits8(const uint8_t* p) {
 }  // namespace
 
 size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const {
-  const uint32_t* info = unitInfo_.get();
+  const uint32_t* info = unitInfo_;
   char32_t cp = 0;
   const int len = Utf8SequenceLength(p + i, n - i, cp);
   const uint32_t at = uint32_t(i - window.byteBase);
@@ -550,12 +589,12 @@ void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window
     const uint32_t offset = uint32_t(i - window.byteBase);
     size_t end;
     if (n - i >= kGroup) {
-      end = ReadGroup(p + i, kGroupStep, unitInfo_.get(), window.units.get(), offset, o);
+      end = ReadGroup(p + i, kGroupStep, unitInfo_, window.units.get(), offset, o);
     } else {
       // The last bytes are read from a copy with zeros after them, which end any character.
       uint8_t tail[kGroup] = {};
       std::copy(p + i, p + n, tail);
-      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_.get(), window.units.get(), offset, o);
+      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_, window.units.get(), offset, o);
     }
     // A character the group does not read: from its first byte on, one at a time.
     i = (end & kGroupStopped) ? DecodeOne(p, n, i + (end & ~kGroupStopped), window, o) : i + end;
