@@ -537,20 +537,13 @@ constexpr size_t kGroupStopped = size_t(1) << 63;
 
 }  // namespace
 
-size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
-                              uint32_t offset, size_t& count) {
-  uint64_t starts = 0;
-#if defined(__SSE2__)
-  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
-  const __m128i continuationEnd = _mm_set1_epi8(-65);
-  for (size_t k = 0; k < kGroup; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
-    starts |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, continuationEnd)))) << k;
-  }
-#else
-  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
-#endif
-  starts &= starts - 1;
+namespace {
+
+// The loop of ReadGroup, with or without checking each character's bytes: kChecked stops at a
+// character that is not one of one to three bytes; without it every character must be one.
+template <bool kChecked, class Unit>
+inline size_t ReadCharacters(const uint8_t* q, size_t avail, uint64_t starts, const uint32_t* info,
+                             Unit* units, uint32_t offset, size_t& count) {
   size_t o = count, k = 0;
   while (k < avail) {
     // 64 when there is no next start in the group: too long for any character read here.
@@ -562,7 +555,8 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
     const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
     const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
     // Three bytes E0 80 xx to E0 9F xx are too long a form, ED A0 xx to ED BF xx a surrogate.
-    if ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000)) {
+    if (kChecked &&
+        ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000))) {
       count = o;
       return k | kGroupStopped;
     }
@@ -573,6 +567,44 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
   }
   count = o;
   return k;
+}
+
+}  // namespace
+
+size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
+                              uint32_t offset, size_t& count) {
+  uint64_t starts = 0;
+#if defined(__SSE2__)
+  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
+  // The other comparisons sort the lead bytes, so that a group whose characters are all of one
+  // to three bytes, as almost all are, is read without checking each one.
+  uint64_t high = 0, fromC2 = 0, fromE0 = 0, fromE1 = 0, fromF0 = 0, isED = 0;
+  for (size_t k = 0; k < kGroup; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
+    const auto bits = [k](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m))) << k; };
+    starts |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-65)));
+    high |= bits(bytes);
+    fromC2 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xC1))));
+    fromE0 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xDF))));
+    fromE1 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xE0))));
+    fromF0 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xEF))));
+    isED |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(int8_t(0xED))));
+  }
+  // The signed comparisons hold for ASCII too: only the high bytes count.
+  const uint64_t lead2 = high & fromC2 & ~fromE0;          // C2 to DF
+  const uint64_t lead3 = high & fromE1 & ~fromF0 & ~isED;  // E1 to EF but ED
+  const uint64_t odd = high & starts & ~(lead2 | lead3);   // C0, C1, E0, ED, F0 to FF
+  const uint64_t continuation = high & ~starts;
+  // The bytes of the characters that begin below kGroupStep and the byte after each.
+  constexpr uint64_t kRead = (uint64_t(1) << (kGroupStep + 3)) - 1;
+  const bool plain = ((continuation ^ (lead2 << 1 | lead3 << 1 | lead3 << 2)) | odd) & kRead ? false : true;
+#else
+  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+  constexpr bool plain = false;
+#endif
+  starts &= starts - 1;
+  return plain ? ReadCharacters<false>(q, avail, starts, info, units, offset, count)
+               : ReadCharacters<true>(q, avail, starts, info, units, offset, count);
 }
 
 void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window, size_t target) const {
