@@ -546,8 +546,8 @@ inline size_t ReadCharacters(const uint8_t* q, size_t avail, uint64_t starts, co
                              Unit* units, uint32_t offset, size_t& count) {
   size_t o = count, k = 0;
   while (k < avail) {
-    // 64 when there is no next start in the group: too long for any character read here.
-    const size_t next = size_t(std::countr_zero(starts));
+    // Never without a start: see ReadGroup.
+    const size_t next = size_t(__builtin_ctzll(starts));
     starts &= starts - 1;
     const uint32_t length = uint32_t(next - k);
     const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
@@ -602,7 +602,10 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
   for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
   constexpr bool plain = false;
 #endif
-  starts &= starts - 1;
+  // The first start is the group's first byte. The last byte counts as a start too, so that a
+  // start is always left: a character from below kGroupStep with none before it ends there, too
+  // long for any character read here, while the loop stops at it.
+  starts = (starts & (starts - 1)) | uint64_t(1) << 63;
   return plain ? ReadCharacters<false>(q, avail, starts, info, units, offset, count)
                : ReadCharacters<true>(q, avail, starts, info, units, offset, count);
 }
@@ -693,9 +696,12 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
       const Unit& unit = window.units[j - window.base];
       const size_t offset = window.byteBase + unit.at;
       if (offset >= copied) {
-        room(offset - copied);
-        std::memcpy(out.data() + used, text.data() + copied, offset - copied);
-        used += offset - copied;
+        // Nothing to copy between the characters of a run.
+        if (offset != copied) {
+          room(offset - copied);
+          std::memcpy(out.data() + used, text.data() + copied, offset - copied);
+          used += offset - copied;
+        }
         // The character is valid UTF-8 here unless it is a stray byte.
         copied = offset + (UnitOf(unit.info) == kStrayByteLead ? 1 : kCharLengths[p[offset]]);
       }
