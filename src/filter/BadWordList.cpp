@@ -597,7 +597,7 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
   const uint64_t continuation = high & ~starts;
   // The bytes of the characters that begin below kGroupStep and the byte after each.
   constexpr uint64_t kRead = (uint64_t(1) << (kGroupStep + 3)) - 1;
-  const bool plain = ((continuation ^ (lead2 << 1 | lead3 << 1 | lead3 << 2)) | odd) & kRead ? false : true;
+  const bool plain = (((continuation ^ (lead2 << 1 | lead3 << 1 | lead3 << 2)) | odd) & kRead) == 0;
 #else
   for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
   constexpr bool plain = false;
