@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -122,6 +123,30 @@ constexpr auto MakeSkipList() {
 
 constexpr auto kToSkipList = MakeSkipList();
 
+// The unit infos of a list without one-character words, the same for every list: built once,
+// on the first list's construction, and only read after.
+struct SharedUnitTables {
+  std::unique_ptr<uint32_t[]> info;
+  // (lowercase form, code unit) for every code unit that lowercasing changes, ascending.
+  std::vector<std::pair<char16_t, char16_t>> lowered;
+
+  SharedUnitTables(uint32_t kept) : info(std::make_unique_for_overwrite<uint32_t[]>(0x10000)) {
+    std::bitset<0x10000> skip;
+    for (char16_t c : kToSkipList) skip.set(c);
+    for (size_t c = 0; c < 0x10000; ++c) {
+      const char16_t lower = ToLowerCodeUnit(char16_t(c));
+      info[c] = lower | (skip[c] ? 0 : kept);
+      if (lower != c) lowered.emplace_back(lower, char16_t(c));
+    }
+    std::sort(lowered.begin(), lowered.end());
+  }
+};
+
+const SharedUnitTables& SharedUnits(uint32_t kept) {
+  static const SharedUnitTables tables(kept);
+  return tables;
+}
+
 }  // namespace
 
 std::u16string_view BadWordList::toSkipList() { return {kToSkipList.data(), kToSkipList.size()}; }
@@ -135,11 +160,9 @@ bool BadWordList::IsWhiteSpace(char16_t c) {
 BadWordList::BadWordList()
     : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
-      unitInfo_(std::make_unique<uint32_t[]>(kCodeUnits)),
+      unitInfo_(SharedUnits(kKept).info.get()),
       starts_(size_t(1) << kStartWordBits),
-      confirm_(size_t(1) << kStartWordBits) {
-  for (size_t c = 0; c < kCodeUnits; ++c) unitInfo_[c] = ToLowerCodeUnit(char16_t(c)) | kKept;
-}
+      confirm_(size_t(1) << kStartWordBits) {}
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   if (badWords.empty()) {
@@ -177,12 +200,28 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     if (badWordSet.size() != before) words_.push_back(std::move(w));
   }
 
-  for (size_t c = 0; c < kCodeUnits; ++c) {
-    const char16_t lower = ToLowerCodeUnit(char16_t(c));
-    unitInfo_[c] =
-        lower | (toSkipBitArray[c] ? 0 : kKept) | ((lengths_StartWithKey[lower] & 1) ? kOneChar : 0);
-  }
+  MarkOneCharWords();
   RebuildWordIndex();
+}
+
+void BadWordList::MarkOneCharWords() {
+  // A code unit is a one-character word when its lowercase form is one: the form itself, when
+  // lowercasing keeps it, and the code units lowercasing turns into it.
+  const SharedUnitTables& shared = SharedUnits(kKept);
+  for (const std::u16string& w : words_) {
+    if (w.size() != 1) continue;
+    if (!ownUnitInfo_) {
+      ownUnitInfo_ = std::make_unique_for_overwrite<uint32_t[]>(kCodeUnits);
+      std::copy(shared.info.get(), shared.info.get() + kCodeUnits, ownUnitInfo_.get());
+      unitInfo_ = ownUnitInfo_.get();
+    }
+    const char16_t lower = w[0];
+    if (ToLowerCodeUnit(lower) == lower) ownUnitInfo_[lower] |= kOneChar;
+    const auto from =
+        std::lower_bound(shared.lowered.begin(), shared.lowered.end(), std::pair(lower, char16_t(0)));
+    for (auto it = from; it != shared.lowered.end() && it->first == lower; ++it)
+      ownUnitInfo_[it->second] |= kOneChar;
+  }
 }
 
 void BadWordList::RebuildWordIndex() {
@@ -466,7 +505,7 @@ inline uint64_t StartBits8(const uint8_t* p) {
 }  // namespace
 
 size_t BadWordList::DecodeOne(const uint8_t* p, size_t n, size_t i, Window& window, size_t& o) const {
-  const uint32_t* info = unitInfo_.get();
+  const uint32_t* info = unitInfo_;
   char32_t cp = 0;
   const int len = Utf8SequenceLength(p + i, n - i, cp);
   const uint32_t at = uint32_t(i - window.byteBase);
@@ -498,24 +537,17 @@ constexpr size_t kGroupStopped = size_t(1) << 63;
 
 }  // namespace
 
-size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
-                              uint32_t offset, size_t& count) {
-  uint64_t starts = 0;
-#if defined(__SSE2__)
-  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
-  const __m128i continuationEnd = _mm_set1_epi8(-65);
-  for (size_t k = 0; k < kGroup; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
-    starts |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpgt_epi8(bytes, continuationEnd)))) << k;
-  }
-#else
-  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
-#endif
-  starts &= starts - 1;
+namespace {
+
+// The loop of ReadGroup, with or without checking each character's bytes: kChecked stops at a
+// character that is not one of one to three bytes; without it every character must be one.
+template <bool kChecked, class Unit>
+inline size_t ReadCharacters(const uint8_t* q, size_t avail, uint64_t starts, const uint32_t* info,
+                             Unit* units, uint32_t offset, size_t& count) {
   size_t o = count, k = 0;
   while (k < avail) {
-    // 64 when there is no next start in the group: too long for any character read here.
-    const size_t next = size_t(std::countr_zero(starts));
+    // Never without a start: see ReadGroup.
+    const size_t next = size_t(__builtin_ctzll(starts));
     starts &= starts - 1;
     const uint32_t length = uint32_t(next - k);
     const uint32_t w = LoadLittleEndian<uint32_t>(q + k);
@@ -523,7 +555,8 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
     const uint32_t v = __builtin_bswap32(w) >> ((32 - 8 * length) & 31);
     const uint32_t cp = (v >> 4 & 0xF000) | (v >> 2 & 0x0FC0) | (v & 0x7F);
     // Three bytes E0 80 xx to E0 9F xx are too long a form, ED A0 xx to ED BF xx a surrogate.
-    if ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000)) {
+    if (kChecked &&
+        ((kLeadLengths[w & 0xFF] != length) | (v - 0xE08000u < 0x2000) | (v - 0xEDA000u < 0x2000))) {
       count = o;
       return k | kGroupStopped;
     }
@@ -534,6 +567,47 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
   }
   count = o;
   return k;
+}
+
+}  // namespace
+
+size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
+                              uint32_t offset, size_t& count) {
+  uint64_t starts = 0;
+#if defined(__SSE2__)
+  // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
+  // The other comparisons sort the lead bytes, so that a group whose characters are all of one
+  // to three bytes, as almost all are, is read without checking each one.
+  uint64_t high = 0, fromC2 = 0, fromE0 = 0, fromE1 = 0, fromF0 = 0, isED = 0;
+  for (size_t k = 0; k < kGroup; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
+    const auto bits = [k](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m))) << k; };
+    starts |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(-65)));
+    high |= bits(bytes);
+    fromC2 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xC1))));
+    fromE0 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xDF))));
+    fromE1 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xE0))));
+    fromF0 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xEF))));
+    isED |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(int8_t(0xED))));
+  }
+  // The signed comparisons hold for ASCII too: only the high bytes count.
+  const uint64_t lead2 = high & fromC2 & ~fromE0;          // C2 to DF
+  const uint64_t lead3 = high & fromE1 & ~fromF0 & ~isED;  // E1 to EF but ED
+  const uint64_t odd = high & starts & ~(lead2 | lead3);   // C0, C1, E0, ED, F0 to FF
+  const uint64_t continuation = high & ~starts;
+  // The bytes of the characters that begin below kGroupStep and the byte after each.
+  constexpr uint64_t kRead = (uint64_t(1) << (kGroupStep + 3)) - 1;
+  const bool plain = (((continuation ^ (lead2 << 1 | lead3 << 1 | lead3 << 2)) | odd) & kRead) == 0;
+#else
+  for (size_t k = 0; k < kGroup; k += 8) starts |= StartBits8(q + k) << k;
+  constexpr bool plain = false;
+#endif
+  // The first start is the group's first byte. The last byte counts as a start too, so that a
+  // start is always left: a character from below kGroupStep with none before it ends there, too
+  // long for any character read here, while the loop stops at it.
+  starts = (starts & (starts - 1)) | uint64_t(1) << 63;
+  return plain ? ReadCharacters<false>(q, avail, starts, info, units, offset, count)
+               : ReadCharacters<true>(q, avail, starts, info, units, offset, count);
 }
 
 void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window, size_t target) const {
@@ -550,12 +624,12 @@ void BadWordList::DecodeUtf8(std::string_view text, size_t& from, Window& window
     const uint32_t offset = uint32_t(i - window.byteBase);
     size_t end;
     if (n - i >= kGroup) {
-      end = ReadGroup(p + i, kGroupStep, unitInfo_.get(), window.units.get(), offset, o);
+      end = ReadGroup(p + i, kGroupStep, unitInfo_, window.units.get(), offset, o);
     } else {
       // The last bytes are read from a copy with zeros after them, which end any character.
       uint8_t tail[kGroup] = {};
       std::copy(p + i, p + n, tail);
-      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_.get(), window.units.get(), offset, o);
+      end = ReadGroup(tail, std::min(n - i, kGroupStep), unitInfo_, window.units.get(), offset, o);
     }
     // A character the group does not read: from its first byte on, one at a time.
     i = (end & kGroupStopped) ? DecodeOne(p, n, i + (end & ~kGroupStopped), window, o) : i + end;
@@ -622,9 +696,12 @@ std::string BadWordList::FilterUtf8(std::string_view text, char16_t mask) const 
       const Unit& unit = window.units[j - window.base];
       const size_t offset = window.byteBase + unit.at;
       if (offset >= copied) {
-        room(offset - copied);
-        std::memcpy(out.data() + used, text.data() + copied, offset - copied);
-        used += offset - copied;
+        // Nothing to copy between the characters of a run.
+        if (offset != copied) {
+          room(offset - copied);
+          std::memcpy(out.data() + used, text.data() + copied, offset - copied);
+          used += offset - copied;
+        }
         // The character is valid UTF-8 here unless it is a stray byte.
         copied = offset + (UnitOf(unit.info) == kStrayByteLead ? 1 : kCharLengths[p[offset]]);
       }

@@ -97,6 +97,7 @@ class BadWordList {
   // The length of the shortest word at `cur` (1 for a one-character word), 0 when there is none.
   size_t ShortestWordAt(const Unit* s, size_t size, size_t cur) const;
   void RebuildWordIndex();
+  void MarkOneCharWords();
 
   bool IsFirstCharOfBadWords(char16_t c) const { return maxLength_StartWithKey[c] != 0; }
   bool IsSkipSymbol(char16_t c) const { return toSkipBitArray[c]; }
@@ -131,8 +132,10 @@ class BadWordList {
   // Greatest length (255 = 255 or more, no bound) of the words beginning with the character.
   std::unique_ptr<uint8_t[]> maxLength_StartWithKey;
   std::bitset<kCodeUnits> toSkipBitArray;
-  // The unit info of each code unit (see kKept).
-  std::unique_ptr<uint32_t[]> unitInfo_;
+  // The unit info of each code unit (see kKept): the infos every list shares while it has no
+  // one-character word, else a copy of its own with kOneChar set.
+  const uint32_t* unitInfo_;
+  std::unique_ptr<uint32_t[]> ownUnitInfo_;
   std::vector<uint64_t> starts_, confirm_;  // summaries 0 and 1
   // The words of two or more units, their units one after the other in wordUnits_, sorted by
   // the summary word of their first pair and in order within it: wordRanges_ holds each summary

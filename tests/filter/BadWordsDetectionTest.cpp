@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -81,6 +82,31 @@ TEST(BadWordsDetection, MatchesIgnoringSymbolsAndCaseAndMasksShortestAtEveryStar
     List list(c.words);
     EXPECT_EQ(list.Filter(c.text), c.filtered);
     EXPECT_EQ(list.Exists(c.text), c.exists);
+  }
+}
+
+// A one-character word is every code unit whose lowercase form it is; lists side by side keep
+// their own, whether or not they have such words.
+TEST(BadWordsDetection, OneCharacterWordsMatchEveryUnitLoweringToThem) {
+  struct Case {
+    Words words;
+    std::string text, filtered;
+  };
+  const Case cases[] = {
+      {{"k"}, "kK\u212Ax", "***x"},            // Kelvin sign lowers to k
+      {{"\u212A"}, "kK\u212Ax", "***x"},       // the word is lowered too
+      {{"i"}, "iI\u0130\u0131", "***\u0131"},  // dotted capital I lowers to i, dotless i stays
+      {{"\u00DF"}, "\u1E9E\u00DFs", "**s"},    // capital sharp s
+      {{"\u03C3"}, "\u03A3\u03C3\u03C2", "\u03A3\u03C3\u03C2"},  // skip symbols are never words
+      {{"kx"}, "kK\u212Ax", "kK**"},                             // no one-character word here
+      {{"中"}, "中文", "*文"},
+  };
+  std::vector<std::unique_ptr<List>> lists;
+  for (const Case& c : cases) lists.push_back(std::make_unique<List>(c.words));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    EXPECT_EQ(lists[i]->Filter(cases[i].text), cases[i].filtered);
+    EXPECT_EQ(lists[i]->Exists(cases[i].text), cases[i].filtered != cases[i].text);
   }
 }
 
