@@ -21,6 +21,7 @@ App::App()
   previous_ = gCurrent;
   gCurrent = this;
   time() = Time{};
+  SceneChanges::Note();
   Log::SetMainThread();
 }
 
@@ -87,27 +88,30 @@ void App::RunFrame(double realDelta) {
 
 void App::RunPhase(FramePhase p) {
   if (removedHooks_ && runningPhases_ == 0) {
-    std::erase_if(hooks_, [](const Hook& h) { return h.id == 0; });
+    for (auto& phase : hooks_) std::erase_if(phase, [](const Hook& h) { return h.id == 0; });
     removedHooks_ = false;
   }
+  std::deque<Hook>& hooks = hooks_[static_cast<size_t>(p)];
+  if (hooks.empty()) return;
   ++runningPhases_;
-  for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].phase == p && hooks_[i].id != 0) Guard(hooks_[i].fn);
+  for (size_t i = 0; i < hooks.size(); ++i)
+    if (hooks[i].id != 0) Guard(hooks[i].fn);
   --runningPhases_;
 }
 
 int App::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
-  hooks_.push_back({nextHookId_, phase, std::move(fn)});
+  hooks_[static_cast<size_t>(phase)].push_back({nextHookId_, std::move(fn)});
   return nextHookId_++;
 }
 
 void App::RemovePhaseHook(int id) {
   // The hook may be the one running now: it stays in place until no phase runs.
-  for (Hook& h : hooks_)
-    if (h.id == id && id != 0) {
-      h.id = 0;
-      removedHooks_ = true;
-    }
+  for (auto& phase : hooks_)
+    for (Hook& h : phase)
+      if (h.id == id && id != 0) {
+        h.id = 0;
+        removedHooks_ = true;
+      }
 }
 
 void App::RunFirstFrames() {
@@ -188,6 +192,7 @@ void App::AddToFrameLists(Behaviour* b) {
 }
 
 void App::BehaviourBecameLive(Behaviour* b) {
+  SceneChanges::Note();
   if (b->started_) {
     AddToFrameLists(b);
   } else if (!b->startQueued_) {
@@ -197,6 +202,7 @@ void App::BehaviourBecameLive(Behaviour* b) {
 }
 
 void App::BehaviourStoppedLive(Behaviour* b) {
+  SceneChanges::Note();
   RemoveFrom(frameList_, b->frameSlot_);
   RemoveFrom(lateList_, b->lateSlot_);
 }
@@ -275,6 +281,7 @@ void App::DestroyImmediate(Object* o) {
   c->destroyed_ = true;
   auto& list = c->sceneObject()->components_;
   std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+  SceneChanges::Note();
   Keep(keep);
 }
 
