@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/App.h"
@@ -174,7 +175,60 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
   return roots;
 }
 
+namespace {
+
+// What the UI pass reads besides the placements and the tree that SceneChanges counts: the screen
+// and the settings of live canvases and scalers, which code and scripts write as plain fields.
+// Layout components read many more, so with any of them about the pass always runs.
+struct PassInputs {
+  uint64_t changes = 0;
+  std::vector<uint64_t> fields;
+};
+
+uint64_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// False when the pass must run whatever the inputs say: a canvas before a camera follows the
+// camera's own settings.
+bool ReadInputs(PassInputs& in) {
+  const Device& d = device();
+  in.changes = SceneChanges::count;
+  in.fields.clear();
+  in.fields.push_back(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 |
+                      static_cast<uint32_t>(d.screenHeight));
+  for (const Canvas* c : LiveCanvases()) {
+    const Camera* cam = c->worldCamera.get();
+    if (c->renderMode == CanvasRenderMode::ScreenSpaceCamera && cam) return false;
+    in.fields.insert(in.fields.end(), {reinterpret_cast<uintptr_t>(c), static_cast<uint64_t>(c->renderMode),
+                                       static_cast<uint64_t>(static_cast<uint32_t>(c->sortingOrder)),
+                                       Bits(c->planeDistance), reinterpret_cast<uintptr_t>(cam)});
+  }
+  for (const CanvasScaler* s : CanvasScaler::Live())
+    in.fields.insert(in.fields.end(),
+                     {reinterpret_cast<uintptr_t>(s), static_cast<uint64_t>(s->uiScaleMode), Bits(s->scaleFactor),
+                      Bits(s->referenceResolution.x), Bits(s->referenceResolution.y),
+                      static_cast<uint64_t>(s->screenMatchMode), Bits(s->matchWidthOrHeight)});
+  return !LayoutPresence::Any();
+}
+
+}  // namespace
+
 void Canvas::UpdateAll() {
+  // A pass over what has not changed since the last one would set nothing and call no one: it
+  // would find every rectangle placed and derived as it is. A nested pass (from a size listener)
+  // always runs and leaves the record alone.
+  static int depth = 0;
+  static PassInputs last, now;
+  if (depth == 0) {
+    const bool skippable = ReadInputs(now);
+    const bool same = skippable && now.changes == last.changes && now.fields == last.fields;
+    std::swap(now, last);
+    if (!skippable) last.fields.clear();  // never equal to a complete read
+    if (same) return;
+  }
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
   const Device& d = device();
   const Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
   const bool layout = LayoutPresence::Any();
