@@ -326,7 +326,7 @@ void App::EndOfFrame() {
   // Due destructions run in the order they were asked for; one that a destroy hook asks for on
   // the way runs in this pass too, after them.
   const double now = time().time;
-  for (std::vector<Ref<Object>> due;; due.clear()) {
+  for (std::vector<Ref<Object>> due; !destroyQueue_.empty(); due.clear()) {
     auto firstDue = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
                                           [now](const Delayed& d) { return d.at > now; });
     for (auto it = firstDue; it != destroyQueue_.end(); ++it) due.push_back(std::move(it->target));
