@@ -179,7 +179,9 @@ void App::RemoveFrom(FrameList& list, int32_t& slot) {
 }
 
 void App::Compact(FrameList& list, bool late) {
-  if (list.holes <= 64 || list.holes * 4 <= list.items.size()) return;
+  // Once more than a quarter of the list are holes: a compaction then costs at most four steps
+  // for each removal since the last one, and a pass steps over few holes.
+  if (list.holes * 4 <= list.items.size()) return;
   std::erase(list.items, nullptr);
   for (size_t i = 0; i < list.items.size(); ++i)
     (late ? list.items[i]->lateSlot_ : list.items[i]->frameSlot_) = static_cast<int32_t>(i);
