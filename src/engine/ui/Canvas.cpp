@@ -238,8 +238,8 @@ void Canvas::UpdateAll() {
   // would find every rectangle placed and derived as it is. A nested pass (from a size listener)
   // always runs and leaves the record alone.
   static int depth = 0;
-  static PassInputs inputs;
-  if (depth == 0 && !inputs.Read()) return;
+  static auto* inputs = new PassInputs();  // kept to the end, like the list of live canvases
+  if (depth == 0 && !inputs->Read()) return;
   ++depth;
   struct Leave {
     ~Leave() { --depth; }
