@@ -18,9 +18,16 @@ Why the two sides are comparable:
   arrives. Start = first marker - spawn; memory = the first marker's VmRSS; an empty frame =
   (last marker - first marker) / (frames - 1), so neither side's start or exit is in it.
 - Neither side draws, plays sound or waits. The player runs headless with --fast (a fixed time
-  step, no sleep between frames). LÖVE's conf.lua switches off the window and every module; its
-  love.run calls love.update with the same fixed step and neither sleeps, pumps events nor draws
-  (a headless player has no input to pump).
+  step, no sleep between frames). LÖVE's conf.lua switches off the window and every module but
+  its event module; its love.run calls love.update with the same fixed step and neither sleeps
+  nor draws.
+- Both sides take their pending input and events every frame, as any real frame must: the
+  player's frame runs its input phase, its event pass and its main-thread queue; LÖVE's pumps
+  its event source and drains its queue (love.event.pump, love.event.poll, ending on "quit"), as
+  its own default love.run does. A loop that skipped this would be cheaper than any game's.
+- Neither side reads a clock per frame: the player's --fast time step adds the fixed step to its
+  clock, so LÖVE's timer module stays off and love.update gets the fixed step (love.timer.step
+  would add a clock read the player does not make).
 - The player starts with its content installed (a warm-up run installs it first), as every
   start after an app's first does; LÖVE has nothing to install. BM_PlayerFirstStart is a start on
   an empty data folder (copying the bundles out of the package), shown for information.
@@ -64,7 +71,7 @@ end
 
 LOVE_CONF = """function love.conf(t)
   t.window = nil
-  for _, m in ipairs({"audio", "data", "event", "font", "graphics", "image", "joystick",
+  for _, m in ipairs({"audio", "data", "font", "graphics", "image", "joystick",
                       "keyboard", "math", "mouse", "physics", "sound", "system", "thread",
                       "timer", "touch", "video", "window"}) do
     t.modules[m] = false
@@ -77,6 +84,10 @@ love.update = Tick
 function love.run()
   local dt = 1 / 60
   return function()
+    love.event.pump()
+    for name, a in love.event.poll() do
+      if name == "quit" then return a or 0 end
+    end
     if love.update(dt) then return 0 end
   end
 end

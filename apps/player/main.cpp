@@ -228,6 +228,9 @@ int main(int argc, char** argv) {
                                : (opt.seconds >= 0 ? static_cast<int64_t>(opt.seconds * opt.fps + 0.5) : -1);
     auto next = std::chrono::steady_clock::now();
     std::string scene;
+    // A scene's name never changes, and a new scene is made while the old one still stands, so
+    // the same scene object means the same scene.
+    const engine::Scene* sceneSeen = nullptr;
     bool started = false;
     const brix::BrixLuaEngine* failedHost = nullptr;  // the host whose Main failure was reported
     for (int64_t f = 0; (frames < 0 || f < frames) && !app.quitRequested(); ++f) {
@@ -242,9 +245,12 @@ int main(int argc, char** argv) {
 #ifdef BRIX_HAVE_SDL_RENDERER
       if (sdl && window && !sdlModule->pumpEvents(sdl)) break;  // the window was closed
 #endif
-      if (app.activeScene().name() != scene) {
-        scene = app.activeScene().name();
-        engine::Log::InfoF("brix-player: scene {0}", scene);
+      if (&app.activeScene() != sceneSeen) {
+        sceneSeen = &app.activeScene();
+        if (sceneSeen->name() != scene) {
+          scene = sceneSeen->name();
+          engine::Log::InfoF("brix-player: scene {0}", scene);
+        }
       }
       // The update let the game start: the resource manager is up (the scene "Game" or the
       // login screen comes next).

@@ -21,6 +21,7 @@ App::App()
   previous_ = gCurrent;
   gCurrent = this;
   time() = Time{};
+  SceneChanges::Note();
   Log::SetMainThread();
 }
 
@@ -87,27 +88,30 @@ void App::RunFrame(double realDelta) {
 
 void App::RunPhase(FramePhase p) {
   if (removedHooks_ && runningPhases_ == 0) {
-    std::erase_if(hooks_, [](const Hook& h) { return h.id == 0; });
+    for (auto& phase : hooks_) std::erase_if(phase, [](const Hook& h) { return h.id == 0; });
     removedHooks_ = false;
   }
+  std::deque<Hook>& hooks = hooks_[static_cast<size_t>(p)];
+  if (hooks.empty()) return;
   ++runningPhases_;
-  for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].phase == p && hooks_[i].id != 0) Guard(hooks_[i].fn);
+  for (size_t i = 0; i < hooks.size(); ++i)
+    if (hooks[i].id != 0) Guard(hooks[i].fn);
   --runningPhases_;
 }
 
 int App::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
-  hooks_.push_back({nextHookId_, phase, std::move(fn)});
+  hooks_[static_cast<size_t>(phase)].push_back({nextHookId_, std::move(fn)});
   return nextHookId_++;
 }
 
 void App::RemovePhaseHook(int id) {
   // The hook may be the one running now: it stays in place until no phase runs.
-  for (Hook& h : hooks_)
-    if (h.id == id && id != 0) {
-      h.id = 0;
-      removedHooks_ = true;
-    }
+  for (auto& phase : hooks_)
+    for (Hook& h : phase)
+      if (h.id == id && id != 0) {
+        h.id = 0;
+        removedHooks_ = true;
+      }
 }
 
 void App::RunFirstFrames() {
@@ -175,7 +179,9 @@ void App::RemoveFrom(FrameList& list, int32_t& slot) {
 }
 
 void App::Compact(FrameList& list, bool late) {
-  if (list.holes <= 64 || list.holes * 4 <= list.items.size()) return;
+  // Once more than a quarter of the list are holes: a compaction then costs at most four steps
+  // for each removal since the last one, and a pass steps over few holes.
+  if (list.holes * 4 <= list.items.size()) return;
   std::erase(list.items, nullptr);
   for (size_t i = 0; i < list.items.size(); ++i)
     (late ? list.items[i]->lateSlot_ : list.items[i]->frameSlot_) = static_cast<int32_t>(i);
@@ -188,6 +194,7 @@ void App::AddToFrameLists(Behaviour* b) {
 }
 
 void App::BehaviourBecameLive(Behaviour* b) {
+  SceneChanges::Note();
   if (b->started_) {
     AddToFrameLists(b);
   } else if (!b->startQueued_) {
@@ -197,6 +204,7 @@ void App::BehaviourBecameLive(Behaviour* b) {
 }
 
 void App::BehaviourStoppedLive(Behaviour* b) {
+  SceneChanges::Note();
   RemoveFrom(frameList_, b->frameSlot_);
   RemoveFrom(lateList_, b->lateSlot_);
 }
@@ -275,6 +283,7 @@ void App::DestroyImmediate(Object* o) {
   c->destroyed_ = true;
   auto& list = c->sceneObject()->components_;
   std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+  SceneChanges::Note();
   Keep(keep);
 }
 
@@ -319,7 +328,7 @@ void App::EndOfFrame() {
   // Due destructions run in the order they were asked for; one that a destroy hook asks for on
   // the way runs in this pass too, after them.
   const double now = time().time;
-  for (std::vector<Ref<Object>> due;; due.clear()) {
+  for (std::vector<Ref<Object>> due; !destroyQueue_.empty(); due.clear()) {
     auto firstDue = std::stable_partition(destroyQueue_.begin(), destroyQueue_.end(),
                                           [now](const Delayed& d) { return d.at > now; });
     for (auto it = firstDue; it != destroyQueue_.end(); ++it) due.push_back(std::move(it->target));

@@ -3,6 +3,7 @@
 //   time step -> input -> first-frame steps -> per-frame steps -> frame tasks -> tweens
 //   -> after-update steps -> render -> end-of-frame work (destruction, scene switch, preferences)
 // Exactly one App exists at a time; it owns every scene and scene object.
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 namespace engine {
 
 enum class FramePhase { Input, Tweens, Render, EndOfFrame };
+inline constexpr size_t kFramePhases = 4;
 
 class App {
  public:
@@ -66,6 +68,8 @@ class App {
 
   int AddPhaseHook(FramePhase phase, std::function<void()> fn);
   void RemovePhaseHook(int id);
+  // Keeps `owner` alive until the app ends, as a hook's captures are, without a call per frame.
+  void KeepUntilEnd(std::shared_ptr<const void> owner) { keptUntilEnd_.push_back(std::move(owner)); }
 
   // Destroys every object (with its hooks) and ends every task; the destructor calls it too.
   void Shutdown();
@@ -140,12 +144,13 @@ class App {
   std::vector<std::shared_ptr<Object>> graveyard_;
   struct Hook {
     int id;
-    FramePhase phase;
     std::function<void()> fn;
   };
-  // A deque, so hooks added while one runs leave the running one where it is; removed hooks
-  // lose their id at once and leave the deque when no phase is running.
-  std::deque<Hook> hooks_;
+  // One deque per phase, so hooks added while one runs leave the running one where it is and a
+  // phase without hooks costs nothing; removed hooks lose their id at once and leave their deque
+  // when no phase is running.
+  std::array<std::deque<Hook>, kFramePhases> hooks_;
+  std::vector<std::shared_ptr<const void>> keptUntilEnd_;
   int runningPhases_ = 0;
   bool removedHooks_ = false;
   int nextHookId_ = 1;

@@ -29,6 +29,7 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::Attach(std::shared_ptr<Component> c) {
   c->owner_ = this;
+  SceneChanges::Note();
   components_.push_back(c);
   auto* b = dynamic_cast<Behaviour*>(c.get());
   if (!b || !activeInHierarchy_ || IsDestroyed()) return;
@@ -48,6 +49,7 @@ bool SceneObject::ReplaceTransform(std::shared_ptr<Transform> t) {
   t->SetLocalPosition(old->localPosition());
   t->SetLocalRotation(old->localRotation());
   t->SetLocalScale(old->localScale());
+  SceneChanges::Note();
   components_[0] = std::move(t);
   return true;
 }
@@ -62,6 +64,7 @@ void SceneObject::SetActive(bool active) {
 void SceneObject::PropagateActive(bool nowActive) {
   App& app = App::Current();
   auto self = shared_from_this();  // hooks may destroy or re-parent us
+  SceneChanges::Note();
   activeInHierarchy_ = nowActive;
   auto comps = components_;
   for (auto& c : comps) {
@@ -171,6 +174,7 @@ bool SceneObject::survivesSceneLoad() const { return scene_ && scene_->persisten
 // Sibling lists
 
 void SceneObjectList::Add(std::shared_ptr<SceneObject> o) {
+  SceneChanges::Note();
   o->siblingPlace_ = items_.size();
   items_.push_back(std::move(o));
 }
@@ -183,6 +187,7 @@ size_t SceneObjectList::Place(const SceneObject* o) const {
 void SceneObjectList::Remove(SceneObject* o) {
   const size_t at = Place(o);
   if (at == items_.size()) return;
+  SceneChanges::Note();
   items_[at].reset();
   ++holes_;
 }
@@ -203,6 +208,7 @@ void SceneObjectList::Move(SceneObject* o, int index) {
   view();
   const size_t from = Place(o);
   if (from == items_.size()) return;
+  SceneChanges::Note();
   const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(items_.size()) - 1));
   auto first = items_.begin();
   if (from < to)

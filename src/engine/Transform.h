@@ -3,6 +3,7 @@
 // one, as its first component; a LayoutRect (a Transform) takes its place on UI objects.
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "engine/SceneChanges.h"
 
 namespace engine {
 
@@ -13,16 +14,19 @@ class Transform : public Component {
   Vector3 localPosition() const { return localPosition_; }
   void SetLocalPosition(Vector3 p) {
     localPosition_ = p;
+    SceneChanges::Note();
     Changed();
   }
   Quaternion localRotation() const { return localRotation_; }
   void SetLocalRotation(Quaternion q) {
     localRotation_ = q;
+    SceneChanges::Note();
     Changed();
   }
   Vector3 localScale() const { return localScale_; }
   void SetLocalScale(Vector3 s) {
     localScale_ = s;
+    SceneChanges::Note();
     Changed();
   }
 

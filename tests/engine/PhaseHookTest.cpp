@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,4 +28,18 @@ TEST(PhaseHooks, AHookThatRemovesItselfFinishesItsCallAndTheHookItAddsRunsInTheS
   app.Step();
   app.Step();
   EXPECT_EQ(log, (std::vector<std::string>{"added", "added"}));
+}
+
+TEST(PhaseHooks, WhatTheAppKeepsLivesUntilTheAppEnds) {
+  std::weak_ptr<int> kept;
+  {
+    TestApp app;
+    auto owner = std::make_shared<int>(7);
+    kept = owner;
+    app.KeepUntilEnd(std::move(owner));
+    app.Step();
+    app.Step();
+    EXPECT_FALSE(kept.expired());
+  }
+  EXPECT_TRUE(kept.expired());
 }

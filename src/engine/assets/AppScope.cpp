@@ -9,9 +9,9 @@ bool AppScope::Renew() {
   const bool ended = armed_;
   armed_ = false;
   if (App* app = App::Get()) {
-    // The hook dies with the app, and the marker with it.
+    // The marker dies with the app.
     auto marker = std::make_shared<char>();
-    app->AddPhaseHook(FramePhase::EndOfFrame, [marker] {});
+    app->KeepUntilEnd(marker);
     alive_ = marker;
     armed_ = true;
   }

@@ -7,10 +7,8 @@ namespace engine {
 namespace {
 struct AudioSlot {
   std::unique_ptr<AudioOutput> output;
-  // Owned by a hook so that the output closes with the app that installed it.
-  void Install(App& app, const std::shared_ptr<AudioSlot>& self) {
-    app.AddPhaseHook(FramePhase::EndOfFrame, [self] {});
-  }
+  // Kept by the app, so that the output closes with the app that installed it.
+  void Install(App& app, const std::shared_ptr<AudioSlot>& self) { app.KeepUntilEnd(self); }
 };
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // One instance of an engine service per running app. The instance is owned by the phase hooks it
-// installs, so it goes away with the app that runs those hooks and the next app starts afresh.
+// installs (or held by App::KeepUntilEnd), so it goes away with its app and the next app starts
+// afresh.
 #include <memory>
 
 #include "engine/App.h"
@@ -8,7 +9,7 @@
 namespace engine {
 
 // T needs a default constructor and `void Install(App&, const std::shared_ptr<T>& self)`, which
-// adds the hooks (each capturing `self`) that drive it.
+// adds the hooks (each capturing `self`) that drive it, or keeps `self` with the app.
 template <class T>
 class AppLocal {
  public:

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/App.h"
@@ -174,7 +175,75 @@ std::vector<Canvas*> Canvas::RootsInDrawOrder() {
   return roots;
 }
 
+namespace {
+
+// What the UI pass reads besides the placements and the tree that SceneChanges counts: the screen
+// and the settings of live canvases and scalers, which code and scripts write as plain fields.
+// Layout components read many more, so with any of them about the pass always runs. Each read
+// is compared with the value it replaces as it is written, so an unchanged frame copies nothing.
+class PassInputs {
+ public:
+  // True when anything differs from the last read; every read must be whole.
+  bool Read() {
+    at_ = 0;
+    changed_ = SceneChanges::count != changes_;
+    changes_ = SceneChanges::count;
+    const Device& d = device();
+    Put(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 | static_cast<uint32_t>(d.screenHeight));
+    for (const Canvas* c : LiveCanvases()) {
+      const Camera* cam = c->worldCamera.get();
+      // A canvas before a camera follows the camera's own settings.
+      if (c->renderMode == CanvasRenderMode::ScreenSpaceCamera && cam) changed_ = true;
+      Put(reinterpret_cast<uintptr_t>(c));
+      Put(static_cast<uint64_t>(c->renderMode) << 32 | static_cast<uint32_t>(c->sortingOrder));
+      Put(Bits(c->planeDistance));
+      Put(reinterpret_cast<uintptr_t>(cam));
+    }
+    for (const CanvasScaler* sc : CanvasScaler::Live()) {
+      Put(reinterpret_cast<uintptr_t>(sc));
+      Put(static_cast<uint64_t>(sc->uiScaleMode) << 32 | static_cast<uint32_t>(sc->screenMatchMode));
+      Put(Bits(sc->scaleFactor) << 32 | Bits(sc->matchWidthOrHeight));
+      Put(Bits(sc->referenceResolution.x) << 32 | Bits(sc->referenceResolution.y));
+    }
+    if (at_ != fields_.size()) {
+      fields_.resize(at_);
+      changed_ = true;
+    }
+    return changed_ || LayoutPresence::Any();
+  }
+
+ private:
+  static uint64_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+  void Put(uint64_t v) {
+    if (at_ == fields_.size()) {
+      fields_.push_back(v);
+      changed_ = true;
+    } else if (fields_[at_] != v) {
+      fields_[at_] = v;
+      changed_ = true;
+    }
+    ++at_;
+  }
+
+  uint64_t changes_ = 0;
+  std::vector<uint64_t> fields_;
+  size_t at_ = 0;
+  bool changed_ = true;
+};
+
+}  // namespace
+
 void Canvas::UpdateAll() {
+  // A pass over what has not changed since the last one would set nothing and call no one: it
+  // would find every rectangle placed and derived as it is. A nested pass (from a size listener)
+  // always runs and leaves the record alone.
+  static int depth = 0;
+  static auto* inputs = new PassInputs();  // kept to the end, like the list of live canvases
+  if (depth == 0 && !inputs->Read()) return;
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
   const Device& d = device();
   const Vector2 screen{static_cast<float>(d.screenWidth), static_cast<float>(d.screenHeight)};
   const bool layout = LayoutPresence::Any();

@@ -53,6 +53,8 @@ size_t IndexOn(const SceneObject* o, const CanvasScaler* s) {
 
 CanvasScaler::~CanvasScaler() { Forget(this); }
 
+const std::vector<CanvasScaler*>& CanvasScaler::Live() { return LiveScalers(); }
+
 void CanvasScaler::CollectLiveOn(const SceneObject* o, std::vector<CanvasScaler*>& out) {
   const size_t first = out.size();
   for (CanvasScaler* s : LiveScalers())

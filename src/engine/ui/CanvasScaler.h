@@ -32,6 +32,8 @@ class CanvasScaler : public Behaviour {
   ~CanvasScaler() override;
   // Appends the live (active and enabled) scalers of `o` in component order.
   static void CollectLiveOn(const SceneObject* o, std::vector<CanvasScaler*>& out);
+  // Every live scaler, in the order they became live.
+  static const std::vector<CanvasScaler*>& Live();
 
  protected:
   void OnEnable() override;

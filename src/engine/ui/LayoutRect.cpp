@@ -75,7 +75,10 @@ void LayoutRect::Changed() {
   derivedLocal_ = localPosition_;
 }
 
-void LayoutRect::Moved(bool rectChanged) { Refresh(rectChanged); }
+void LayoutRect::Moved(bool rectChanged) {
+  SceneChanges::Note();
+  Refresh(rectChanged);
+}
 
 void LayoutRect::SetAnchorMin(Vector2 v) {
   if (anchorMin_ == v) return Refresh(false);
