@@ -28,6 +28,13 @@ struct ZipEntry {
   bool compress = true;
 };
 
+// An entry marked `compress` is deflated only when that saves at least kMinDeflateSaving bytes
+// and a kMinDeflateShare-th of its size; any other is stored. A small entry gains next to nothing
+// from deflate while every load of it pays for an inflate; a stored one is read straight out of
+// the bundle.
+constexpr uint64_t kMinDeflateSaving = 512, kMinDeflateShare = 16;
+bool WorthDeflating(std::string_view bytes);
+
 // Writes a zip with the entries in the given order, fixed time stamps and attributes, so the
 // same entries give the same bytes. Written next to `path` and renamed into place.
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
