@@ -226,23 +226,15 @@ class PlainToc {
         toc.name = value;
         seenName = true;
       } else if (key == "dependencies" && !seenDependencies) {
-        if (!Take('[')) return std::nullopt;
-        if (!Take(']')) {
-          do {
-            if (!String(value)) return std::nullopt;
-            toc.dependencies.emplace_back(value);
-          } while (Take(','));
-          if (!Take(']')) return std::nullopt;
-        }
+        const bool read = List('[', ']', [&] {
+          if (!String(value)) return false;
+          toc.dependencies.emplace_back(value);
+          return true;
+        });
+        if (!read) return std::nullopt;
         seenDependencies = true;
       } else if (key == "assets" && !seenAssets) {
-        if (!Take('{')) return std::nullopt;
-        if (!Take('}')) {
-          do {
-            if (!Asset(toc)) return std::nullopt;
-          } while (Take(','));
-          if (!Take('}')) return std::nullopt;
-        }
+        if (!List('{', '}', [&] { return Asset(toc); })) return std::nullopt;
         seenAssets = true;
       } else {
         return std::nullopt;
@@ -255,12 +247,22 @@ class PlainToc {
   }
 
  private:
+  // `open`, the items `item` reads separated by commas, `close`; no comma after the last.
+  template <typename Item>
+  bool List(char open, char close, Item item) {
+    if (!Take(open)) return false;
+    if (Take(close)) return true;
+    do {
+      if (!item()) return false;
+    } while (Take(','));
+    return Take(close);
+  }
   // `"path": {"kind": "...", "entry": "..."}`, the two keys in either order.
   bool Asset(TocText& toc) {
     std::string_view path, key, value, kind, entry;
     bool seenKind = false, seenEntry = false;
-    if (!String(path) || !Take(':') || !Take('{')) return false;
-    do {
+    if (!String(path) || !Take(':')) return false;
+    const bool read = List('{', '}', [&] {
       if (!String(key) || !Take(':') || !String(value)) return false;
       if (key == "kind" && !seenKind) {
         kind = value;
@@ -271,8 +273,9 @@ class PlainToc {
       } else {
         return false;
       }
-    } while (Take(','));
-    if (!Take('}') || !seenKind || !seenEntry) return false;
+      return true;
+    });
+    if (!read || !seenKind || !seenEntry) return false;
     return toc.assets.try_emplace(std::string(path), TocText::Asset{std::string(kind), std::string(entry), {}})
         .second;
   }
