@@ -47,8 +47,8 @@ struct Content {
       manifest += std::string(b ? ", " : "") + "\"b" + std::to_string(b) + "\": []";
     }
     brixtool::WriteBundle(bundles + "Android", "Android", {},
-                          {{"BundleManifest", "BundleManifest.manifest.json", engine::AssetKind::BundleManifest,
-                            manifest + "}}"}},
+                          {{"BundleManifest", "BundleManifest.manifest.json",
+                            engine::AssetKind::BundleManifest, manifest + "}}"}},
                           {});
     brixtool::WriteBundle(bundles + "bundleindex", "bundleindex", {},
                           {{"bundleindex", "bundleindex.txt", engine::AssetKind::TextAsset, index}}, {});

@@ -258,8 +258,8 @@ void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files,
 }  // namespace
 
 void WriteBundle(const std::string& path, const std::string& name,
-                 const std::vector<std::string>& dependencies,
-                 const std::vector<BundleAsset>& assets, const std::map<std::string, std::string>& metaOf) {
+                 const std::vector<std::string>& dependencies, const std::vector<BundleAsset>& assets,
+                 const std::map<std::string, std::string>& metaOf) {
   Json toc;
   toc["name"] = name;
   toc["dependencies"] = dependencies;

@@ -44,8 +44,9 @@ using BundleAsset = std::tuple<std::string, std::string, engine::AssetKind, std:
 
 // One content bundle as `build` writes it: bundle.json first, then the asset entries sorted by
 // name; `metaOf` gives an asset's meta object as JSON text.
-void WriteBundle(const std::string& path, const std::string& name, const std::vector<std::string>& dependencies,
-                 const std::vector<BundleAsset>& assets, const std::map<std::string, std::string>& metaOf);
+void WriteBundle(const std::string& path, const std::string& name,
+                 const std::vector<std::string>& dependencies, const std::vector<BundleAsset>& assets,
+                 const std::map<std::string, std::string>& metaOf);
 
 // "*" and "?" within one path part, "**" for any number of parts.
 bool GlobMatch(std::string_view pattern, std::string_view path);

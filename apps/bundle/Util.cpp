@@ -137,7 +137,8 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
       fail("entry '" + e.name + "'");
     }
     auto index = static_cast<zip_uint64_t>(i);
-    if (zip_set_file_compression(z, index, e.compress && WorthDeflating(e.bytes) ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9) != 0 ||
+    if (zip_set_file_compression(
+            z, index, e.compress && WorthDeflating(e.bytes) ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9) != 0 ||
         zip_file_set_mtime(z, index, kFixedTime, 0) != 0 ||
         zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0)
       fail("entry '" + e.name + "'");

@@ -46,7 +46,8 @@ TEST(TocReaderTest, ReadsTheUsualShapeAsTheDocumentReaderDoes) {
       R"({"name": "f\"\u0041\\", "dependencies": ["c\/d", "\t"], "assets": {"\u00e9/\n": {"kind": "TextAsset",
           "entry": "x\u4e2d.txt"}, "g\u00e9": {"kind": "TextAsset", "entry": "\ud83d\ude00"}}})",
       R"({"name": "a\\b\/c", "assets": {"\u0041": {"kind": "TextAsset", "entry": "\\"}}})",
-      "{\"name\": \"h\u00e9\xc3\xa9\", \"assets\": {\"\xe4\xb8\xad\": {\"kind\": \"TextAsset\", \"entry\": \"\x7f\"}}}",
+      "{\"name\": \"h\u00e9\xc3\xa9\", \"assets\": {\"\xe4\xb8\xad\": {\"kind\": \"TextAsset\", \"entry\": "
+      "\"\x7f\"}}}",
   };
   for (const char* text : cases) {
     auto read = ReadUsualToc(text);
@@ -101,7 +102,7 @@ TEST(TocReaderTest, LeavesEverythingElseToTheDocumentReader) {
       R"({"name": "a, "assets": {}})",
       R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a)",
       "{\"name\": \"a\tb\", \"assets\": {}}",  // a control character inside a string
-      "{\"name\": \"\xc3\", \"assets\": {}}",   // not UTF-8
+      "{\"name\": \"\xc3\", \"assets\": {}}",  // not UTF-8
   };
   for (const char* text : cases) EXPECT_FALSE(ReadUsualToc(text)) << text;
 }

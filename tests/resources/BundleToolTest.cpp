@@ -224,7 +224,7 @@ TEST_F(BundleToolTest, SmallEntriesAreStoredAndOnlyWorthwhileOnesDeflated) {
       {"T/small.txt", std::string(500, 'a'), ZIP_CM_STORE},  // saves under 512 bytes
       {"T/large.txt", std::string(20000, 'a'), ZIP_CM_DEFLATE},
       {"T/text.txt", text, ZIP_CM_DEFLATE},
-      {"T/short.txt", text.substr(0, 600), ZIP_CM_STORE},               // saves 80 bytes
+      {"T/short.txt", text.substr(0, 600), ZIP_CM_STORE},                 // saves 80 bytes
       {"T/mostly.bytes", binary + std::string(1000, 'a'), ZIP_CM_STORE},  // 900 bytes, under a sixteenth
   };
   for (const auto& c : cases) File(c.entry, c.bytes);

@@ -276,11 +276,13 @@ class PlainToc {
       return true;
     });
     if (!read || !seenKind || !seenEntry) return false;
-    return toc.assets.try_emplace(std::string(path), TocText::Asset{std::string(kind), std::string(entry), {}})
+    return toc.assets
+        .try_emplace(std::string(path), TocText::Asset{std::string(kind), std::string(entry), {}})
         .second;
   }
   void Space() {
-    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\t' || s_[at_] == '\r')) ++at_;
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\t' || s_[at_] == '\r'))
+      ++at_;
   }
   bool Take(char c) {
     Space();
