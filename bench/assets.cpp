@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bundle/Tool.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -14,7 +15,6 @@
 #include "engine/assets/TextAsset.h"
 #include "resources/BrixReleaseBundleManager.h"
 #include "resources/BrixResMgr.h"
-#include "support/BundleFixture.h"
 
 namespace {
 
@@ -30,24 +30,28 @@ struct Content {
     engine::Log::SetConsole(false);
     const std::string bundles = app.dataPath() + "/Bundles/";
     std::string index, manifest = R"({"bundles": {)";
-    std::vector<std::vector<brixtest::TestAsset>> perBundle(kBundles);
+    std::vector<std::vector<brixtool::BundleAsset>> perBundle(kBundles);
     for (int i = 0; i < kAssets; ++i) {
       std::string path = "Texts/Group" + std::to_string(i % kBundles) + "/Item" + std::to_string(i);
       std::string bytes =
           "{\"id\": " + std::to_string(i) + ", \"text\": \"" + std::string(60 + i % 80, 'a' + i % 26) + "\"}";
-      perBundle[i % kBundles].push_back({path, "TextAsset", bytes, path + ".json"});
+      perBundle[i % kBundles].emplace_back(path, path + ".json", engine::AssetKind::TextAsset, bytes);
       index += path + ":b" + std::to_string(i % kBundles) + "\n";
       files.push_back(app.root() + "/plain/" + path + ".json");
       engine::WriteFileAtomic(files.back(), bytes);
       paths.push_back(path);
     }
+    // Written as `brix-bundle build` writes them, so what the tool changes is measured.
     for (int b = 0; b < kBundles; ++b) {
-      brixtest::WriteTestBundle(bundles + "b" + std::to_string(b), "b" + std::to_string(b), perBundle[b]);
+      brixtool::WriteBundle(bundles + "b" + std::to_string(b), "b" + std::to_string(b), {}, perBundle[b], {});
       manifest += std::string(b ? ", " : "") + "\"b" + std::to_string(b) + "\": []";
     }
-    brixtest::WriteTestBundle(bundles + "Android", "Android",
-                              {{"BundleManifest", "BundleManifest", manifest + "}}"}});
-    brixtest::WriteTestBundle(bundles + "bundleindex", "bundleindex", {{"bundleindex", "TextAsset", index}});
+    brixtool::WriteBundle(bundles + "Android", "Android", {},
+                          {{"BundleManifest", "BundleManifest.manifest.json",
+                            engine::AssetKind::BundleManifest, manifest + "}}"}},
+                          {});
+    brixtool::WriteBundle(bundles + "bundleindex", "bundleindex", {},
+                          {{"bundleindex", "bundleindex.txt", engine::AssetKind::TextAsset, index}}, {});
   }
 };
 

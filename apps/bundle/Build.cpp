@@ -163,31 +163,6 @@ std::string ManifestBytes(const std::vector<BundlePlan>& bundles) {
   return engine::BundleManifest(direct).ToJson();
 }
 
-void WriteBundle(const std::string& path, const std::string& name,
-                 const std::vector<std::string>& dependencies,
-                 const std::vector<std::tuple<std::string, std::string, AssetKind, std::string>>& assets,
-                 const std::map<std::string, std::string>& metaOf) {
-  // assets: asset path, entry name, kind, bytes
-  Json toc;
-  toc["name"] = name;
-  toc["dependencies"] = dependencies;
-  Json list = Json::object();
-  std::vector<ZipEntry> entries;
-  for (const auto& [assetPath, entry, kind, bytes] : assets) {
-    Json a{{"kind", engine::AssetKindName(kind)}, {"entry", entry}};
-    if (auto m = metaOf.find(assetPath); m != metaOf.end()) a["meta"] = Json::parse(m->second);
-    list[assetPath] = std::move(a);
-    // Images and sounds are compressed already.
-    bool compress = kind != AssetKind::Sprite && kind != AssetKind::SoundClip;
-    entries.push_back({entry, bytes, compress});
-  }
-  toc["assets"] = std::move(list);
-  std::sort(entries.begin(), entries.end(),
-            [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
-  entries.insert(entries.begin(), ZipEntry{"bundle.json", toc.dump(1, '\t') + "\n", true});
-  WriteZip(path, entries);
-}
-
 struct ResourceFile {
   std::string file;  // relative to SRC/Resources
   std::string bytes;
@@ -281,6 +256,29 @@ void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files,
 }
 
 }  // namespace
+
+void WriteBundle(const std::string& path, const std::string& name,
+                 const std::vector<std::string>& dependencies, const std::vector<BundleAsset>& assets,
+                 const std::map<std::string, std::string>& metaOf) {
+  Json toc;
+  toc["name"] = name;
+  toc["dependencies"] = dependencies;
+  Json list = Json::object();
+  std::vector<ZipEntry> entries;
+  for (const auto& [assetPath, entry, kind, bytes] : assets) {
+    Json a{{"kind", engine::AssetKindName(kind)}, {"entry", entry}};
+    if (auto m = metaOf.find(assetPath); m != metaOf.end()) a["meta"] = Json::parse(m->second);
+    list[assetPath] = std::move(a);
+    // Images and sounds are compressed already.
+    bool compress = kind != AssetKind::Sprite && kind != AssetKind::SoundClip;
+    entries.push_back({entry, bytes, compress});
+  }
+  toc["assets"] = std::move(list);
+  std::sort(entries.begin(), entries.end(),
+            [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
+  entries.insert(entries.begin(), ZipEntry{"bundle.json", toc.dump(1, '\t') + "\n", true});
+  WriteZip(path, entries);
+}
 
 int Build(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
@@ -451,7 +449,7 @@ int Build(const std::vector<std::string>& args) {
   }());
   std::vector<std::string> written;
   for (const auto& b : bundles) {
-    std::vector<std::tuple<std::string, std::string, AssetKind, std::string>> entries;
+    std::vector<BundleAsset> entries;
     std::map<std::string, std::string> metaOf;
     for (const auto* a : b.assets) {
       entries.emplace_back(a->assetPath, a->file, a->kind, bytesOf[a->assetPath]);

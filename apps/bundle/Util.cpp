@@ -1,6 +1,8 @@
 #include <openssl/evp.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +98,22 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
 }
 
+bool WorthDeflating(std::string_view bytes) {
+  if (bytes.size() < kMinDeflateSaving) return false;
+  // Raw deflate at level 9 with zlib's default window and memory: what libzip writes.
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return true;
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  const uint64_t saved = bytes.size() - std::min<uint64_t>(z.total_out, bytes.size());
+  deflateEnd(&z);
+  return !done || (saved >= kMinDeflateSaving && saved * kMinDeflateShare >= bytes.size());
+}
+
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   fs::create_directories(fs::path(path).parent_path());
   const std::string tmp = path + ".tmp";
@@ -119,7 +137,8 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
       fail("entry '" + e.name + "'");
     }
     auto index = static_cast<zip_uint64_t>(i);
-    if (zip_set_file_compression(z, index, e.compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9) != 0 ||
+    if (zip_set_file_compression(
+            z, index, e.compress && WorthDeflating(e.bytes) ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9) != 0 ||
         zip_file_set_mtime(z, index, kFixedTime, 0) != 0 ||
         zip_file_set_external_attributes(z, index, 0, ZIP_OPSYS_UNIX, 0100644u << 16) != 0)
       fail("entry '" + e.name + "'");

@@ -37,6 +37,17 @@ TEST(TocReaderTest, ReadsTheUsualShapeAsTheDocumentReaderDoes) {
       R"({"name": "c", "version": {"a": [1, {"b": []}], "name": 3}, "assets": {"X": {"kind": "Font",
           "entry": "x.ttf", "extra": [[{}]], "meta": null}}, "tail": "t"})",
       R"({"name": "d", "assets": {"S": {"kind": "SoundClip", "entry": "s.ogg", "meta": 7}}})",
+      // As the content tool writes it, and the same with keys in another order.
+      ("{\n\t\"name\": \"b0\",\n\t\"dependencies\": [],\n\t\"assets\": {\n"
+       "\t\t\"T/A\": {\n\t\t\t\"kind\": \"TextAsset\",\n\t\t\t\"entry\": \"T/A.json\"\n\t\t},\r\n"
+       "\t\t\"T/B\": {\"kind\": \"Font\", \"entry\": \"b.ttf\"}\n\t}\n}\n"),
+      R"({"assets": {"A": {"entry": "a.txt", "kind": "TextAsset"}}, "dependencies": ["x", "y"], "name": "e"})",
+      // Escapes and bytes beyond ASCII in names and paths.
+      R"({"name": "f\"\u0041\\", "dependencies": ["c\/d", "\t"], "assets": {"\u00e9/\n": {"kind": "TextAsset",
+          "entry": "x\u4e2d.txt"}, "g\u00e9": {"kind": "TextAsset", "entry": "\ud83d\ude00"}}})",
+      R"({"name": "a\\b\/c", "assets": {"\u0041": {"kind": "TextAsset", "entry": "\\"}}})",
+      ("{\"name\": \"h\u00e9\xc3\xa9\", \"assets\": {\"\xe4\xb8\xad\": {\"kind\": \"TextAsset\", \"entry\": "
+       "\"\x7f\"}}}"),
   };
   for (const char* text : cases) {
     auto read = ReadUsualToc(text);
@@ -79,6 +90,19 @@ TEST(TocReaderTest, LeavesEverythingElseToTheDocumentReader) {
       R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a.txt", "meta": 1, "meta": 2}}})",
       R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a.txt"},
                                   "A": {"kind": "TextAsset", "entry": "b.txt"}}})",
+      R"({"name": "a", "assets": {}, })",
+      R"({"name": "a", "dependencies": [], "dependencies": [], "assets": {}})",
+      R"({"name": "a", "assets": {}, "assets": {}})",
+      R"({"name": "a", "dependencies": ["x",], "assets": {}})",
+      R"({"name": "a", "dependencies": [,], "assets": {}})",
+      R"({"name": "a", "assets": {"A": {}}})",
+      R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a.txt",}}})",
+      R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "kind": "Font", "entry": "a.txt"}}})",
+      R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a.txt"}})",
+      R"({"name": "a, "assets": {}})",
+      R"({"name": "a", "assets": {"A": {"kind": "TextAsset", "entry": "a)",
+      "{\"name\": \"a\tb\", \"assets\": {}}",  // a control character inside a string
+      "{\"name\": \"\xc3\", \"assets\": {}}",  // not UTF-8
   };
   for (const char* text : cases) EXPECT_FALSE(ReadUsualToc(text)) << text;
 }

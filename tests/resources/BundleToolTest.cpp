@@ -206,6 +206,43 @@ TEST_F(BundleToolTest, SoundClipsKeepTheLengthReadAtBuildTime) {
   EXPECT_NE(ls.output.find("SoundClip\tS/click2\t0.250 s"), std::string::npos) << ls.output;
 }
 
+// Deflate is kept only where it saves a real share: a small entry is stored and read out
+// without an inflate, while large compressible text still shrinks.
+TEST_F(BundleToolTest, SmallEntriesAreStoredAndOnlyWorthwhileOnesDeflated) {
+  Content(R"([{"name": "t", "assets": ["T/*"]}])");
+  std::string text, binary;  // printable noise deflate shrinks by a sixth; random bytes it cannot
+  for (uint32_t x = 12345; text.size() < 20000;) {
+    x = x * 1103515245 + 12345;
+    text += char(0x21 + (x >> 16) % 94);
+    binary += char(x >> 16);
+  }
+  const struct {
+    std::string entry, bytes;
+    uint16_t method;
+  } cases[] = {
+      {"T/tiny.txt", "hello", ZIP_CM_STORE},
+      {"T/small.txt", std::string(500, 'a'), ZIP_CM_STORE},  // saves under 512 bytes
+      {"T/large.txt", std::string(20000, 'a'), ZIP_CM_DEFLATE},
+      {"T/text.txt", text, ZIP_CM_DEFLATE},
+      {"T/short.txt", text.substr(0, 600), ZIP_CM_STORE},                 // saves 80 bytes
+      {"T/mostly.bytes", binary + std::string(1000, 'a'), ZIP_CM_STORE},  // 900 bytes, under a sixteenth
+  };
+  for (const auto& c : cases) File(c.entry, c.bytes);
+  ASSERT_EQ(Tool("build " + Src() + " " + Out()).code, 0);
+  int err = 0;
+  zip_t* z = zip_open((Out() + "/data/Bundles/t").c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(z, nullptr);
+  zip_stat_t st;
+  ASSERT_EQ(zip_stat(z, "bundle.json", 0, &st), 0);
+  EXPECT_EQ(st.comp_method, ZIP_CM_STORE) << "bundle.json";
+  for (const auto& c : cases) {
+    ASSERT_EQ(zip_stat(z, c.entry.c_str(), 0, &st), 0) << c.entry;
+    EXPECT_EQ(st.comp_method, c.method) << c.entry;
+    EXPECT_EQ(st.size, c.bytes.size()) << c.entry;
+  }
+  zip_close(z);
+}
+
 TEST_F(BundleToolTest, DependenciesFollowTemplateReferences) {
   Content(
       R"([{"name": "art", "assets": ["I/*"]}, {"name": "screens", "assets": ["UI/*"]}, {"name": "top", "assets": ["Top/*"]}])");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -280,8 +281,19 @@ std::shared_ptr<BundleData> OpenBundle(const std::string& path, OpenFile& file) 
 // it, taken from one stat (resolving the path takes several per folder). Size and time stamp
 // keep a new file that reuses a deleted one's inode from passing for it.
 std::string FileKey(const struct stat& st) {
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
-         ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+  std::string key;
+  key.reserve(64);
+  const auto put = [&](auto value, std::string_view after) {
+    char digits[24];
+    key.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    key += after;
+  };
+  put(st.st_dev, ":");
+  put(st.st_ino, ":");
+  put(st.st_size, ":");
+  put(st.st_mtim.tv_sec, ".");
+  put(st.st_mtim.tv_nsec, "");
+  return key;
 }
 std::string FileKey(const std::string& path) {
   struct stat st {};
@@ -294,16 +306,17 @@ std::string FileKey(const OpenFile& file, const std::string& path) {
 }
 
 struct Table {
-  std::map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
-  std::unordered_map<std::string_view, Bundle*> byName;   // the same bundles by name
-  std::map<std::string, std::weak_ptr<BundleRequest>> loading;
+  // Hashed: a game holds hundreds of bundles, and every load looks its file key up several times.
+  std::unordered_map<std::string, std::shared_ptr<Bundle>> loaded;  // by file key
+  std::unordered_map<std::string_view, Bundle*> byName;             // the same bundles by name
+  std::unordered_map<std::string, std::weak_ptr<BundleRequest>> loading;
   AppScope scope;
 
   void Add(const std::string& key, const std::shared_ptr<Bundle>& b) {
     loaded[key] = b;
     byName[b->name()] = b.get();
   }
-  void Remove(std::map<std::string, std::shared_ptr<Bundle>>::iterator it) {
+  void Remove(decltype(loaded)::iterator it) {
     byName.erase(it->second->name());
     loaded.erase(it);
   }

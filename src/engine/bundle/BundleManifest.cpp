@@ -28,6 +28,8 @@ std::vector<std::string> BundleManifest::GetAllDependencies(const std::string& b
     const std::string* name;
   };
   std::vector<std::string> order;
+  // Most bundles need none: answered without the walk's allocations.
+  if (auto it = direct_.find(bundle); it == direct_.end() || it->second.empty()) return order;
   std::set<std::string_view> seen{bundle};
   std::vector<Step> stack;
   auto enter = [&](const std::string& b) {

@@ -206,9 +206,111 @@ class UsualToc final : public nlohmann::json_sax<json> {
   std::vector<json*> stack_;
 };
 
+// The table of contents as the content tool writes it for bundles without meta, read by hand:
+// keys "name", "dependencies" and "assets" at the top, "kind" and "entry" in an asset, every
+// string free of escapes and of bytes outside printable ASCII. Anything else declines, for the
+// parser above to read; what this takes, the parser takes the same way.
+class PlainToc {
+ public:
+  explicit PlainToc(std::string_view text) : s_(text) {}
+
+  std::optional<TocText> Read() {
+    TocText toc;
+    bool seenName = false, seenDependencies = false, seenAssets = false;
+    std::string_view key, value;
+    if (!Take('{')) return std::nullopt;
+    do {
+      if (!String(key) || !Take(':')) return std::nullopt;
+      if (key == "name" && !seenName) {
+        if (!String(value)) return std::nullopt;
+        toc.name = value;
+        seenName = true;
+      } else if (key == "dependencies" && !seenDependencies) {
+        const bool read = List('[', ']', [&] {
+          if (!String(value)) return false;
+          toc.dependencies.emplace_back(value);
+          return true;
+        });
+        if (!read) return std::nullopt;
+        seenDependencies = true;
+      } else if (key == "assets" && !seenAssets) {
+        if (!List('{', '}', [&] { return Asset(toc); })) return std::nullopt;
+        seenAssets = true;
+      } else {
+        return std::nullopt;
+      }
+    } while (Take(','));
+    if (!Take('}') || !seenName || !seenAssets) return std::nullopt;
+    Space();
+    if (at_ != s_.size()) return std::nullopt;
+    return toc;
+  }
+
+ private:
+  // `open`, the items `item` reads separated by commas, `close`; no comma after the last.
+  template <typename Item>
+  bool List(char open, char close, Item item) {
+    if (!Take(open)) return false;
+    if (Take(close)) return true;
+    do {
+      if (!item()) return false;
+    } while (Take(','));
+    return Take(close);
+  }
+  // `"path": {"kind": "...", "entry": "..."}`, the two keys in either order.
+  bool Asset(TocText& toc) {
+    std::string_view path, key, value, kind, entry;
+    bool seenKind = false, seenEntry = false;
+    if (!String(path) || !Take(':')) return false;
+    const bool read = List('{', '}', [&] {
+      if (!String(key) || !Take(':') || !String(value)) return false;
+      if (key == "kind" && !seenKind) {
+        kind = value;
+        seenKind = true;
+      } else if (key == "entry" && !seenEntry) {
+        entry = value;
+        seenEntry = true;
+      } else {
+        return false;
+      }
+      return true;
+    });
+    if (!read || !seenKind || !seenEntry) return false;
+    return toc.assets
+        .try_emplace(std::string(path), TocText::Asset{std::string(kind), std::string(entry), {}})
+        .second;
+  }
+  void Space() {
+    while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\t' || s_[at_] == '\r'))
+      ++at_;
+  }
+  bool Take(char c) {
+    Space();
+    if (at_ == s_.size() || s_[at_] != c) return false;
+    ++at_;
+    return true;
+  }
+  bool String(std::string_view& out) {
+    if (!Take('"')) return false;
+    for (size_t from = at_; at_ < s_.size(); ++at_) {
+      const auto c = static_cast<unsigned char>(s_[at_]);
+      if (c == '"') {
+        out = s_.substr(from, at_++ - from);
+        return true;
+      }
+      if (c == '\\' || c < 0x20 || c >= 0x7F) return false;
+    }
+    return false;
+  }
+
+  std::string_view s_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 std::optional<TocText> ReadUsualToc(std::string_view text) {
+  if (auto plain = PlainToc(text).Read()) return plain;
   UsualToc reader;
   if (!json::sax_parse(text, &reader) || !reader.complete()) return std::nullopt;
   return std::move(reader.toc);
