@@ -129,20 +129,26 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CurlTwentyBundles(benchmark::State& state) {
-  Server& s = server();
-  const std::string out = s.root + "/curl-out";
-  std::string cmd = "curl -s -f --output-dir '" + out + "'";
-  for (int i = 0; i < kBundles; ++i) cmd += " -o b" + std::to_string(i) + " '" + s.BundleUrl(i) + "'";
+// Times a shell command that fills `out`, emptied before each run.
+void TimeCommandIntoFolder(benchmark::State& state, const std::string& cmd, const std::string& out,
+                           const char* failure) {
   for (auto _ : state) {
     fs::remove_all(out);
     fs::create_directories(out);
     int rc = 0;
     double secs = Seconds([&] { rc = std::system(cmd.c_str()); });
-    if (rc != 0) state.SkipWithError("curl failed");
+    if (rc != 0) state.SkipWithError(failure);
     state.SetIterationTime(secs);
   }
   state.SetBytesProcessed(state.iterations() * kTotal);
+}
+
+void BM_CurlTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  const std::string out = s.root + "/curl-out";
+  std::string cmd = "curl -s -f --output-dir '" + out + "'";
+  for (int i = 0; i < kBundles; ++i) cmd += " -o b" + std::to_string(i) + " '" + s.BundleUrl(i) + "'";
+  TimeCommandIntoFolder(state, cmd, out, "curl failed");
 }
 BENCHMARK(BM_CurlTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -162,15 +168,7 @@ void BM_CurlCheckedTwentyBundles(benchmark::State& state) {
   }
   script += "wait; sync .";
   const std::string cmd = "bash -c \"" + script + "\"";
-  for (auto _ : state) {
-    fs::remove_all(out);
-    fs::create_directories(out);
-    int rc = 0;
-    double secs = Seconds([&] { rc = std::system(cmd.c_str()); });
-    if (rc != 0) state.SkipWithError("curl, md5sum, openssl or sync failed");
-    state.SetIterationTime(secs);
-  }
-  state.SetBytesProcessed(state.iterations() * kTotal);
+  TimeCommandIntoFolder(state, cmd, out, "curl, md5sum, openssl or sync failed");
 }
 BENCHMARK(BM_CurlCheckedTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Tool.h"
+#include "engine/Format.h"
 
 namespace brixtool {
 
@@ -40,13 +41,7 @@ std::string Md5Hex(std::string_view bytes) {
       EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
       EVP_DigestFinal_ex(ctx.get(), digest, &len) != 1)
     throw ToolError("MD5 failed");
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < len; ++i) {
-    out += hex[digest[i] >> 4];
-    out += hex[digest[i] & 15];
-  }
-  return out;
+  return engine::HexLower(digest, len);
 }
 
 namespace {

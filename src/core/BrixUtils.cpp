@@ -13,6 +13,7 @@
 
 #include "engine/App.h"
 #include "engine/Device.h"
+#include "engine/Format.h"
 #include "engine/NativeBridge.h"
 #include "engine/Prefs.h"
 
@@ -89,14 +90,7 @@ std::string Md5OfFile(const std::string& fileName) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
   if (EVP_DigestFinal_ex(c.ctx, digest, &len) != 1) throw std::runtime_error("MD5 final failed");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(len * 2);
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
+  return engine::HexLower(digest, len);
 }
 }  // namespace
 

@@ -71,6 +71,16 @@ bool ParseItem(std::string_view item, char& kind, int& precision) {
 std::string ToText(double d) { return Shortest(d, false); }
 std::string ToText(float f) { return Shortest(f, true); }
 
+std::string HexLower(const unsigned char* bytes, size_t n) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(n * 2, '\0');
+  for (size_t i = 0; i < n; ++i) {
+    out[2 * i] = kDigits[bytes[i] >> 4];
+    out[2 * i + 1] = kDigits[bytes[i] & 15];
+  }
+  return out;
+}
+
 std::string FormatArg::ToString(std::string_view item) const {
   char kind = 0;
   int prec = -1;

@@ -52,4 +52,7 @@ std::string Format(std::string_view format, A&&... args) {
 std::string ToText(double d);
 std::string ToText(float f);
 
+// Bytes as lowercase hexadecimal, two digits a byte (digests, keys).
+std::string HexLower(const unsigned char* bytes, size_t n);
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Files.h"
+#include "engine/Format.h"
 
 namespace brix {
 namespace {
@@ -17,16 +18,7 @@ namespace {
 using Key = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Ctx = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-std::string Hex(const unsigned char* p, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  out.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[p[i] >> 4];
-    out += digits[p[i] & 15];
-  }
-  return out;
-}
+std::string Hex(const unsigned char* p, size_t n) { return engine::HexLower(p, n); }
 
 bool FromHex(std::string_view hex, std::vector<unsigned char>& out) {
   auto value = [](char c) {

@@ -48,13 +48,7 @@ class DigestThread {
     unsigned int n = 0;
     EVP_DigestFinal_ex(ctx_, out, &n);
     EVP_DigestInit_ex(ctx_, md_, nullptr);
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < n; ++i) {
-      hex += digits[out[i] >> 4];
-      hex += digits[out[i] & 15];
-    }
-    return hex;
+    return HexLower(out, n);
   }
 
  private:
