@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     Say("this build draws nothing (built without SDL2)");
     return kExitUsage;
   }
-  window = false;
+  (void)window;  // nothing opens one in this build
 #endif
 
   int exitCode = kExitOk;
