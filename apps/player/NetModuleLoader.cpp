@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/net/NetBackend.h"
-#include "player/SdlModuleLoader.h"
+#include "player/ModuleLoader.h"
 
 namespace engine {
 

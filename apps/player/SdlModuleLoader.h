@@ -10,8 +10,4 @@ namespace player {
 // The module's entry points, or nullptr with `why` set when it cannot be opened.
 const engine::SdlModule* OpenSdlModule(std::string& why);
 
-// Opens the module `file` beside the program and returns its entry point `symbol`; nullptr with
-// `why` set when either is missing or the module does not fit this program.
-void* OpenModuleEntry(const char* file, const char* symbol, std::string& why);
-
 }  // namespace player
