@@ -24,14 +24,20 @@ ROWS = [
     ("save one key (memory) vs plain write", "save", "BM_StoreSaveOneKeyInMemory", "BM_PlainWriteInMemory", "time", None),
     ("load one key (memory) vs plain read", "save", "BM_StoreLoadOneKeyInMemory", "BM_PlainReadInMemory", "time", None),
     ("first keyed read 500 ms after Init vs at once", "save", "BM_FirstKeyedAccessAfterInit/500/iterations:5", "BM_FirstKeyedAccessAfterInit/0/iterations:5", "time", None),
-    ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),
-    ("bad-word Filter 1 MiB vs pyahocorasick", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
+    ("bad-word Filter 1 MiB vs pyahocorasick (driven from Python)", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
     ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),
-    ("1 000 assets from 10 bundles vs plain files", "assets", "BM_ColdFromBundles/10", "BM_PlainFiles/10", "time", "<= 1.0"),
-    ("1 000 assets from 1 000 bundles vs plain files", "assets", "BM_ColdFromBundles/1000", "BM_PlainFiles/1000", "time", "<= 1.5"),
+] + [
+    (f"bad-word Filter {size}, {wlabel} words vs Hyperscan", "filter", f"BM_FilterGrid/{nbytes}/{words}",
+     f"BM_HyperscanGrid/{nbytes}/{words}", "per_unit", "<= 2.0")
+    for words, wlabel in ((100, "100"), (10000, "10 000"), (100000, "100 000"))
+    for nbytes, size in ((1024, "1 KiB"), (65536, "64 KiB"), (1048576, "1 MiB"), (10485760, "10 MiB"))
+] + [
+    ("1 000 assets from 10 bundles, Init included, vs raw open/read/close", "assets", "BM_ColdFromBundles/10", "BM_PlainFiles/10", "time", "<= 1.0"),
+    ("1 000 assets from 1 000 bundles, Init included, vs raw open/read/close", "assets", "BM_ColdFromBundles/1000", "BM_PlainFiles/1000", "time", "<= 1.5"),
     ("frame loop, 1 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000", "BM_PlainVirtualLoop/1000", "ns_per_behaviour", "<= 1.2"),
     ("frame loop, 10 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/10000", "BM_PlainVirtualLoop/10000", "ns_per_behaviour", "<= 1.2"),
     ("frame loop, 100 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/100000", "BM_PlainVirtualLoop/100000", "ns_per_behaviour", "<= 1.2"),
+    ("frame loop, 1 000 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000000", "BM_PlainVirtualLoop/1000000", "ns_per_behaviour", "<= 1.2"),
     ("destroying objects, per object, 100 000 vs 1 000", "frameloop", "BM_DestroyObjects/100000", "BM_DestroyObjects/1000", "ns_per_object", "<= 2.0"),
     ("scroll list frame, 10 000 vs 100 items", "ui", "BM_ScrollingListFrame/10000", "BM_ScrollingListFrame/100", "time", "<= 1.1"),
     ("scroll list frame, 1 000 000 vs 100 items", "ui", "BM_ScrollingListFrame/1000000", "BM_ScrollingListFrame/100", "time", "<= 1.1"),
@@ -39,12 +45,13 @@ ROWS = [
     ("scroll list InitData, 1 000 000 vs 100 items", "ui", "BM_InitDataAndFirstWindow/1000000", "BM_InitDataAndFirstWindow/100", "time", "<= 1.1"),
     ("icon animator, 1 000 idling icons vs empty behaviours", "effects", "BM_IdleIcons1k", "BM_EmptyBehaviours1k", "ns_per_icon", "<= 10.0"),
     ("shatter 12 x 12, a flying frame vs 1 000 empty behaviours", "effects", "BM_ShatterFrame12x12", "BM_EmptyBehaviours1k", "time", None),
-    ("content download 20 x 10 MiB vs curl + MD5 + SHA-256 + sync", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlCheckedTwentyBundles/iterations:3/manual_time", "speed", ">= 0.97"),
+    ("content download 20 x 10 MiB vs in-process libcurl + MD5 + SHA-256 threads + flush", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_InProcessCheckedTwentyBundles/iterations:3/manual_time", "speed", ">= 1.2"),
+    ("content download 20 x 10 MiB vs shell curl | md5sum, openssl + sync (~80 processes)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlCheckedTwentyBundles/iterations:3/manual_time", "speed", None),
     ("content download 20 x 10 MiB vs plain curl (transfer only)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", None),
     ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
-    ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
-    ("player resident memory after start vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
-    ("player empty frame (--fast) vs LÖVE", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
+    ("player start to first frame call vs LÖVE (process start: LÖVE links 70 shared libraries, the player 11)", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
+    ("player resident memory after start vs LÖVE (same game, installed content vs none)", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
+    ("player empty frame (--fast) vs LÖVE (LÖVE's frame is mostly its event pump)", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
 ]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

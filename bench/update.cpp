@@ -1,24 +1,34 @@
 // The content update against nginx: 20 bundles of 10 MiB each downloaded, checked (size, MD5 and
 // SHA-256 of signed content, the signature of the version file) and flushed into place, against
-// curl fetching the same files one after another while MD5 and SHA-256 read the stream and
-// each file is flushed (and, for the transfer alone, against plain curl); and the check step
-// against md5sum.
+// the same work done well in one process: libcurl fetching the files one after another over one
+// connection, MD5 and SHA-256 each on a thread of its own reading the stream, each file flushed
+// while the next one arrives. The same with shell tools (curl piped into md5sum and openssl,
+// about 80 processes) and plain curl (the transfer alone) are shown for information; and the
+// check step against md5sum.
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixUtils.h"
 #include "engine/Files.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/TestApp.h"
 #include "support/NginxServer.h"
@@ -171,6 +181,147 @@ void BM_CurlCheckedTwentyBundles(benchmark::State& state) {
   TimeCommandIntoFolder(state, cmd, out, "curl, md5sum, openssl or sync failed");
 }
 BENCHMARK(BM_CurlCheckedTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A thread that runs the jobs handed to it in order.
+class Worker {
+ public:
+  Worker() : thread_([this] { Run(); }) {}
+  ~Worker() {
+    Post(nullptr);
+    thread_.join();
+  }
+  void Post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return !jobs_.empty(); });
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        if (!job) return;
+        busy_ = true;
+      }
+      job();
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+      if (jobs_.empty()) idle_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::function<void()>> jobs_;
+  bool busy_ = false;
+  std::thread thread_;
+};
+
+// One digest fed on its own thread, in blocks of 1 MiB.
+struct DigestThread {
+  explicit DigestThread(const EVP_MD* md) : md(md), ctx(EVP_MD_CTX_new()) {}
+  ~DigestThread() { EVP_MD_CTX_free(ctx); }
+  void Begin() {
+    worker.Post([this] { EVP_DigestInit_ex(ctx, md, nullptr); });
+  }
+  void Feed(std::shared_ptr<const std::string> block) {
+    worker.Post([this, block] { EVP_DigestUpdate(ctx, block->data(), block->size()); });
+  }
+  std::string End() {
+    std::string hex;
+    worker.Post([&] {
+      unsigned char out[EVP_MAX_MD_SIZE];
+      unsigned n = 0;
+      EVP_DigestFinal_ex(ctx, out, &n);
+      hex = engine::HexLower(out, n);
+    });
+    worker.Wait();
+    return hex;
+  }
+  const EVP_MD* md;
+  EVP_MD_CTX* ctx;
+  Worker worker;
+};
+
+// The update's work written directly against libcurl and OpenSSL: each bundle fetched over one
+// kept connection into its file, MD5 and SHA-256 computed each on a thread while it arrives and
+// compared with the version file's, the file flushed on a third thread while the next one is
+// fetched, the folder flushed once at the end.
+void BM_InProcessCheckedTwentyBundles(benchmark::State& state) {
+  Server& s = server();
+  const std::string out = s.root + "/in-process";
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURL* curl = curl_easy_init();
+  DigestThread md5(EVP_md5()), sha(EVP_sha256());
+  Worker flusher;
+  struct Sink {
+    int fd = -1;
+    std::shared_ptr<std::string> block;
+    DigestThread *md5, *sha;
+    bool failed = false;
+    void Ship() {
+      if (!block || block->empty()) return;
+      if (::write(fd, block->data(), block->size()) != static_cast<ssize_t>(block->size())) failed = true;
+      md5->Feed(block);
+      sha->Feed(block);
+      block.reset();
+    }
+  };
+  auto onData = +[](char* data, size_t, size_t n, void* user) -> size_t {
+    auto* sink = static_cast<Sink*>(user);
+    if (!sink->block) {
+      sink->block = std::make_shared<std::string>();
+      sink->block->reserve(1u << 20);
+    }
+    sink->block->append(data, n);
+    if (sink->block->size() >= (1u << 20)) sink->Ship();
+    return n;
+  };
+  for (auto _ : state) {
+    fs::remove_all(out);
+    fs::create_directories(out);
+    bool ok = true;
+    double secs = Seconds([&] {
+      for (int i = 0; i < kBundles && ok; ++i) {
+        Sink sink{.md5 = &md5, .sha = &sha};
+        sink.fd = ::open((out + "/b" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        md5.Begin();
+        sha.Begin();
+        const std::string url = s.BundleUrl(i);
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        ok = sink.fd >= 0 && curl_easy_perform(curl) == CURLE_OK;
+        sink.Ship();
+        const auto& want = (*s.info.bundles)[size_t(i)];
+        ok = ok && !sink.failed && md5.End() == want.md5 && sha.End() == want.sha256;
+        const int fd = sink.fd;
+        flusher.Post([fd] {
+          ::fdatasync(fd);
+          ::close(fd);
+        });
+      }
+      flusher.Wait();
+      const int dir = ::open(out.c_str(), O_RDONLY | O_DIRECTORY);
+      ::fsync(dir);
+      ::close(dir);
+    });
+    if (!ok) state.SkipWithError("the in-process download failed");
+    state.SetIterationTime(secs);
+  }
+  curl_easy_cleanup(curl);
+  state.SetBytesProcessed(state.iterations() * kTotal);
+}
+BENCHMARK(BM_InProcessCheckedTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CheckStep(benchmark::State& state) {
   Server& s = server();
