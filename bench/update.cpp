@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "engine/Files.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/Device.h"
 #include "engine/TestApp.h"
 #include "support/NginxServer.h"
 #include "support/TestHttpServer.h"
@@ -352,6 +354,85 @@ void BM_Md5sumTwentyBundles(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kTotal);
 }
 BENCHMARK(BM_Md5sumTwentyBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A first start on Android with a package of 1 000 small bundles: from the start of the update to
+// the game's start, the copy-out of every bundle and the version file included; against the same
+// files copied durably and well (each copied, all flushed together, the folder once, then the
+// version file).
+constexpr int kPackageBundles = 1000;
+constexpr size_t kPackageBundleSize = 8u << 10;
+
+struct Package {
+  engine::TestApp app;
+  std::vector<std::string> names;
+  std::string versionText;
+  Package() {
+    engine::device().platform = engine::RuntimePlatform::Android;
+    const std::string data = engine::device().StreamingPath();
+    brix::BrixVersionInfo info;
+    info.version = "1.0.5";
+    info.bundles.emplace();
+    std::mt19937_64 rng(7);
+    std::string bytes(kPackageBundleSize, '\0');
+    for (int i = 0; i < kPackageBundles; ++i) {
+      for (auto& ch : bytes) ch = char(rng());
+      names.push_back("Bundles/g" + std::to_string(i % 10) + "/b" + std::to_string(i));
+      engine::WriteFileAtomic(data + "/" + names.back(), bytes);
+      info.bundles->push_back({names.back(), brix::BrixUtils::GetMD5HashFromFile(data + "/" + names.back()),
+                               static_cast<int64_t>(bytes.size())});
+    }
+    versionText = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
+    engine::WriteFileAtomic(data + "/Bundles/version.json", versionText);
+    engine::WriteFileAtomic(
+        app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":"http://127.0.0.1:1"})");
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            R"({"languages":{}})");
+  }
+};
+
+void BM_FirstStartThousandBundles(benchmark::State& state) {
+  Package p;
+  for (auto _ : state) {
+    fs::remove_all(p.app.dataPath() + "/Bundles");
+    brix::AppConfig::Reset();
+    brix::AppConfig::ASSETS_VERSION.clear();
+    int started = 0;
+    double secs = Seconds([&] {
+      brix::BrixVersionManager::Inst()->StartUpdate("Bench", [&] { ++started; });
+      testsupport::RunUntilNet(p.app, [&] { return started > 0; }, 1000000, 600);
+    });
+    if (started != 1 || brix::AppConfig::ASSETS_VERSION != "1.0.5") state.SkipWithError("the copy-out failed");
+    state.SetIterationTime(secs);
+  }
+  state.SetItemsProcessed(state.iterations() * kPackageBundles);
+}
+BENCHMARK(BM_FirstStartThousandBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DurableCopyThousandBundles(benchmark::State& state) {
+  Package p;
+  const std::string from = engine::device().StreamingPath() + "/", to = p.app.dataPath() + "/";
+  for (auto _ : state) {
+    fs::remove_all(to + "Bundles");
+    double secs = Seconds([&] {
+      std::vector<std::string> copies;
+      std::set<std::string> folders;
+      for (const auto& name : p.names) {
+        const fs::path target = to + name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(from + name, target, fs::copy_options::overwrite_existing);
+        copies.push_back(target.string());
+        folders.insert(target.parent_path().string());
+      }
+      engine::SyncFiles(copies);
+      for (const auto& folder : folders) engine::SyncFolder(folder);
+      engine::WriteFileAtomic(to + "Bundles/version.json", p.versionText);
+    });
+    state.SetIterationTime(secs);
+  }
+  state.SetItemsProcessed(state.iterations() * kPackageBundles);
+}
+BENCHMARK(BM_DurableCopyThousandBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

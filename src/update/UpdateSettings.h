@@ -19,6 +19,9 @@ struct UpdateSettings {
   static std::string& publicKey();
   // At most this many characters of a text that does not parse go into the log.
   static constexpr size_t kLoggedPrefix = 200;
+  // Package files a first start's copy-out asks for ahead of the one it installs, where they are
+  // read through web requests.
+  static constexpr size_t kCopyOutAhead = 16;
 };
 
 }  // namespace brix
