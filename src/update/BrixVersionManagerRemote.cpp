@@ -2,8 +2,10 @@
 // server is trusted: the version file is capped, its names are confined below Bundles/ and, with
 // a public key built in, its signature is checked; every download is capped at its declared
 // size and checked (size, MD5, SHA-256) before it is renamed into place.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
@@ -348,7 +350,6 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   int64_t totalSize = 0;
   for (const auto& b : updateInfo->updateBundleList) totalSize += b.size;
   UpdateUIDownload(totalSize, 0);
-  int64_t downloadedSize = 0;
   bool hasError = false;
 
   // Room for everything before anything starts, rather than a half-finished update.
@@ -362,56 +363,121 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     co_return;
   }
 
-  // A checked download waits in its scratch file until the next transfer is under way; then it is
-  // flushed and renamed into place while that one arrives.
-  std::optional<VersionBundleInfo> pending;
-  bool installFailed = false;
-  std::function<void()> installPending = [&] {
-    if (!pending) return;
-    const std::string name = pending->bundle_name.value_or("");
-    const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
-    const std::string partial = target + std::string(content::kDownloadSuffix);
-    pending.reset();
-    try {
-      InstallScratch(partial, target);
-      engine::RemoveFile(content::DownloadRecordOf(partial));
-      Log::InfoF("{0} 更新完成", name);
-    } catch (const std::exception& e) {
-      Log::ErrorF("{0} 下载出错: {1}", name, e.what());
-      bundleFailure = EnBundleFailure::Download;
-      installFailed = true;
+  // Up to UpdateSettings::parallelDownloads bundles arrive at once, so on a slow link the round
+  // trips overlap. Each is checked as it arrives and installed (flushed and renamed into place)
+  // in the list's order, once every bundle before it stands installed and while the next
+  // transfers arrive; a stop leaves a prefix of the list installed. After a failure nothing new
+  // starts, and the step reports once the transfers under way have ended.
+  // The schedule's state lives apart from this frame: the callbacks below outlive suspensions.
+  struct Slot {
+    engine::TaskRef task;
+    uint64_t bytes = 0;  // arrived so far, while it downloads
+    bool started = false, finished = false, ok = false, skipped = false;
+  };
+  struct Schedule {
+    std::vector<VersionBundleInfo> list;  // a retry may prepare a new one meanwhile
+    std::vector<Slot> slots;
+    size_t next = 0;       // the next entry to start
+    size_t installed = 0;  // the entries before this one stand installed
+    int running = 0;
+    bool failed = false;
+    EnBundleFailure failure = EnBundleFailure::None;
+    int64_t totalSize = 0, downloadedSize = 0;
+    bool AnyEnded() const {
+      for (size_t i = installed; i < next; ++i)
+        if (slots[i].started && !slots[i].finished && slots[i].task.IsDone()) return true;
+      return false;
     }
   };
-  const auto list = updateInfo->updateBundleList;  // a retry may prepare a new one meanwhile
-  for (const auto& entry : list) {
-    const std::string name = entry.bundle_name.value_or("");
-    auto local = GetLocalBundleMD5(entry.bundle_name);
-    Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
-    if (local && local == entry.md5) {
-      Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
-      downloadedSize += entry.size;
-      UpdateUIDownload(totalSize, downloadedSize);
-      continue;
+  const auto run = std::make_shared<Schedule>();
+  run->list = updateInfo->updateBundleList;
+  run->slots.resize(run->list.size());
+  run->totalSize = totalSize;
+  auto fail = [this, run] {
+    if (run->failed) return;
+    run->failed = true;
+    run->failure = bundleFailure;
+  };
+  auto report = [this, run] {
+    int64_t bytes = run->downloadedSize;
+    for (size_t i = run->installed; i < run->next; ++i)
+      if (run->slots[i].started && !run->slots[i].finished) bytes += static_cast<int64_t>(run->slots[i].bytes);
+    UpdateUIDownload(run->totalSize, bytes);
+  };
+  std::function<void()> installReady = [this, run, fail] {
+    auto& at = run->installed;
+    for (; at < run->next && run->slots[at].finished && run->slots[at].ok; ++at) {
+      if (run->slots[at].skipped) continue;
+      const std::string name = run->list[at].bundle_name.value_or("");
+      const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
+      const std::string partial = target + std::string(content::kDownloadSuffix);
+      try {
+        InstallScratch(partial, target);
+        engine::RemoveFile(content::DownloadRecordOf(partial));
+        Log::InfoF("{0} 更新完成", name);
+      } catch (const std::exception& e) {
+        Log::ErrorF("{0} 下载出错: {1}", name, e.what());
+        bundleFailure = EnBundleFailure::Download;
+        fail();
+        run->slots[at].ok = false;
+        return;
+      }
     }
-    bool ok = false;
-    co_await DownloadBundle(
-        entry,
-        [&](uint64_t bytes) { UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(bytes)); },
-        installPending, ok);
-    installPending();  // when no transfer was needed
-    if (ok && !installFailed) {
-      downloadedSize += entry.size;
-      UpdateUIDownload(totalSize, downloadedSize);
-      pending = entry;
-      co_await engine::NextFrame{};
-      continue;
+  };
+  auto startMore = [this, run, report, installReady] {
+    const int most = std::max(1, UpdateSettings::parallelDownloads);
+    while (!run->failed && run->next < run->list.size() && run->running < most) {
+      const size_t i = run->next++;
+      const VersionBundleInfo& entry = run->list[i];
+      const std::string name = entry.bundle_name.value_or("");
+      auto local = GetLocalBundleMD5(entry.bundle_name);
+      Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
+      Slot& slot = run->slots[i];
+      if (local && local == entry.md5) {
+        Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
+        slot.finished = slot.ok = slot.skipped = true;
+        run->downloadedSize += entry.size;
+        report();
+        continue;
+      }
+      slot.started = true;
+      ++run->running;
+      slot.task = StartTask(DownloadBundle(
+          entry,
+          [run, report, i](uint64_t bytes) {
+            run->slots[i].bytes = bytes;
+            report();
+          },
+          installReady, slot.ok));
     }
-    if (callback) std::exchange(callback, nullptr)(false);
-    hasError = true;
-    break;
+  };
+  startMore();
+  installReady();  // entries that were there already
+  while (run->running > 0) {
+    // The condition owns nothing (this frame holds the schedule): one that owned a share was
+    // freed early by the compiler's handling of the awaited temporary.
+    if (!run->AnyEnded()) co_await engine::WaitUntil{[r = run.get()] { return r->AnyEnded(); }};
+    for (size_t i = run->installed; i < run->next; ++i) {
+      Slot& slot = run->slots[i];
+      if (!slot.started || slot.finished || !slot.task.IsDone()) continue;
+      slot.finished = true;
+      --run->running;
+      if (slot.task.Failed()) slot.ok = false;
+      if (slot.ok) {
+        run->downloadedSize += run->list[i].size;
+        slot.bytes = 0;
+        report();
+      } else {
+        fail();
+      }
+    }
+    startMore();     // the next transfers get under way first,
+    installReady();  // then the checked ones go into place while those arrive
   }
-  installPending();
-  if (installFailed && !hasError) {
+  installReady();
+  if (!run->failed && run->installed < run->list.size()) fail();  // not reached: all ended checked
+  if (run->failed) {
+    bundleFailure = run->failure == EnBundleFailure::None ? EnBundleFailure::Download : run->failure;
     hasError = true;
     if (callback) std::exchange(callback, nullptr)(false);
   }

@@ -12,6 +12,9 @@ struct UpdateSettings {
   // stallSeconds (game time) is given up like a dropped connection.
   static inline double stallBytesPerSecond = 1;
   static inline double stallSeconds = 30;
+  // Bundles an update downloads at once (at least one). Each still checks, logs and installs as
+  // alone, in the list's order; several at once hide the round trips of a slow link.
+  static inline int parallelDownloads = 4;
   // Free space the data folder keeps beyond the bytes an update downloads.
   static inline uint64_t diskSpaceMargin = 16u << 20;
   // The Ed25519 public key (64 hex digits) the server's version file must be signed with; empty:
