@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@
 #include "engine/Log.h"
 #include "engine/Device.h"
 #include "engine/TestApp.h"
+#include "engine/net/WebRequest.h"
 #include "support/NginxServer.h"
 #include "support/TestHttpServer.h"
 #include "update/BrixVersionInfo.h"
@@ -433,6 +435,78 @@ void BM_DurableCopyThousandBundles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPackageBundles);
 }
 BENCHMARK(BM_DurableCopyThousandBundles)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Latency: an update of 100 small bundles from a server that answers each request 100 ms late,
+// as over a phone's network, one bundle at a time against several at once.
+constexpr int kSlowBundles = 100;
+
+std::string Md5Of(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned n = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_md5(), nullptr);
+  return engine::HexLower(digest, n);
+}
+
+void BM_SlowLinkHundredBundles(benchmark::State& state) {
+  testsupport::TestHttpServer slow;
+  const std::string prefix = "/cdn/Bench/Android/";
+  brix::BrixVersionInfo info;
+  info.version = "1.0.1";
+  info.bundles.emplace();
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kSlowBundles; ++i) {
+    const std::string name = "Bundles/s" + std::to_string(i);
+    std::string bytes = "bundle " + std::to_string(i) + std::string(2000, char('a' + i % 26));
+    info.bundles->push_back({name, Md5Of(bytes), static_cast<int64_t>(bytes.size())});
+    files[prefix + "Versions/1.0.1/" + name] = std::move(bytes);
+  }
+  files[prefix + "version.json"] = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
+  for (const auto& [path, bytes] : files)
+    slow.On("GET", path, [body = bytes](const testsupport::HttpRequestRecord&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return testsupport::HttpReply{200, body};
+    });
+  const int before = brix::UpdateSettings::parallelDownloads;
+  brix::UpdateSettings::parallelDownloads = int(state.range(0));
+  brix::UpdateSettings::publicKey().clear();
+  for (auto _ : state) {
+    engine::TestApp app;
+    engine::device().platform = engine::RuntimePlatform::Android;
+    engine::WriteFileAtomic(
+        app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
+            slow.Url("/cdn") + R"("})");
+    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                            R"({"languages":{}})");
+    brix::AppConfig::Reset();
+    auto* vm = brix::BrixVersionManager::Inst();
+    brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
+    bool done = false, ok = false;
+    double secs = Seconds([&] {
+      vm->StartTask(vm->TryUpdateVersion(
+          [&](bool versionOk, int64_t, bool) {
+            if (!versionOk) {
+              done = true;
+              return;
+            }
+            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
+              ok = bundlesOk;
+              done = true;
+            }));
+          },
+          false));
+      // Frames at most 1/60 s apart, as on a device (sooner when a transfer moves).
+      while (!done) {
+        app.Step();
+        if (!done) engine::WebRequest::WaitForActivity(1.0 / 60);
+      }
+    });
+    if (!ok) state.SkipWithError("the update did not finish");
+    state.SetIterationTime(secs);
+  }
+  brix::UpdateSettings::parallelDownloads = before;
+}
+BENCHMARK(BM_SlowLinkHundredBundles)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

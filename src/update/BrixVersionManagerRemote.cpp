@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/AppConfig.h"
@@ -57,6 +58,12 @@ std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
     if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
   }
   return {};
+}
+// Waits until one of a schedule's downloads has ended, then lets the schedule take it in.
+template <class S>
+engine::Task SettleWhenOneEnds(std::shared_ptr<S> schedule) {
+  co_await engine::WaitUntil{[s = schedule.get()] { return s->AnyEnded(); }};
+  if (schedule->settle) schedule->settle();
 }
 }  // namespace
 
@@ -369,12 +376,14 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   // transfers arrive; a stop leaves a prefix of the list installed. After a failure nothing new
   // starts, and the step reports once the transfers under way have ended.
   // The schedule's state lives apart from this frame: the callbacks below outlive suspensions.
+  // This frame and the waiter in flight hold it; the callbacks see it through a plain pointer,
+  // since every task that calls them ends (or is cancelled) with those owners.
   struct Slot {
     engine::TaskRef task;
     uint64_t bytes = 0;  // arrived so far, while it downloads
     bool started = false, finished = false, ok = false, skipped = false;
   };
-  struct Schedule {
+  struct Schedule : std::enable_shared_from_this<Schedule> {
     std::vector<VersionBundleInfo> list;  // a retry may prepare a new one meanwhile
     std::vector<Slot> slots;
     size_t next = 0;       // the next entry to start
@@ -383,6 +392,8 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     bool failed = false;
     EnBundleFailure failure = EnBundleFailure::None;
     int64_t totalSize = 0, downloadedSize = 0;
+    std::set<std::string> folders;  // of the bundles installed, flushed once at the end
+    std::function<void()> settle;   // takes in the downloads that ended and starts the next
     bool AnyEnded() const {
       for (size_t i = installed; i < next; ++i)
         if (slots[i].started && !slots[i].finished && slots[i].task.IsDone()) return true;
@@ -390,81 +401,80 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     }
   };
   const auto run = std::make_shared<Schedule>();
-  run->list = updateInfo->updateBundleList;
-  run->slots.resize(run->list.size());
-  run->totalSize = totalSize;
-  auto fail = [this, run] {
-    if (run->failed) return;
-    run->failed = true;
-    run->failure = bundleFailure;
+  Schedule* const r = run.get();
+  r->list = updateInfo->updateBundleList;
+  r->slots.resize(r->list.size());
+  r->totalSize = totalSize;
+  auto fail = [this, r] {
+    if (r->failed) return;
+    r->failed = true;
+    r->failure = bundleFailure;
   };
-  auto report = [this, run] {
-    int64_t bytes = run->downloadedSize;
-    for (size_t i = run->installed; i < run->next; ++i)
-      if (run->slots[i].started && !run->slots[i].finished) bytes += static_cast<int64_t>(run->slots[i].bytes);
-    UpdateUIDownload(run->totalSize, bytes);
+  auto report = [this, r] {
+    int64_t bytes = r->downloadedSize;
+    for (size_t i = r->installed; i < r->next; ++i)
+      if (r->slots[i].started && !r->slots[i].finished) bytes += static_cast<int64_t>(r->slots[i].bytes);
+    UpdateUIDownload(r->totalSize, bytes);
   };
-  std::function<void()> installReady = [this, run, fail] {
-    auto& at = run->installed;
-    for (; at < run->next && run->slots[at].finished && run->slots[at].ok; ++at) {
-      if (run->slots[at].skipped) continue;
-      const std::string name = run->list[at].bundle_name.value_or("");
+  std::function<void()> installReady = [this, r, fail] {
+    auto& at = r->installed;
+    for (; at < r->next && r->slots[at].finished && r->slots[at].ok; ++at) {
+      if (r->slots[at].skipped) continue;
+      const std::string name = r->list[at].bundle_name.value_or("");
       const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
       const std::string partial = target + std::string(content::kDownloadSuffix);
       try {
-        InstallScratch(partial, target);
+        InstallScratch(partial, target, false);
+        r->folders.insert(fs::path(target).parent_path().string());
         engine::RemoveFile(content::DownloadRecordOf(partial));
         Log::InfoF("{0} 更新完成", name);
       } catch (const std::exception& e) {
         Log::ErrorF("{0} 下载出错: {1}", name, e.what());
         bundleFailure = EnBundleFailure::Download;
         fail();
-        run->slots[at].ok = false;
+        r->slots[at].ok = false;
         return;
       }
     }
   };
-  auto startMore = [this, run, report, installReady] {
+  auto startMore = [this, r, report, installReady] {
     const int most = std::max(1, UpdateSettings::parallelDownloads);
-    while (!run->failed && run->next < run->list.size() && run->running < most) {
-      const size_t i = run->next++;
-      const VersionBundleInfo& entry = run->list[i];
+    while (!r->failed && r->next < r->list.size() && r->running < most) {
+      const size_t i = r->next++;
+      const VersionBundleInfo& entry = r->list[i];
       const std::string name = entry.bundle_name.value_or("");
       auto local = GetLocalBundleMD5(entry.bundle_name);
       Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
-      Slot& slot = run->slots[i];
+      Slot& slot = r->slots[i];
       if (local && local == entry.md5) {
         Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
         slot.finished = slot.ok = slot.skipped = true;
-        run->downloadedSize += entry.size;
+        r->downloadedSize += entry.size;
         report();
         continue;
       }
       slot.started = true;
-      ++run->running;
+      ++r->running;
       slot.task = StartTask(DownloadBundle(
           entry,
-          [run, report, i](uint64_t bytes) {
-            run->slots[i].bytes = bytes;
+          [r, report, i](uint64_t bytes) {
+            r->slots[i].bytes = bytes;
             report();
           },
           installReady, slot.ok));
     }
   };
-  startMore();
-  installReady();  // entries that were there already
-  while (run->running > 0) {
-    // The condition owns nothing (this frame holds the schedule): one that owned a share was
-    // freed early by the compiler's handling of the awaited temporary.
-    if (!run->AnyEnded()) co_await engine::WaitUntil{[r = run.get()] { return r->AnyEnded(); }};
-    for (size_t i = run->installed; i < run->next; ++i) {
-      Slot& slot = run->slots[i];
+  // A waiter started after the downloads it watches is looked at after them in the frame, so a
+  // download that ends is replaced in that same frame; each waiter starts the next.
+  r->settle = [this, r, report, fail, startMore, installReady] {
+    for (size_t i = r->installed; i < r->next; ++i) {
+      Slot& slot = r->slots[i];
       if (!slot.started || slot.finished || !slot.task.IsDone()) continue;
       slot.finished = true;
-      --run->running;
+      --r->running;
       if (slot.task.Failed()) slot.ok = false;
       if (slot.ok) {
-        run->downloadedSize += run->list[i].size;
+        r->downloadedSize += r->list[i].size;
         slot.bytes = 0;
         report();
       } else {
@@ -473,11 +483,30 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     }
     startMore();     // the next transfers get under way first,
     installReady();  // then the checked ones go into place while those arrive
+    if (r->running > 0) StartTask(SettleWhenOneEnds(r->shared_from_this()));
+  };
+  startMore();
+  installReady();  // entries that were there already
+  if (r->running > 0) {
+    StartTask(SettleWhenOneEnds(run));
+    // The condition owns nothing (this frame holds the schedule): one that owned a share was
+    // freed early by the compiler's handling of the awaited temporary.
+    co_await engine::WaitUntil{[r] { return r->running == 0; }};
   }
+  r->settle = nullptr;
   installReady();
-  if (!run->failed && run->installed < run->list.size()) fail();  // not reached: all ended checked
-  if (run->failed) {
-    bundleFailure = run->failure == EnBundleFailure::None ? EnBundleFailure::Download : run->failure;
+  if (!r->failed && r->installed < r->list.size()) fail();  // not reached: all ended checked
+  // The new names stand on the disk before the version file can name them. A stop before this
+  // leaves each bundle old or new, and the old version file: the next update fetches again.
+  try {
+    for (const auto& folder : r->folders) engine::SyncFolder(folder);
+  } catch (const std::exception& e) {
+    Log::ErrorF("{0} 下载出错: {1}", "Bundles", e.what());
+    bundleFailure = EnBundleFailure::Download;
+    fail();
+  }
+  if (r->failed) {
+    bundleFailure = r->failure == EnBundleFailure::None ? EnBundleFailure::Download : r->failure;
     hasError = true;
     if (callback) std::exchange(callback, nullptr)(false);
   }
