@@ -161,8 +161,8 @@ BadWordList::BadWordList()
     : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       unitInfo_(SharedUnits(kKept).info.get()),
-      starts_(size_t(1) << kStartWordBits),
-      confirm_(size_t(1) << kStartWordBits) {}
+      starts_(size_t(1) << kMinStartWordBits),
+      confirm_(size_t(1) << kMinStartWordBits) {}
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   if (badWords.empty()) {
@@ -186,15 +186,6 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     const uint8_t capped = uint8_t(n < 255 ? n : 255);
     if (maxLength_StartWithKey[w[0]] < capped) maxLength_StartWithKey[w[0]] = capped;
     longestWord_ = std::max(longestWord_, n);
-    if (n >= 2) {
-      const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
-      const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
-      for (int summary = 0; summary < 2; ++summary) {
-        const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
-        const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
-        (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
-      }
-    }
     const size_t before = badWordSet.size();
     badWordSet.Insert(w);
     if (badWordSet.size() != before) words_.push_back(std::move(w));
@@ -225,8 +216,28 @@ void BadWordList::MarkOneCharWords() {
 }
 
 void BadWordList::RebuildWordIndex() {
+  // About one summary word for every four words of two or more units: each word sets one bit
+  // of a summary word, so the summaries stay sparse and the runs of words short.
+  size_t longer = 0;
+  for (const std::u16string& w : words_) longer += w.size() >= 2;
+  startWordBits_ = kMinStartWordBits;
+  while (startWordBits_ < kMaxStartWordBits && (size_t(1) << startWordBits_) * 4 < longer) ++startWordBits_;
+  starts_.assign(size_t(1) << startWordBits_, 0);
+  confirm_.assign(size_t(1) << startWordBits_, 0);
+  for (const std::u16string& w : words_) {
+    const size_t n = w.size();
+    if (n < 2) continue;
+    const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
+    const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
+    for (int summary = 0; summary < 2; ++summary) {
+      const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
+      const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
+      (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
+    }
+  }
+
   // Sorted by the summary word of their first pair, and in order within it.
-  const auto wordOfPair = [](const std::u16string& w) {
+  const auto wordOfPair = [this](const std::u16string& w) {
     return StartWordIndex(PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16));
   };
   std::vector<std::pair<size_t, const std::u16string*>> sorted;
