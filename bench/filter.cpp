@@ -178,6 +178,16 @@ void BM_FilterSize(benchmark::State& state) {
   SetRates(state, text.size(), units);
 }
 
+// The UTF-16 entry point on the same texts: its cost per unit should not depend on the length
+// either.
+void BM_FilterUtf16Size(benchmark::State& state) {
+  InitWordsOnce();
+  const std::string text8 = TextOf(size_t(state.range(0)));
+  const std::u16string text = brix::Utf8ToUtf16(text8);
+  for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Tables().Filter(text));
+  SetRates(state, text8.size(), text.size());
+}
+
 // Text size by list size, each beside Hyperscan's figure for the same pair.
 void BM_FilterGrid(benchmark::State& state) {
   UseWords(size_t(state.range(1)));
@@ -354,6 +364,7 @@ BENCHMARK(BM_FilterSize)
     ->Arg(1 << 20)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterUtf16Size)->Arg(16 << 10)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsExistBadWordsLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectUtf16)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,7 @@ ROWS = [
     ("first keyed read 500 ms after Init vs at once", "save", "BM_FirstKeyedAccessAfterInit/500/iterations:5", "BM_FirstKeyedAccessAfterInit/0/iterations:5", "time", None),
     ("bad-word Filter 1 MiB vs pyahocorasick (driven from Python)", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
     ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),
+    ("bad-word Filter, UTF-16 entry, per unit, 10 MiB vs 16 KiB", "filter", "BM_FilterUtf16Size/10485760", "BM_FilterUtf16Size/16384", "per_unit", "<= 1.25"),
 ] + [
     (f"bad-word Filter {size}, {wlabel} words vs Hyperscan", "filter", f"BM_FilterGrid/{nbytes}/{words}",
      f"BM_HyperscanGrid/{nbytes}/{words}", "per_unit", "<= 2.0")

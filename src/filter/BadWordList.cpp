@@ -442,14 +442,6 @@ void BadWordList::AddRemovedSymbol(std::u16string& builder, const std::vector<Re
   builder = std::move(merged);
 }
 
-std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) const {
-  std::vector<RemovedSymbol> removed;
-  std::u16string builder = RemoveSymbolsToSkip(text, removed);
-  for (const auto& [start, length] : DetectBadWords(builder))
-    for (int32_t i = start; i < start + length; ++i) builder[size_t(i)] = mask;
-  AddRemovedSymbol(builder, removed);
-  return builder;
-}
 
 // A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
 // unit infos, and the byte offset of each one's character less byteBase.
@@ -675,6 +667,37 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
     window.size -= limit;
   }
   done(window.base + window.size);
+}
+
+std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) const {
+  // The same window as for UTF-8 text, its offsets counting code units: the text is read a block
+  // at a time, so a long text costs per unit what a chat line does.
+  std::u16string out(text);
+  if (words_.empty()) return out;
+  thread_local Window window;
+  const size_t reach = std::max<size_t>(longestWord_, 3);
+  window.Reserve(kWindowBlock + reach);
+  window.size = window.base = window.byteBase = 0;
+  size_t i = 0;
+  for (;;) {
+    for (; i < text.size() && window.size < kWindowBlock + reach; ++i)
+      if (const uint32_t info = unitInfo_[text[i]]; info & kKept)
+        window.units[window.size++] = {info, uint32_t(i - window.byteBase)};
+    const bool last = i == text.size();
+    const size_t limit = last ? window.size : kWindowBlock;
+    Detect(window.units.get(), window.size, limit, [&](size_t start, size_t length) {
+      for (size_t j = start; j < start + length; ++j) out[window.byteBase + window.units[j].at] = mask;
+      return false;
+    });
+    if (last) break;
+    const uint32_t shift = window.units[limit].at;
+    for (size_t j = limit; j < window.size; ++j)
+      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
+    window.byteBase += shift;
+    window.base += limit;
+    window.size -= limit;
+  }
+  return out;
 }
 
 bool BadWordList::IsExistBadWordsUtf8(std::string_view text) const {
