@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <map>
@@ -102,41 +103,52 @@ double Seconds(const std::function<void()>& fn) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Writes the package's configuration for a content server at `url`.
+void ConfigureFor(engine::TestApp& app, const std::string& url) {
+  engine::device().platform = engine::RuntimePlatform::Android;
+  engine::WriteFileAtomic(
+      app.packagePath() + "/Resources/AndroidAppConfig.json",
+      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" + url +
+          R"("})");
+  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                          R"({"languages":{}})");
+  brix::AppConfig::Reset();
+}
+
+// The two remote steps, the server's version file and then the downloads (the check step is
+// measured on its own below), with `runUntil` running frames until its condition holds; the
+// seconds they took, or a negative number when they failed.
+double TimedUpdate(const std::function<void(const std::function<bool()>&)>& runUntil) {
+  auto* vm = brix::BrixVersionManager::Inst();
+  brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
+  bool done = false, ok = false;
+  const double secs = Seconds([&] {
+    vm->StartTask(vm->TryUpdateVersion(
+        [&](bool versionOk, int64_t, bool) {
+          if (!versionOk) {
+            done = true;
+            return;
+          }
+          vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
+            ok = bundlesOk;
+            done = true;
+          }));
+        },
+        false));
+    runUntil([&] { return done; });
+  });
+  return ok ? secs : -1;
+}
+
 void BM_UpdateTwentyBundles(benchmark::State& state) {
   Server& s = server();
   for (auto _ : state) {
     engine::TestApp app;
-    engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(
-        app.packagePath() + "/Resources/AndroidAppConfig.json",
-        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
-            s.nginx->Url("") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                            R"({"languages":{}})");
-    brix::AppConfig::Reset();
+    ConfigureFor(app, s.nginx->Url(""));
     brix::UpdateSettings::publicKey() = s.publicKey;
-    // The two remote steps: the server's version file, then the downloads (the check step is
-    // measured on its own below).
-    auto* vm = brix::BrixVersionManager::Inst();
-    brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
-    bool done = false, ok = false;
-    double secs = Seconds([&] {
-      vm->StartTask(vm->TryUpdateVersion(
-          [&](bool versionOk, int64_t, bool) {
-            if (!versionOk) {
-              done = true;
-              return;
-            }
-            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
-              ok = bundlesOk;
-              done = true;
-            }));
-          },
-          false));
-      testsupport::RunUntilNet(
-          app, [&] { return done; }, 1000000, 600);
-    });
-    if (!ok) state.SkipWithError("the update did not finish");
+    const double secs =
+        TimedUpdate([&](const std::function<bool()>& done) { testsupport::RunUntilNet(app, done, 1000000, 600); });
+    if (secs < 0) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   state.SetBytesProcessed(state.iterations() * kTotal);
@@ -471,37 +483,15 @@ void BM_SlowLinkHundredBundles(benchmark::State& state) {
   brix::UpdateSettings::publicKey().clear();
   for (auto _ : state) {
     engine::TestApp app;
-    engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(
-        app.packagePath() + "/Resources/AndroidAppConfig.json",
-        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
-            slow.Url("/cdn") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                            R"({"languages":{}})");
-    brix::AppConfig::Reset();
-    auto* vm = brix::BrixVersionManager::Inst();
-    brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
-    bool done = false, ok = false;
-    double secs = Seconds([&] {
-      vm->StartTask(vm->TryUpdateVersion(
-          [&](bool versionOk, int64_t, bool) {
-            if (!versionOk) {
-              done = true;
-              return;
-            }
-            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
-              ok = bundlesOk;
-              done = true;
-            }));
-          },
-          false));
-      // Frames at most 1/60 s apart, as on a device (sooner when a transfer moves).
-      while (!done) {
+    ConfigureFor(app, slow.Url("/cdn"));
+    // Frames at most 1/60 s apart, as on a device (sooner when a transfer moves).
+    const double secs = TimedUpdate([&](const std::function<bool()>& done) {
+      while (!done()) {
         app.Step();
-        if (!done) engine::WebRequest::WaitForActivity(1.0 / 60);
+        if (!done()) engine::WebRequest::WaitForActivity(1.0 / 60);
       }
     });
-    if (!ok) state.SkipWithError("the update did not finish");
+    if (secs < 0) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   brix::UpdateSettings::parallelDownloads = before;

@@ -455,6 +455,15 @@ struct BadWordList::Window {
     capacity = n;
   }
   size_t OffsetOf(size_t j) const { return byteBase + units[j - base].at; }
+  // Drops the units below `limit` (counted in the window); the offsets that stay are counted from
+  // the first of them, so that they stay small.
+  void Advance(size_t limit) {
+    const uint32_t shift = units[limit].at;
+    for (size_t j = limit; j < size; ++j) units[j - limit] = {units[j].info, units[j].at - shift};
+    byteBase += shift;
+    base += limit;
+    size -= limit;
+  }
 };
 
 namespace {
@@ -658,13 +667,7 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
            [&](size_t start, size_t length) { return stop = found(window.base + start, length); });
     if (stop || last) break;
     done(window.base + limit);
-    // The offsets that stay are counted from the first of them, so that they stay small.
-    const uint32_t shift = window.units[limit].at;
-    for (size_t j = limit; j < window.size; ++j)
-      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
-    window.byteBase += shift;
-    window.base += limit;
-    window.size -= limit;
+    window.Advance(limit);
   }
   done(window.base + window.size);
 }
@@ -690,12 +693,7 @@ std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) cons
       return false;
     });
     if (last) break;
-    const uint32_t shift = window.units[limit].at;
-    for (size_t j = limit; j < window.size; ++j)
-      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
-    window.byteBase += shift;
-    window.base += limit;
-    window.size -= limit;
+    window.Advance(limit);
   }
   return out;
 }
