@@ -50,7 +50,7 @@ ROWS = [
     ("content download 20 x 10 MiB vs shell curl | md5sum, openssl + sync (~80 processes)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlCheckedTwentyBundles/iterations:3/manual_time", "speed", None),
     ("content download 20 x 10 MiB vs plain curl (transfer only)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", None),
     ("first start, package of 1 000 bundles, vs a durable copy done well", "update", "BM_FirstStartThousandBundles/iterations:5/manual_time", "BM_DurableCopyThousandBundles/iterations:5/manual_time", "time", "<= 1.2"),
-    ("update of 100 small bundles over a 100 ms link, 4 at once vs one at a time", "update", "BM_SlowLinkHundredBundles/4/iterations:1/manual_time", "BM_SlowLinkHundredBundles/1/iterations:1/manual_time", "time", "<= 0.34"),
+    ("update of 100 small bundles over a 100 ms link, 4 at once vs one at a time", "update", "BM_SlowLinkHundredBundles/4/iterations:1/manual_time", "BM_SlowLinkHundredBundles/1/iterations:1/manual_time", "time", "<= 0.333"),
     ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
     ("player start to first frame call vs LÖVE (process start: LÖVE links 70 shared libraries, the player 11)", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
     ("player resident memory after start vs LÖVE (same game, installed content vs none)", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
