@@ -26,6 +26,7 @@ const char* kStaticConfig =
 const char* kNetwork = "update_failed_network_error|btn_text_retry";
 const char* kDownload = "update_failed_download_error|btn_text_retry";
 const char* kDisk = "update_failed_disk_space|btn_text_retry";
+const char* kUnverified = "update_failed_signature_error|btn_text_retry";
 
 std::string Json(const BrixVersionInfo& v) { return JsonTraits<std::optional<BrixVersionInfo>>::Write(v); }
 
@@ -203,14 +204,14 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
                         {200, SignContent(r.signingKey, "other")});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"missing signature",
        [](UpdateRun& r) {
          r.Sign();
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {404, "missing"});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed rollback",
        [](UpdateRun& r) {
@@ -218,7 +219,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          Content old{"1.2.1", r.installed.files};
          r.PublishVersionFile(old.Info());
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed file, other bytes",
        [](UpdateRun& r) {
@@ -227,7 +228,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          for (auto& b : *info.bundles) b.sha256 = Sha256Hex("not " + r.next.files.at(*b.bundle_name));
          r.PublishVersionFile(info);
        },
-       kNetwork,
+       kUnverified,
        {}},
   };
   // Names that would replace the save file, plant a configuration, lock the install out or pass
