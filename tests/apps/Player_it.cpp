@@ -165,7 +165,8 @@ TEST_F(Player, TheSigningKeyOptionRefusesAKeyThatIsNot64HexDigits) {
 TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
   ASSERT_TRUE(testsupport::NginxServer::Available());
   auto keygen = [&](const std::string& name) {
-    RunResult k = Exec(Quote(kTool) + " keygen " + Quote(root + "/" + name));
+    // In the current folder, as the guide shows it.
+    RunResult k = Exec("cd " + Quote(root) + " && " + Quote(kTool) + " keygen " + Quote(name));
     EXPECT_EQ(k.code, 0) << k.out;
     return engine::ReadFileText(root + "/" + name + ".pub").substr(0, 64);
   };
