@@ -58,8 +58,8 @@ class Player : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  RunResult Play(const std::string& package, int frames = 240) {
-    return Exec(Quote(kPlayer) + " --package " + Quote(package) + " --data " + Quote(data) + " --frames " +
+  RunResult Play(const std::string& package, int frames = 240, const std::string& player = kPlayer) {
+    return Exec(Quote(player) + " --package " + Quote(package) + " --data " + Quote(data) + " --frames " +
                 std::to_string(frames) + " --fast --quiet");
   }
   // A copy of the demo package whose files the test may change.
@@ -74,6 +74,12 @@ class Player : public ::testing::Test {
     ASSERT_NE(at, std::string::npos) << from << " in " << file;
     text.replace(at, from.size(), to);
     engine::WriteFileAtomic(file, text);
+  }
+  // Switches the package's remote update on, against the content server at `url`.
+  static void UpdateFrom(const std::string& package, const std::string& url) {
+    Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
+            "\"FORCE_IGNORE_UPDATE\": false");
+    Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", url);
   }
   std::string root, data;
 };
@@ -131,9 +137,7 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   testsupport::NginxServer nginx(cdn);
 
   std::string package = CopyPackage();
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
-          "\"FORCE_IGNORE_UPDATE\": false");
-  Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", nginx.Url(""));
+  UpdateFrom(package, nginx.Url(""));
   RunResult r = Play(package, 600);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.log, "这次需要热更新"));
@@ -209,19 +213,13 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
   fs::create_directories(cdn);
   testsupport::NginxServer nginx(cdn);
   std::string package = CopyPackage();
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
-          "\"FORCE_IGNORE_UPDATE\": false");
-  Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", nginx.Url(""));
-  auto play = [&] {
-    return Exec(Quote(player) + " --package " + Quote(package) + " --data " + Quote(data) +
-                " --frames 600 --fast --quiet");
-  };
+  UpdateFrom(package, nginx.Url(""));
   auto installed = [&] {
     return nlohmann::json::parse(engine::ReadFileText(data + "/Bundles/version.json"))["version"];
   };
 
   publish(root + "/1.0.1", cdn, "studio.key");
-  RunResult good = play();
+  RunResult good = Play(package, 600, player);
   ASSERT_EQ(good.code, 0) << good.out;
   EXPECT_TRUE(Has(good.log, "signed content 1.0.1 is here")) << good.log;
   EXPECT_EQ(installed(), "1.0.1");
@@ -255,7 +253,7 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.serve();
-    RunResult r = play();
+    RunResult r = Play(package, 600, player);
     EXPECT_EQ(r.code, 8) << r.out;  // the game never started
     EXPECT_TRUE(Has(r.log, "message box: update_failed_signature_error (button btn_text_retry)")) << r.log;
     EXPECT_TRUE(Has(r.log, c.why)) << r.log;
@@ -286,9 +284,7 @@ TEST_F(Player, AChangedTextShipsAsAContentUpdateAndShowsFromTheNextStart) {
   testsupport::NginxServer nginx(root + "/cdn");
 
   const std::string package = root + "/v1";
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
-          "\"FORCE_IGNORE_UPDATE\": false");
-  Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", nginx.Url(""));
+  UpdateFrom(package, nginx.Url(""));
   RunResult first = Play(package, 600);
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_TRUE(Has(first.log, "Version 信息加载成功: 1.0.1"));
@@ -307,9 +303,7 @@ TEST_F(Player, AChangedTextShipsAsAContentUpdateAndShowsFromTheNextStart) {
 // installed content when every bundle checks out, and a damaged bundle still brings the box.
 TEST_F(Player, OfflineTheInstalledGameStartsOnlyWhenAllowedAndIntact) {
   std::string package = CopyPackage();
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
-          "\"FORCE_IGNORE_UPDATE\": false");
-  Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", "http://127.0.0.1:1");
+  UpdateFrom(package, "http://127.0.0.1:1");
   const char* kBox = "message box: update_failed_network_error (button btn_text_retry)";
   const char* kOffline = "offline start: the update server could not be reached; starting the installed content 1.0.0";
 
