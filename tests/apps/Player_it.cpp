@@ -312,7 +312,7 @@ TEST_F(Player, OfflineTheInstalledGameStartsOnlyWhenAllowedAndIntact) {
   EXPECT_TRUE(Has(waits.log, kBox));
   EXPECT_FALSE(Has(waits.log, "offline start"));
 
-  Replace(package + "/Resources/AndroidAppConfig.json", "\"Region\"", "\"AllowOfflineStart\":true,\"Region\"");
+  Replace(package + "/Resources/AndroidAppConfig.json", "\"AllowOfflineStart\":false", "\"AllowOfflineStart\":true");
   RunResult starts = Play(package);
   ASSERT_EQ(starts.code, 0) << starts.out;
   EXPECT_TRUE(Has(starts.log, kOffline)) << starts.log;
