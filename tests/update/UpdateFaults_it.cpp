@@ -284,6 +284,37 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
   }
 }
 
+// AllowOfflineStart passes over a server that cannot be had, never over a refused signature.
+TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignature) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused signature" : "version file 500");
+    UpdateRun r;
+    engine::WriteFileAtomic(
+        r.app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","AllowOfflineStart":true,)"
+        R"("ResRemoteUrl":")" + r.server.Url("/cdn") + R"("})");
+    AppConfig::Reset();
+    testsupport::LogLines log;
+    r.Publish();
+    if (refused) {
+      r.Sign();
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignContent(r.signingKey, "other")});
+    } else {
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
+    }
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, refused ? 0 : 1);
+    EXPECT_EQ(r.watch.boxes, refused ? std::vector<std::string>{kUnverified} : std::vector<std::string>{});
+    EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
+              !refused);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+    if (!refused) {
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.3");
+    }
+  }
+}
+
 TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
   // A partial download of another version's entry, or without its record, starts over.
   struct Case {
