@@ -73,7 +73,7 @@ class BrixReleaseBundleManager final : public IBrixResAgent {
   engine::Ref<engine::BundleManifest> _manifest;
   // Asynchronous bundle loads under way, so a second request for the same bundle joins the
   // first instead of being refused by the engine.
-  std::unordered_map<uint32_t, std::shared_ptr<engine::BundleRequest>> loading_;
+  std::unordered_map<uint32_t, std::shared_ptr<engine::BundleRequest>> _loading;
 };
 
 }  // namespace brix
