@@ -12,7 +12,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/input/PointerEvent.h"
-#include "engine/render/AnimationPlayer.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"

@@ -14,7 +14,7 @@
 #include "engine/assets/Material.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/render/Camera.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"

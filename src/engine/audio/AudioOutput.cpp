@@ -1,4 +1,4 @@
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 
 #include "engine/ui/AppLocal.h"
 
