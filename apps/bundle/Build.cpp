@@ -19,9 +19,9 @@ extern "C" {
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
-#include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Task.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/bundle/Bundle.h"
-#include "engine/bundle/BundleManifest.h"
 #include "resources/IBrixResAgent.h"
 
 namespace brix {

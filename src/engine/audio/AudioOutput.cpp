@@ -1,6 +1,6 @@
 #include "engine/audio/AudioOutput.h"
 
-#include "engine/ui/AppLocal.h"
+#include "engine/AppLocal.h"
 
 namespace engine {
 

@@ -1,0 +1,14 @@
+#include "engine/animation/AnimationRegistration.h"
+
+#include "engine/BehaviourRegistration.h"
+#include "engine/animation/AnimationPlayer.h"
+
+namespace engine {
+
+void RegisterAnimationComponents() {
+  RegisterBehaviour<AnimationPlayer>("AnimationPlayer")
+      .Field("controller", &AnimationPlayer::controller)
+      .Field("speed", &AnimationPlayer::speed);
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/render/RenderRegistration.h"
+
+#include "engine/BehaviourRegistration.h"
+#include "engine/Camera.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine {
+
+void RegisterRenderComponents() {
+  RegisterBehaviour<Camera>("Camera")
+      .Field("orthographic", &Camera::orthographic)
+      .Field("orthographicSize", &Camera::orthographicSize)
+      .Field("fieldOfView", &Camera::fieldOfView)
+      .Field("depth", &Camera::depth)
+      .Field("backgroundColor", &Camera::backgroundColor);
+  RegisterBehaviour<SpriteRenderer>("SpriteRenderer")
+      .Field("sprite", &SpriteRenderer::sprite)
+      .Field("color", &SpriteRenderer::color)
+      .Field("material", &SpriteRenderer::material)
+      .Field("flipX", &SpriteRenderer::flipX)
+      .Field("flipY", &SpriteRenderer::flipY)
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+}
+
+}  // namespace engine
