@@ -136,13 +136,15 @@ const std::map<std::string, int>& EngineOrder() {
   return tiers;
 }
 
+struct RuleCase {
+  const char* from;
+  const char* header;
+  bool allowed;
+};
+
 TEST(IncludeOrder, TheRuleReadsTheTable) {
   const auto tiers = Tiers("engine luabind core,filter save config apps");
-  struct Case {
-    const char* from;
-    const char* header;
-    bool allowed;
-  } cases[] = {
+  const RuleCase cases[] = {
       {"core", "engine/Log.h", true},
       {"core", "luabind/Bind.h", true},
       {"core", "core/Json.h", true},
@@ -161,11 +163,7 @@ TEST(IncludeOrder, TheRuleReadsTheTable) {
 
 TEST(IncludeOrder, TheEngineRuleReadsItsTable) {
   const auto tiers = Tiers(". assets,input bundle ui render");
-  struct Case {
-    const char* from;
-    const char* header;
-    bool allowed;
-  } cases[] = {
+  const RuleCase cases[] = {
       {".", "engine/Log.h", true},
       {"ui", "engine/App.h", true},
       {"ui", "engine/input/PointerEvent.h", true},
