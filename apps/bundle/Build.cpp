@@ -52,7 +52,9 @@ content.json:
 
 Asset kinds follow the file ending (.lua .txt .json .bytes: text; .png: sprite, with optional
 .sprite.json metadata; .ttf .otf .ttc: font; .template.json: object template; .wav .ogg: sound;
-.mat.json: material); the asset path is the file's path without it. A bundle depends on the
+.mat.json: material); the asset path is the file's path without it. Hidden files and folders,
+backups and editor temporaries (".*", "*~", "*.swp", "*.swo", "#*#", "4913", "*.tmp") are never
+content: no pattern matches them. A bundle depends on the
 bundles holding the assets its templates reference. The same input gives the same bytes.
 )";
 
@@ -74,8 +76,14 @@ struct BundlePlan {
 std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> out;
   if (!fs::is_directory(root)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = it->path().lexically_relative(root).generic_string();
+    if (EditorFile(rel)) {
+      if (it->is_directory()) it.disable_recursion_pending();  // a hidden folder such as .git
+      continue;
+    }
+    if (it->is_regular_file()) out.push_back(std::move(rel));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }

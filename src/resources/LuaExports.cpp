@@ -26,7 +26,11 @@ void RegisterResMgr(luab::State& s) {
       .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path.")
       .Method(
           "LoadAsset",
-          +[](BrixResMgr& m, const std::string& path) { return m.LoadAsset(path, engine::AssetKind::Any); },
+          +[](BrixResMgr& m, const std::string& path) {
+            auto asset = m.LoadAsset(path, engine::AssetKind::Any);
+            if (!asset) BrixResMgr::ReportMissing(path, "BrixResMgr.LoadAsset");
+            return asset;
+          },
           "The asset at a path, or nil.")
       .Method(
           "LoadAssetAsync",

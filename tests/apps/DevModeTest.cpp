@@ -23,7 +23,7 @@ std::optional<std::string> Marker() {
   return host ? host->GetValue<std::string>("marker") : std::nullopt;
 }
 
-TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGameGoing) {
+TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneEditorFilesAreIgnoredAndABrokenEditKeepsTheGameGoing) {
   engine::TestApp app;
   // The iPhone start copies the bundles out within one frame (Android's copy goes through web
   // requests on other threads).
@@ -46,6 +46,14 @@ TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGame
   for (const auto& r : app.activeScene().roots())
     if (r->name() == "GameCanvas") kept = engine::Ref<engine::SceneObject>(r.get());
   ASSERT_TRUE(kept);
+
+  // What editors leave beside the file they save (vim's swap files and its probe "4913",
+  // backups, atomic-save temporaries, emacs' autosaves) neither triggers a rebuild nor breaks one.
+  for (const char* name : {".Main.lua.swp", ".Main.lua.swo", "Main.lua~", ".Main.lua.3f9a2c.tmp",
+                           "#Main.lua#", "4913", "Main.lua.tmp"})
+    engine::WriteFileAtomic(src + "/LuaScripts/" + name, "not Lua {");
+  engine::WriteFileAtomic(src + "/.git/objects/ab", "x");
+  EXPECT_FALSE(dev.Poll(app.dataPath()));
 
   engine::WriteFileAtomic(main, original + "marker = 'second, edited'\n");
   EXPECT_TRUE(dev.Poll(app.dataPath()));
