@@ -65,6 +65,22 @@ TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneEditorFilesAreIgnoredAndAB
   for (const auto& r : app.activeScene().roots()) screens += r->name() == "Main";
   EXPECT_EQ(screens, 1) << "the screen the first Main opened went with it";
 
+  // A Main that builds its screen and then fails at run time: what it made goes, and the game
+  // goes on with the scripts and the screen it had.
+  engine::WriteFileAtomic(main, original + "marker = 'third'\nerror('the new Main fails')\n");
+  EXPECT_TRUE(dev.Poll(app.dataPath()));
+  app.Step(1);
+  EXPECT_EQ(Marker(), "second, edited");
+  EXPECT_FALSE(BrixLuaEngine::Inst()->mainFailed());
+  screens = 0;
+  for (const auto& r : app.activeScene().roots())
+    if (r->name() == "Main") {
+      ++screens;
+      EXPECT_TRUE(r->activeSelf());
+    }
+  EXPECT_EQ(screens, 1) << "the failed Main's screen went, the running one is back";
+  EXPECT_TRUE(BrixLuaEngine::Inst()->GetLuaFunction("OnMonoUpdate"));
+
   engine::WriteFileAtomic(main, original + "marker = \n");
   EXPECT_FALSE(dev.Poll(app.dataPath()));  // does not build: the running scripts stay
   app.Step(1);
