@@ -345,6 +345,22 @@ TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
   EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
 }
 
+TEST_F(Player, TheToolWarnsOfACanvasThatDoesNotScaleWithTheScreenAndBuildsIt) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  RunResult clean = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  ASSERT_EQ(clean.code, 0) << clean.out;
+  EXPECT_FALSE(Has(clean.out, "warning")) << clean.out;  // every canvas `new` writes scales
+
+  const std::string screen = game + "/UI/Main.template.json";
+  std::string text = engine::ReadFileText(screen);
+  text = std::regex_replace(text, std::regex(R"(\{"type": "CanvasScaler"[^}]*\},\s*)"), "");
+  engine::WriteFileAtomic(screen, text);
+  RunResult warned = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  EXPECT_EQ(warned.code, 0) << warned.out;
+  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler")) << warned.out;
+}
+
 TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
