@@ -206,16 +206,18 @@ void WarnUnscaledRootCanvases(const std::string& file, const std::string& bytes,
     if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
     bool canvas = false, scaler = false;
     for (const auto& c : o["components"]) {
-      const std::string type = c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "";
+      const std::string type =
+          c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "";
       canvas = canvas || type == "Canvas";
       scaler = scaler || type == "CanvasScaler";
     }
     if (canvas && !scaler)
-      std::cerr << "brix-bundle build: warning: '" << file << "': the canvas '"
-                << (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "")
-                << "' has no CanvasScaler, so it keeps its size in pixels on every screen; add {\"type\": "
-                   "\"CanvasScaler\", \"uiScaleMode\": \"ScaleWithScreenSize\", \"referenceResolution\": "
-                   "[1080, 1920], \"screenMatchMode\": \"Expand\"} after its Canvas (docs/content-guide.md)\n";
+      std::cerr
+          << "brix-bundle build: warning: '" << file << "': the canvas '"
+          << (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "")
+          << "' has no CanvasScaler, so it keeps its size in pixels on every screen; add {\"type\": "
+             "\"CanvasScaler\", \"uiScaleMode\": \"ScaleWithScreenSize\", \"referenceResolution\": "
+             "[1080, 1920], \"screenMatchMode\": \"Expand\"} after its Canvas (docs/content-guide.md)\n";
   }
 }
 

@@ -49,7 +49,7 @@ struct Options {
   bool apiReference = false;  // print the script API reference instead of running
   std::string format = "markdown";  // of the reference: markdown or lua
   bool sound = false;  // open the audio device without a window too
-  bool strict = false;  // a script error or a missing asset ends the run with kExitStrict
+  bool strict = false;          // a script error or a missing asset ends the run with kExitStrict
   double scriptTimeLimit = -1;  // seconds; 0 none; -1: 5 in development mode, else none
   std::optional<ConsoleTexts> consoleTexts;  // none: both unless the device language is Chinese
 };

@@ -215,7 +215,8 @@ int main(int argc, char** argv) {
 
   // A script that never lets its frame end is stopped while a developer runs the game; a
   // release run keeps the scripts unwatched unless asked.
-  brix::BrixLuaEngine::scriptTimeLimit = opt.scriptTimeLimit >= 0 ? opt.scriptTimeLimit : (opt.dev ? 5.0 : 0.0);
+  brix::BrixLuaEngine::scriptTimeLimit =
+      opt.scriptTimeLimit >= 0 ? opt.scriptTimeLimit : (opt.dev ? 5.0 : 0.0);
 
   int exitCode = kExitOk;
   std::string logFile;

@@ -34,8 +34,9 @@ engine::Ref<engine::Asset> BrixResMgr::LoadAsset(const std::string& path, engine
   return result;
 }
 
-void BrixResMgr::ReportMissing(const std::string& path, const std::string& what) {
-  const std::string where = scriptLocation ? scriptLocation() : std::string();
+void BrixResMgr::ReportMissing(const std::string& path, const std::string& what, const std::string& where,
+                               bool count) {
+  if (count) ++missingAssets_;
   Log::ErrorF("{0}: no asset at '{1}'{2}", what, path,
               where.empty() ? std::string() : " (called from " + where + ")");
 }

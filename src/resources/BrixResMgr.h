@@ -52,8 +52,10 @@ class BrixResMgr : public BrixSingleton<BrixResMgr> {
   // Loads that found nothing at their path, in this process (main thread): what a strict run
   // fails on.
   static uint64_t MissingAssets() { return missingAssets_; }
-  // Logs the error of an asset a script asked for and did not get, naming the script's line.
-  static void ReportMissing(const std::string& path, const std::string& what);
+  // Logs the error of an asset a script asked for and did not get, naming the script's line
+  // (`where`, from scriptLocation when the script asked); an asynchronous load counts it here.
+  static void ReportMissing(const std::string& path, const std::string& what, const std::string& where,
+                            bool count = false);
   // Where the script that is calling the host stands ("demo/effects:19"), or "" outside a
   // script; the script host sets it.
   static inline std::function<std::string()> scriptLocation;

@@ -285,7 +285,8 @@ void BrixLuaEngine::Release() {
 }
 
 BrixLuaEngine::Environment BrixLuaEngine::TakeEnvironment() {
-  Environment env{std::move(_lua), std::move(onMonoUpdate), std::move(onMonoLateUpdate), _gcTime, _mainFailed};
+  Environment env{std::move(_lua), std::move(onMonoUpdate), std::move(onMonoLateUpdate), _gcTime,
+                  _mainFailed};
   _lua.reset();
   onMonoUpdate = {};
   onMonoLateUpdate = {};

@@ -358,7 +358,8 @@ TEST_F(Player, TheToolWarnsOfACanvasThatDoesNotScaleWithTheScreenAndBuildsIt) {
   engine::WriteFileAtomic(screen, text);
   RunResult warned = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
   EXPECT_EQ(warned.code, 0) << warned.out;
-  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler")) << warned.out;
+  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler"))
+      << warned.out;
 }
 
 TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
@@ -406,14 +407,31 @@ TEST_F(Player, StrictEndsWithItsStatusAfterAScriptErrorOrAMissingAssetAndAFrozen
        "--strict",
        11,
        {"no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
-      {"the same without --strict", "print(\"the game is running",
-       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running", "", 0,
+      {"a typo in an asynchronous load",
+       "print(\"the game is running",
+       "BrixResMgr.Inst:LoadAssetAsync(\"Sounds/tapp\", function(a) end)\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"BrixResMgr.LoadAssetAsync: no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"the same without --strict",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "",
+       0,
        {"(called from Main:23)"}},
-      {"a per-frame error", "function OnMonoUpdate()\nend", "function OnMonoUpdate()\n  error('broken')\nend",
-       "--strict", 11, {"Main:27: broken", "script error(s)"}},
-      {"a loop that never ends", "function OnMonoUpdate()\nend",
-       "function OnMonoUpdate()\n  while true do end\nend", "--strict --script-time-limit 0.05", 11,
-       {"the script held the frame for more than 0.05 s and was stopped", "Main:27: in function 'OnMonoUpdate'"}},
+      {"a per-frame error",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  error('broken')\nend",
+       "--strict",
+       11,
+       {"Main:27: broken", "script error(s)"}},
+      {"a loop that never ends",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  while true do end\nend",
+       "--strict --script-time-limit 0.05",
+       11,
+       {"the script held the frame for more than 0.05 s and was stopped",
+        "Main:27: in function 'OnMonoUpdate'"}},
   };
   for (const auto& c : cases) {
     std::string text = original;
@@ -423,9 +441,9 @@ TEST_F(Player, StrictEndsWithItsStatusAfterAScriptErrorOrAMissingAssetAndAFrozen
       text.replace(at, c.from.size(), c.to);
     }
     engine::WriteFileAtomic(main, text);
-    RunResult r = Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
-                       Quote(game) + " --data " + Quote(data) + " --frames 20 --fast --headless --log-level error " +
-                       c.args);
+    RunResult r =
+        Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
+             " --data " + Quote(data) + " --frames 20 --fast --headless --log-level error " + c.args);
     EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
     for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.what << ": " << s << "\n" << r.out;
   }

@@ -52,7 +52,8 @@ Image ScaleDown(const Image& big, int w, int h) {
       for (int yy = y0; yy < y1; ++yy)
         for (int xx = x0; xx < x1; ++xx, ++n)
           for (int c = 0; c < 3; ++c) sum[c] += big.At(xx, yy)[c];
-      for (int c = 0; c < 3; ++c) out.rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(sum[c] / n);
+      for (int c = 0; c < 3; ++c)
+        out.rgb[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint8_t>(sum[c] / n);
     }
   return out;
 }
@@ -86,8 +87,9 @@ TEST(Screens, TheDemoAtFewerPixelsOfTheSameShapeIsTheReferenceFrameScaledDown) {
   const char* frames[] = {"2", "60"};
   auto shoot = [&](const std::string& size) {
     const std::string data = root + "/data-" + size;
-    const std::string cmd = "'" + kPlayer + "' --platform iphone --data '" + data + "' --frames 60 --fast --quiet " +
-                            "--screen " + size + " --png '" + root + "/" + size + ".png' --png-at 2,60 >/dev/null 2>&1";
+    const std::string cmd = "'" + kPlayer + "' --platform iphone --data '" + data +
+                            "' --frames 60 --fast --quiet " + "--screen " + size + " --png '" + root + "/" +
+                            size + ".png' --png-at 2,60 >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -101,7 +103,8 @@ TEST(Screens, TheDemoAtFewerPixelsOfTheSameShapeIsTheReferenceFrameScaledDown) {
       ASSERT_EQ(small.w * 1920, small.h * 1080) << size << " frame " << f;
       const double differing = Differing(ScaleDown(big, small.w, small.h), small);
       EXPECT_LT(differing, 0.03) << size << " frame " << f << ": " << differing * 100
-                                 << "% of the pixels differ from the reference frame scaled down (" << root << ")";
+                                 << "% of the pixels differ from the reference frame scaled down (" << root
+                                 << ")";
     }
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(root);

@@ -20,7 +20,8 @@ TEST(EnglishGloss, ABuiltMessageGetsItsEnglishWithTheArgumentsItWasBuiltWith) {
   } cases[] = {
       {"Version 信息加载成功: 1.0.1", "version loaded: 1.0.1"},
       {"开始解压Bundle", "copying the bundles out of the package"},
-      {"拷贝Bundle， /pkg/Bundles/ui -> /data/Bundles/ui", "copying bundle, /pkg/Bundles/ui -> /data/Bundles/ui"},
+      {"拷贝Bundle， /pkg/Bundles/ui -> /data/Bundles/ui",
+       "copying bundle, /pkg/Bundles/ui -> /data/Bundles/ui"},
       // The English may put the arguments in another order.
       {"网络停滞(中断下载)：5 秒内只收到 100 字节: http://h/x",
        "the network stalled (download stopped): only 100 bytes in 5 seconds: http://h/x"},
