@@ -142,11 +142,11 @@ bool DevContent::Poll(const std::string& data) {
     for (auto& o : objects)
       if (o && app) app->DestroyImmediate(o.get());
   };
-  std::vector<engine::Ref<engine::SceneObject>> previous;
-  for (auto& o : scriptRoots())
+  std::vector<engine::Ref<engine::SceneObject>> previous = scriptRoots(), hidden;
+  for (auto& o : previous)
     if (o->activeSelf()) {
       o->SetActive(false);
-      previous.push_back(o);
+      hidden.push_back(o);
     }
   brix::BrixLuaEngine* lua = brix::BrixLuaEngine::Inst();
   brix::BrixLuaEngine::Environment running;
@@ -168,7 +168,7 @@ bool DevContent::Poll(const std::string& data) {
       });
       destroy(made);
       lua->PutEnvironment(std::move(running));
-      for (auto& o : previous)
+      for (auto& o : hidden)
         if (o) o->SetActive(true);
       engine::Log::ErrorF(
           "brix-player: the new LuaScripts/Main.lua failed (the error is above); the game goes on with "
