@@ -47,17 +47,6 @@ struct Digest {
   }
 };
 
-std::string Md5Of(std::string_view bytes) {
-  Digest d(EVP_md5());
-  d.Add(bytes.data(), bytes.size());
-  return d.Hex();
-}
-std::string Sha256Of(std::string_view bytes) {
-  Digest d(EVP_sha256());
-  d.Add(bytes.data(), bytes.size());
-  return d.Hex();
-}
-
 struct Fd {
   int fd = -1;
   ~Fd() {
@@ -90,8 +79,6 @@ AppliedDeltaPatch ApplyDeltaPatch(const std::string& basePath, const std::string
                                   const std::string& outPath, uint64_t maxOutput) {
   AppliedDeltaPatch result;
   const std::string base = ReadFileText(basePath);
-  result.baseMd5 = Md5Of(base);
-  result.baseSha256 = Sha256Of(base);
   // A patch is never larger than its output could be compressed to with nothing to refer to.
   const std::string patch = ReadFileText(patchPath, ZSTD_compressBound(maxOutput) + 1024);
 

@@ -20,10 +20,10 @@ std::string MakeDeltaPatch(std::string_view base, std::string_view target, int l
 struct AppliedDeltaPatch {
   uint64_t size = 0;        // bytes written to the output
   std::string md5, sha256;  // of the output, lower-case hex
-  std::string baseMd5, baseSha256;
 };
 
-// Writes what `patchPath` makes of `basePath` into `outPath` (created or truncated). Output past
+// Writes what `patchPath` makes of `basePath` into `outPath` (created or truncated); a patch
+// applied to other bytes than it was made from fails its checksum. Output past
 // `maxOutput` bytes fails at once, so a patch never inflates beyond what the caller expects.
 // Throws DeltaPatchError for a patch that does not apply, IoError for a file that cannot be read
 // or written (every write passes through FileFaults). The output is left for the caller to

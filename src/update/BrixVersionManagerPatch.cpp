@@ -76,11 +76,10 @@ engine::Task BrixVersionManager::DownloadPatch(const VersionBundleInfo& entry, c
     co_await engine::WaitUntil{
         [&] { return applying.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
     try {
+      // The plan chose the patch by the installed copy's MD5; the result is checked as a whole
+      // download is, which also catches a base that changed since.
       const engine::AppliedDeltaPatch applied = applying.get();
-      if (applied.baseMd5 != patch.base_md5 || (patch.base_sha256 && applied.baseSha256 != *patch.base_sha256))
-        why = engine::Format("the installed copy (MD5 {0}) is not the patch's base", applied.baseMd5);
-      else
-        why = WrongDownload(entry, applied.size, applied.md5, applied.sha256);
+      why = WrongDownload(entry, applied.size, applied.md5, applied.sha256);
     } catch (const std::exception& e) {
       why = e.what();
     }

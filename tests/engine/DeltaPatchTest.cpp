@@ -37,7 +37,6 @@ TEST(DeltaPatch, RebuildsTheNewBytesAndIsSmallWhenLittleChanged) {
   EXPECT_EQ(applied.size, target.size());
   EXPECT_EQ(applied.md5.size(), 32u);
   EXPECT_EQ(applied.sha256.size(), 64u);
-  EXPECT_EQ(applied.baseMd5.size(), 32u);
 
   // An empty base and an empty result are files like any other.
   WriteFileAtomic(app.root() + "/empty", "");
