@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 
+#include "RemoteSteps.h"
 #include "bundle/Tool.h"
 #include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
@@ -195,37 +196,13 @@ void Update(benchmark::State& state, const std::string& game, const Case& c) {
   uint64_t sent = 0;
   for (auto _ : state) {
     engine::TestApp app;
-    engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(
-        app.packagePath() + "/Resources/AndroidAppConfig.json",
-        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":")" + game + R"(","ResRemoteUrl":")" +
-            s.nginx->Url("") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                            R"({"languages":{}})");
+    benchupdate::ConfigurePlayer(app, game, s.nginx->Url(""));
     fs::copy(c.installed, app.dataPath() + "/Bundles", fs::copy_options::recursive);
-    brix::AppConfig::Reset();
     auto* vm = brix::BrixVersionManager::Inst();
-    brix::BrixVersionManager::GAME_IDENTIFER = game;
     vm->currVersionInfo = vm->LoadVersionInfo(brix::BrixVersionManager::VERSION_FILE_PATH);
     const size_t offset = s.nginx->AccessLog().size();
-    bool done = false, ok = false;
-    const double secs = Seconds([&] {
-      vm->StartTask(vm->TryUpdateVersion(
-          [&](bool versionOk, int64_t, bool) {
-            if (!versionOk) {
-              done = true;
-              return;
-            }
-            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
-              ok = bundlesOk;
-              done = true;
-            }));
-          },
-          false));
-      testsupport::RunUntilNet(
-          app, [&] { return done; }, 1000000, 600);
-    });
-    if (!ok) state.SkipWithError("the update did not finish");
+    double secs = 0;
+    if (!benchupdate::RunRemoteSteps(app, game, secs)) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
     sent = BytesSent(s.nginx->AccessLog(), offset);
   }
