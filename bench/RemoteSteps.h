@@ -19,7 +19,8 @@ inline void ConfigurePlayer(engine::TestApp& app, const std::string& game, const
   engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
                           R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":")" + game +
                               R"(","ResRemoteUrl":")" + url + R"("})");
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json", R"({"languages":{}})");
+  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                          R"({"languages":{}})");
   brix::AppConfig::Reset();
 }
 

@@ -15,9 +15,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -73,11 +73,13 @@ void Quiet(const std::function<void()>& fn) {
 }
 
 // Writes a content source folder: one bundle "game" holding `files` (relative path → bytes).
-void WriteSource(const std::string& src, const std::string& version, const std::map<std::string, std::string>& files) {
+void WriteSource(const std::string& src, const std::string& version,
+                 const std::map<std::string, std::string>& files) {
   fs::remove_all(src);
-  engine::WriteFileAtomic(src + "/content.json",
-                          R"({"version": ")" + version +
-                              R"(", "asset_date": "2027-01-01", "bundles": [{"name": "game", "assets": ["Game/**"]}]})");
+  engine::WriteFileAtomic(
+      src + "/content.json",
+      R"({"version": ")" + version +
+          R"(", "asset_date": "2027-01-01", "bundles": [{"name": "game", "assets": ["Game/**"]}]})");
   for (const auto& [name, bytes] : files) engine::WriteFileAtomic(src + "/Game/" + name, bytes);
 }
 
@@ -167,7 +169,8 @@ struct Server {
       }
     });
     c.installed = dir + "/v1/data/Bundles";
-    for (const auto& entry : changed) c.changedCompressed += CompressedSize(dir + "/v2/data/Bundles/game", entry);
+    for (const auto& entry : changed)
+      c.changedCompressed += CompressedSize(dir + "/v2/data/Bundles/game", entry);
     c.budget = 2 * c.changedCompressed + (8u << 10);
     c.base = dir + "/v1/data/Bundles/game";
     c.bundleSize = fs::file_size(dir + "/v2/data/Bundles/game");
@@ -254,19 +257,21 @@ struct Game {
     std::string bundles;
     for (int b = 0; b < 10; ++b) {
       for (int e = 0; e < 99; ++e)
-        files["B" + std::to_string(b) + "/e" + std::to_string(e) + ".bytes"] = Random(100u << 10, b * 1000 + e);
+        files["B" + std::to_string(b) + "/e" + std::to_string(e) + ".bytes"] =
+            Random(100u << 10, b * 1000 + e);
       files["B" + std::to_string(b) + "/rules.lua"] = Script(4096, b);
-      bundles += std::string(b ? "," : "") + R"({"name": "b)" + std::to_string(b) + R"(", "assets": ["Game/B)" +
-                 std::to_string(b) + R"(/**"]})";
+      bundles += std::string(b ? "," : "") + R"({"name": "b)" + std::to_string(b) +
+                 R"(", "assets": ["Game/B)" + std::to_string(b) + R"(/**"]})";
     }
     Quiet([&] {
       for (int v = 1; v <= 4; ++v) {
         const std::string version = "1.0." + std::to_string(v);
-        for (int b = 0; b < 10; ++b) files["B" + std::to_string(b) + "/rules.lua"] = Script(4096, v * 100 + b);
+        for (int b = 0; b < 10; ++b)
+          files["B" + std::to_string(b) + "/rules.lua"] = Script(4096, v * 100 + b);
         fs::remove_all(root + "/src");
-        engine::WriteFileAtomic(root + "/src/content.json", R"({"version": ")" + version +
-                                                                R"(", "asset_date": "2027-01-01", "bundles": [)" +
-                                                                bundles + "]}");
+        engine::WriteFileAtomic(
+            root + "/src/content.json",
+            R"({"version": ")" + version + R"(", "asset_date": "2027-01-01", "bundles": [)" + bundles + "]}");
         for (const auto& [name, bytes] : files) engine::WriteFileAtomic(root + "/src/Game/" + name, bytes);
         const std::string out = root + "/v" + std::to_string(v);
         brixtool::Build({root + "/src", out});
@@ -281,7 +286,9 @@ void Publish(benchmark::State& state, const char* deltaFrom) {
   static Game game;
   for (auto _ : state) {
     const double secs = Seconds([&] {
-      Quiet([&] { brixtool::Publish({game.v4, game.root + "/cdn", "--game", "G", "--delta-from", deltaFrom}); });
+      Quiet([&] {
+        brixtool::Publish({game.v4, game.root + "/cdn", "--game", "G", "--delta-from", deltaFrom});
+      });
     });
     state.SetIterationTime(secs);
   }

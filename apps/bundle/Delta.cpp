@@ -4,6 +4,8 @@
 //   ROOT/ID/<platform>/Versions/<version>/Patches/<base md5>/<bundle_name>
 // so earlier versions that share a bundle share its patch, and the same inputs give the same
 // files and the same version file.
+#include "Delta.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <map>
 #include <thread>
 
-#include "Delta.h"
 #include "engine/DeltaPatch.h"
 #include "engine/Files.h"
 #include "update/ContentSignature.h"
@@ -98,7 +99,8 @@ DeltaReport AddPatches(nlohmann::ordered_json& bundles, const std::vector<std::s
     auto& entry = bundles[jobs[j].entry];
     const std::string& whole = bytesOf[jobs[j].entry];
     ++report.considered;
-    if (static_cast<double>(patches[j].size()) >= kMaxPatchShare * static_cast<double>(whole.size())) continue;
+    if (static_cast<double>(patches[j].size()) >= kMaxPatchShare * static_cast<double>(whole.size()))
+      continue;
     const std::string path = "Patches/" + jobs[j].baseMd5 + "/" + entry.value("bundle_name", "");
     WriteFileAtomic((versionsDir / version / path).string(), patches[j]);
     // A patched bundle is checked by both digests, as signed content is.

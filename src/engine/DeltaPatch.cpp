@@ -88,12 +88,12 @@ AppliedDeltaPatch ApplyDeltaPatch(const std::string& basePath, const std::string
   if (declared == ZSTD_CONTENTSIZE_ERROR) throw DeltaPatchError("not a patch");
   if (declared == ZSTD_CONTENTSIZE_UNKNOWN) throw DeltaPatchError("the patch does not say what it makes");
   if (declared > maxOutput)
-    throw DeltaPatchError(Format("the patch makes {0} bytes, more than the {1} allowed", declared, maxOutput));
+    throw DeltaPatchError(
+        Format("the patch makes {0} bytes, more than the {1} allowed", declared, maxOutput));
 
   std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
   if (!dctx) throw DeltaPatchError("out of memory for a decompression context");
-  Check(ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, WindowLog(base.size(), maxOutput)),
-        "window");
+  Check(ZSTD_DCtx_setParameter(dctx.get(), ZSTD_d_windowLogMax, WindowLog(base.size(), maxOutput)), "window");
   Check(ZSTD_DCtx_refPrefix(dctx.get(), base.data(), base.size()), "prefix");
 
   FileFaults::Check(FileOp::Write, outPath);

@@ -349,7 +349,8 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   int64_t totalSize = 0;
   for (const auto& b : updateInfo->updateBundleList) totalSize += b.size;
   // Delta: patches where the installed copy is a patch's base; the bar counts what is downloaded.
-  patchPlan.Plan(updateInfo->updateBundleList, [this](const VersionBundleInfo& b) { return GetLocalBundleMD5(b.bundle_name); });
+  patchPlan.Plan(updateInfo->updateBundleList,
+                 [this](const VersionBundleInfo& b) { return GetLocalBundleMD5(b.bundle_name); });
   const uint64_t patchBytes = patchPlan.PatchBytes();
   UpdateUIDownload(patchPlan.Total(), 0);
   int64_t downloadedSize = 0;
@@ -400,7 +401,9 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     bool ok = false;
     co_await DownloadBundle(
         entry,
-        [&](uint64_t bytes) { UpdateUIDownload(patchPlan.Total(), downloadedSize + static_cast<int64_t>(bytes)); },
+        [&](uint64_t bytes) {
+          UpdateUIDownload(patchPlan.Total(), downloadedSize + static_cast<int64_t>(bytes));
+        },
         installPending, ok);
     installPending();  // when no transfer was needed
     if (ok && !installFailed) {

@@ -19,7 +19,9 @@ bool UsablePatch(const VersionBundleInfo& entry, const VersionPatchInfo& p) {
          p.size > 0 && p.size < entry.size && engine::IsSafeRelativePath(p.path);
 }
 
-std::string PatchRecord(const VersionPatchInfo& p) { return engine::Format("patch {0} {1}", p.sha256, p.size); }
+std::string PatchRecord(const VersionPatchInfo& p) {
+  return engine::Format("patch {0} {1}", p.sha256, p.size);
+}
 
 void PatchPlan::Plan(const std::vector<VersionBundleInfo>& list, const InstalledMd5& installedMd5) {
   chosen_.clear();

@@ -27,7 +27,8 @@ std::string WrongDownload(const VersionBundleInfo& entry, uint64_t size, const s
                           const std::string& sha256) {
   const uint64_t declared = static_cast<uint64_t>(entry.size);
   if (size != declared) return engine::Format("size {0}, expected {1}", size, declared);
-  if (md5 != entry.md5.value_or("")) return engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
+  if (md5 != entry.md5.value_or(""))
+    return engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
   if (entry.sha256 && sha256 != *entry.sha256)
     return engine::Format("SHA-256 {0}, expected {1}", sha256, *entry.sha256);
   return {};

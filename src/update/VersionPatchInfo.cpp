@@ -14,7 +14,8 @@ std::optional<std::vector<VersionPatchInfo>> ReadPatches(const json::Value& list
       return it != p.end() && it->is_string() ? &*it : nullptr;
     };
     const auto size = p.find("size");
-    if (!text("base_md5") || !text("path") || !text("sha256") || size == p.end() || !size->is_number_integer())
+    if (!text("base_md5") || !text("path") || !text("sha256") || size == p.end() ||
+        !size->is_number_integer())
       continue;
     VersionPatchInfo v{text("base_md5")->get<std::string>(), std::nullopt, text("path")->get<std::string>(),
                        size->get<int64_t>(), text("sha256")->get<std::string>()};
@@ -37,6 +38,5 @@ json::Value WritePatches(const std::vector<VersionPatchInfo>& patches) {
   }
   return list;
 }
-
 
 }  // namespace brix

@@ -9,11 +9,11 @@
 namespace brix {
 
 struct VersionPatchInfo {
-  std::string base_md5;                     // MD5 of the earlier bundle the patch applies to
-  std::optional<std::string> base_sha256;   // and its SHA-256, when listed
-  std::string path;                         // below the version's folder on the server
-  int64_t size = 0;                         // of the patch
-  std::string sha256;                       // of the patch
+  std::string base_md5;                    // MD5 of the earlier bundle the patch applies to
+  std::optional<std::string> base_sha256;  // and its SHA-256, when listed
+  std::string path;                        // below the version's folder on the server
+  int64_t size = 0;                        // of the patch
+  std::string sha256;                      // of the patch
   bool operator==(const VersionPatchInfo&) const = default;
 };
 

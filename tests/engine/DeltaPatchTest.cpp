@@ -82,11 +82,13 @@ TEST(DeltaPatch, RefusesWhatDoesNotApply) {
   // Files that cannot be read, or an output that cannot be written, are I/O errors.
   WriteFileAtomic(app.root() + "/base", base);
   WriteFileAtomic(app.root() + "/patch", patch);
-  EXPECT_THROW(ApplyDeltaPatch(app.root() + "/none", app.root() + "/patch", app.root() + "/out", target.size()),
-               IoError);
+  EXPECT_THROW(
+      ApplyDeltaPatch(app.root() + "/none", app.root() + "/patch", app.root() + "/out", target.size()),
+      IoError);
   FileFaults::FailAt(1, false);
-  EXPECT_THROW(ApplyDeltaPatch(app.root() + "/base", app.root() + "/patch", app.root() + "/out", target.size()),
-               IoError);
+  EXPECT_THROW(
+      ApplyDeltaPatch(app.root() + "/base", app.root() + "/patch", app.root() + "/out", target.size()),
+      IoError);
   FileFaults::Clear();
 }
 

@@ -111,8 +111,8 @@ TEST(ContentServer, AnUpdateFromTheLastVersionDownloadsPatches) {
   engine::device().platform = engine::RuntimePlatform::Android;
   engine::WriteFileAtomic(
       app.packagePath() + "/Resources/AndroidAppConfig.json",
-      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" + nginx.Url("") +
-          R"("})");
+      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
+          nginx.Url("") + R"("})");
   engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
                           R"({"languages":{}})");
   AppConfig::Reset();

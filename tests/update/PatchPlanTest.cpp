@@ -20,7 +20,7 @@ VersionBundleInfo E(const std::string& name, int64_t size, std::vector<VersionPa
 TEST(PatchPlan, ChoosesThePatchOfTheInstalledCopyAndCountsWhatIsDownloaded) {
   const std::vector<VersionBundleInfo> list = {
       E("Bundles/a", 1000, {P(kMd5B, 90), P(kMd5A, 100)}),  // the second patch's base is installed
-      E("Bundles/b", 500),                                   // no patches: whole
+      E("Bundles/b", 500),                                  // no patches: whole
       E("Bundles/c", 400, {P(kMd5B, 50)}),                  // damaged copy, no base matches: whole
       E("Bundles/d", 300, {P(kMd5A, 300)}),                 // a patch not smaller than the bundle
       E("Bundles/e", 300, {P(kMd5A, 10, "../escape")}),     // a path outside the version folder

@@ -87,7 +87,8 @@ struct UpdateRun {
     return engine::MakeDeltaPatch(from, to, 9);
   }
   std::string PatchUrl() const {
-    return BundleUrl(next.version, "Patches/" + testing::Md5Hex(installed.files.at("Bundles/b")) + "/Bundles/b");
+    return BundleUrl(next.version,
+                     "Patches/" + testing::Md5Hex(installed.files.at("Bundles/b")) + "/Bundles/b");
   }
   void PublishPatch(const std::string& listed, std::optional<HttpReply> served = std::nullopt) {
     BrixVersionInfo info = next.Info();
@@ -95,7 +96,8 @@ struct UpdateRun {
     for (auto& b : *info.bundles)
       if (b.bundle_name == "Bundles/b") {
         b.sha256 = Sha256Hex(next.files.at("Bundles/b"));
-        b.patches = {{testing::Md5Hex(from), Sha256Hex(from), PatchUrl().substr(BundleUrl(next.version, "").size()),
+        b.patches = {{testing::Md5Hex(from), Sha256Hex(from),
+                      PatchUrl().substr(BundleUrl(next.version, "").size()),
                       static_cast<int64_t>(listed.size()), Sha256Hex(listed)}};
       }
     PublishVersionFile(info);
@@ -128,7 +130,7 @@ struct UpdateRun {
 struct Fault {
   const char* name;
   std::function<void(UpdateRun&)> setUp;
-  const char* box;  // none: the update must end installed without one
+  const char* box;                       // none: the update must end installed without one
   std::vector<std::string> scratchLeft;  // what may stay for a resume
   // Rows of patched updates: why the patch was given up (none: it was not), and how often the
   // whole bundle and the patch were asked for.
@@ -270,52 +272,67 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
                       {}});
   // Delta: whatever is wrong with a patch, the whole bundle follows once and the update ends
   // installed; a damaged installed copy is no patch's base and downloads the whole bundle.
+  auto patched = [](const char* name, std::function<void(UpdateRun&)> setUp, const char* fallback,
+                    size_t wholeRequests, size_t patchRequests) {
+    return Fault{name, std::move(setUp), nullptr, {}, fallback, wholeRequests, patchRequests};
+  };
   const Fault patchFaults[] = {
-      {"patch applies", [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b"))); },
-       nullptr, {}, nullptr, 0, 1},
-      {"signed, patch applies",
-       [](UpdateRun& r) {
-         r.Sign();
-         r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
-       },
-       nullptr, {}, nullptr, 0, 1},
-      {"patch with flipped bytes",
-       [](UpdateRun& r) {
-         std::string patch = r.PatchOf("bravo", r.next.files.at("Bundles/b"));
-         std::string flipped = patch;
-         flipped[flipped.size() / 2] ^= 0x01;
-         r.PublishPatch(patch, HttpReply{200, flipped});
-       },
-       nullptr, {}, "patch SHA-256", 1, 1},
-      {"patch for another base",
-       [](UpdateRun& r) {
-         // Made from other bytes than "bravo", which it copies from.
-         std::string other(4000, '\0');
-         for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<char>(i * 7919 % 251);
-         r.PublishPatch(r.PatchOf(other, other.substr(0, 4000) + std::string(96, 'n')));
-       },
-       nullptr, {}, "does not apply", 1, 1},
-      {"patch bomb", [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", std::string(1u << 20, 'n'))); },
-       nullptr, {}, "more than the 4096 allowed", 1, 1},
-      {"patch missing",
-       [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")), HttpReply{404, "no"}); },
-       nullptr, {}, "ProtocolError", 1, 1},
-      {"patch stalled",
-       [](UpdateRun& r) {
-         UpdateSettings::stallSeconds = 0.3;
-         HttpReply stall{200, std::string(3000, 'p')};
-         stall.pauseAfter = 1000;
-         stall.resume = &r.server.MakeGate();
-         r.PublishPatch(std::string(3000, 'p'), stall);
-       },
-       nullptr, {}, "stalled", 1, 1},
-      {"damaged installed copy",
-       [](UpdateRun& r) {
-         r.installed.WriteTo(r.app.dataPath());
-         engine::WriteFileAtomic(r.Data("Bundles/b"), "bravX");
-         r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
-       },
-       nullptr, {}, nullptr, 1, 0},
+      patched(
+          "patch applies",
+          [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b"))); }, nullptr, 0,
+          1),
+      patched(
+          "signed, patch applies",
+          [](UpdateRun& r) {
+            r.Sign();
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
+          },
+          nullptr, 0, 1),
+      patched(
+          "patch with flipped bytes",
+          [](UpdateRun& r) {
+            std::string patch = r.PatchOf("bravo", r.next.files.at("Bundles/b"));
+            std::string flipped = patch;
+            flipped[flipped.size() / 2] ^= 0x01;
+            r.PublishPatch(patch, HttpReply{200, flipped});
+          },
+          "patch SHA-256", 1, 1),
+      patched(
+          "patch for another base",
+          [](UpdateRun& r) {
+            // Made from other bytes than "bravo", which it copies from.
+            std::string other(4000, '\0');
+            for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<char>(i * 7919 % 251);
+            r.PublishPatch(r.PatchOf(other, other + std::string(96, 'n')));
+          },
+          "does not apply", 1, 1),
+      patched(
+          "patch bomb", [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", std::string(1u << 20, 'n'))); },
+          "more than the 4096 allowed", 1, 1),
+      patched(
+          "patch missing",
+          [](UpdateRun& r) {
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")), HttpReply{404, "no"});
+          },
+          "ProtocolError", 1, 1),
+      patched(
+          "patch stalled",
+          [](UpdateRun& r) {
+            UpdateSettings::stallSeconds = 0.3;
+            HttpReply stall{200, std::string(3000, 'p')};
+            stall.pauseAfter = 1000;
+            stall.resume = &r.server.MakeGate();
+            r.PublishPatch(std::string(3000, 'p'), stall);
+          },
+          "stalled", 1, 1),
+      patched(
+          "damaged installed copy",
+          [](UpdateRun& r) {
+            r.installed.WriteTo(r.app.dataPath());
+            engine::WriteFileAtomic(r.Data("Bundles/b"), "bravX");
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
+          },
+          nullptr, 1, 0),
   };
   faults.insert(faults.end(), std::begin(patchFaults), std::end(patchFaults));
   for (const auto& f : faults) {
@@ -334,12 +351,13 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
       EXPECT_TRUE(r.Scratch().empty());
       EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", "Bundles/b")), f.wholeRequests);
       EXPECT_EQ(r.Requests(r.PatchUrl()), f.patchRequests);
-      EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "patch for Bundles/b failed"), f.fallback != nullptr);
+      EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "patch for Bundles/b failed"),
+                f.fallback != nullptr);
       if (f.fallback) {
         const auto warnings = log.At(engine::LogLevel::Warning);
-        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                                [&](const std::string& w) { return w.find(f.fallback) != w.npos; }))
-            << f.fallback;
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+          return w.find(f.fallback) != w.npos;
+        })) << f.fallback;
       }
       // The bar ends at what was actually downloaded.
       EXPECT_EQ(r.watch.lastNow, r.watch.lastTotal);
@@ -419,8 +437,9 @@ TEST(UpdateFaults, APartialPatchResumesOnlyForTheSamePatch) {
     r.PublishPatch(patch);
     r.installed.WriteTo(r.app.dataPath());
     engine::WriteFileAtomic(r.Data("Bundles/b.patch.download"), patch.substr(0, 10));
-    engine::WriteFileAtomic(r.Data("Bundles/b.patch.download.entry"),
-                            engine::Format("patch {0} {1}", Sha256Hex(samePatch ? patch : "other"), patch.size()));
+    engine::WriteFileAtomic(
+        r.Data("Bundles/b.patch.download.entry"),
+        engine::Format("patch {0} {1}", Sha256Hex(samePatch ? patch : "other"), patch.size()));
     r.Start();
     ASSERT_TRUE(r.UntilSettled());
     EXPECT_EQ(r.started, 1);
