@@ -4,6 +4,7 @@
 // bundle's declared size, and the result is checked like a whole download. Anything that goes
 // wrong leaves nothing behind and hands the entry to the whole download, once.
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "engine/DeltaPatch.h"
@@ -13,9 +14,11 @@
 #include "engine/net/WebRequest.h"
 #include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
+#include "update/ContentSignature.h"
 #include "update/UpdateFiles.h"
 
 namespace brix {
+namespace fs = std::filesystem;
 using engine::Log;
 
 engine::Task BrixVersionManager::DownloadPatch(const VersionBundleInfo& entry, const VersionPatchInfo& patch,
@@ -33,17 +36,23 @@ engine::Task BrixVersionManager::DownloadPatch(const VersionBundleInfo& entry, c
   Log::InfoF("downloading a patch: {0} ({1} bytes instead of {2})", url, patch.size, entry.size);
   std::string why;
   uint64_t received = 0;
+  bool arrived = false;  // the whole patch is in its scratch file already, from an earlier run
   try {
     const bool resumable = engine::FileExists(scratch) && engine::FileExists(record) &&
                            engine::ReadFileText(record, 4096) == PatchRecord(patch);
     if (!resumable) {
       engine::RemoveFile(scratch);
       engine::WriteFileAtomic(record, PatchRecord(patch));
+    } else if (std::error_code ec; fs::file_size(scratch, ec) == static_cast<uint64_t>(patch.size) && !ec) {
+      Log::InfoF("继续上次的下载: {0}", patch.path);
+      arrived = true;
+      if (const std::string sha256 = Sha256OfFile(scratch); sha256 != patch.sha256)
+        why = engine::Format("patch SHA-256 {0}, expected {1}", sha256, patch.sha256);
     }
   } catch (const std::exception& e) {
     why = e.what();
   }
-  if (why.empty()) {
+  if (why.empty() && !arrived) {
     auto request = engine::WebRequest::Get(url);
     request->SetDownloadPath(scratch);
     request->SetResumeDownload(true);
@@ -69,12 +78,14 @@ engine::Task BrixVersionManager::DownloadPatch(const VersionBundleInfo& entry, c
   }
   if (why.empty()) {
     // Applying reads the whole installed copy and writes the whole bundle: off the main thread,
-    // so the update screen keeps drawing. Destroying this task waits for it (the future).
+    // so the update screen keeps drawing. Each frame waits a few milliseconds for it, so a run
+    // that does not wait for the wall clock between frames does not use its frames up meanwhile.
+    // Destroying this task waits for it (the future).
     auto applying = std::async(std::launch::async, [target, scratch, partial, cap = entry.size] {
       return engine::ApplyDeltaPatch(target, scratch, partial, static_cast<uint64_t>(cap));
     });
     co_await engine::WaitUntil{
-        [&] { return applying.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }};
+        [&] { return applying.wait_for(std::chrono::milliseconds(4)) == std::future_status::ready; }};
     try {
       // The plan chose the patch by the installed copy's MD5; the result is checked as a whole
       // download is, which also catches a base that changed since.

@@ -429,23 +429,36 @@ TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
 }
 
 TEST(UpdateFaults, APartialPatchResumesOnlyForTheSamePatch) {
-  for (bool samePatch : {true, false}) {
-    SCOPED_TRACE(samePatch ? "same patch" : "another patch");
+  struct Case {
+    const char* name;
+    bool samePatch;
+    size_t kept;  // bytes of the patch left by the earlier run
+    size_t patchRequests;
+    const char* range;
+  };
+  const Case cases[] = {{"same patch", true, 10, 1, "bytes=10-"},
+                        {"another patch", false, 10, 1, ""},
+                        {"whole patch arrived", true, 0, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     UpdateRun r;
     r.Publish();
     const std::string patch = r.PatchOf("bravo", r.next.files.at("Bundles/b"));
     r.PublishPatch(patch);
     r.installed.WriteTo(r.app.dataPath());
-    engine::WriteFileAtomic(r.Data("Bundles/b.patch.download"), patch.substr(0, 10));
+    engine::WriteFileAtomic(r.Data("Bundles/b.patch.download"), c.kept ? patch.substr(0, c.kept) : patch);
     engine::WriteFileAtomic(
         r.Data("Bundles/b.patch.download.entry"),
-        engine::Format("patch {0} {1}", Sha256Hex(samePatch ? patch : "other"), patch.size()));
+        engine::Format("patch {0} {1}", Sha256Hex(c.samePatch ? patch : "other"), patch.size()));
     r.Start();
     ASSERT_TRUE(r.UntilSettled());
     EXPECT_EQ(r.started, 1);
     EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), r.next.files.at("Bundles/b"));
     EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", "Bundles/b")), 0u);
-    EXPECT_EQ(r.server.requests().back().Header("Range"), samePatch ? "bytes=10-" : "");
+    EXPECT_EQ(r.Requests(r.PatchUrl()), c.patchRequests);
+    if (c.range) {
+      EXPECT_EQ(r.server.requests().back().Header("Range"), c.range);
+    }
     EXPECT_TRUE(r.Scratch().empty());
   }
 }
