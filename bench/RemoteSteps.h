@@ -4,25 +4,15 @@
 #include <chrono>
 #include <string>
 
-#include "core/AppConfig.h"
-#include "engine/Device.h"
-#include "engine/Files.h"
 #include "engine/TestApp.h"
 #include "support/TestHttpServer.h"
 #include "update/BrixVersionManager.h"
+#include "update/UpdateFixture.h"  // tests/update
 
 namespace benchupdate {
 
-// An Android player of `game` whose content server is `url`.
-inline void ConfigurePlayer(engine::TestApp& app, const std::string& game, const std::string& url) {
-  engine::device().platform = engine::RuntimePlatform::Android;
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
-                          R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":")" + game +
-                              R"(","ResRemoteUrl":")" + url + R"("})");
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                          R"({"languages":{}})");
-  brix::AppConfig::Reset();
-}
+// An Android player of `game` whose content server is `url`, as the update tests make one.
+using brix::testing::ConfigurePlayer;
 
 // Runs the remote steps of `game` to their end; true when both succeeded. `seconds` is their
 // wall-clock time.

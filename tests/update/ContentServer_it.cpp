@@ -42,14 +42,7 @@ TEST(ContentServer, FullUpdateThenNothingToDownload) {
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     testsupport::NginxServer nginx(root);
 
-    engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(
-        app.packagePath() + "/Resources/AndroidAppConfig.json",
-        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
-            nginx.Url("") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                            R"({"languages":{}})");
-    AppConfig::Reset();
+    testing::ConfigurePlayer(app, "Demo", nginx.Url(""));
     AppConfig::ASSETS_VERSION.clear();
 
     auto server = JsonTraits<std::optional<BrixVersionInfo>>::Read(
@@ -108,14 +101,7 @@ TEST(ContentServer, AnUpdateFromTheLastVersionDownloadsPatches) {
   run("'" + Tool() + "' build '" + src + "' '" + out + "' >/dev/null");
   testsupport::NginxServer nginx(root);
 
-  engine::device().platform = engine::RuntimePlatform::Android;
-  engine::WriteFileAtomic(
-      app.packagePath() + "/Resources/AndroidAppConfig.json",
-      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Demo","ResRemoteUrl":")" +
-          nginx.Url("") + R"("})");
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                          R"({"languages":{}})");
-  AppConfig::Reset();
+  testing::ConfigurePlayer(app, "Demo", nginx.Url(""));
   auto update = [&] {
     int started = 0;
     AppConfig::ASSETS_VERSION.clear();
