@@ -240,6 +240,8 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
          std::string lua = engine::ReadFileText(served + "/Versions/1.0.2/Bundles/lua");
          lua.back() ^= 1;  // the same size, other bytes
          engine::WriteFileAtomic(served + "/Versions/1.0.2/Bundles/lua", lua);
+         // Without its patch the player falls back to the whole bundle, the one changed.
+         fs::remove_all(served + "/Versions/1.0.2/Patches");
        },
        "Bundles/lua 校验失败, 删除下载"},
       {"an older signed version played back",
