@@ -54,7 +54,8 @@ bool DataLock::Acquire(const std::string& dataFolder, bool wait, std::string& ho
   }
   // Ours now: say who holds it, for a second player to name.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
     // The lock holds without the note; a second player then names no process.
   }
   fd_ = fd;

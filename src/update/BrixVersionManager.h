@@ -73,6 +73,8 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // Why the last bundle step failed; it picks the message box.
   enum class EnBundleFailure { None, Download, DiskSpace, Refused };
   EnBundleFailure bundleFailure = EnBundleFailure::None;
+  // The installed entries the last check found wrong or missing, each name once.
+  std::vector<VersionBundleInfo> damagedBundles;
 
  protected:
   void InitOnCreate() override;
@@ -113,7 +115,13 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // checked there. `sent` runs once the transfer is under way, so the caller can put the
   // previous bundle into place (flushing it) while this one arrives.
   engine::Task DownloadBundle(const VersionBundleInfo& entry, std::function<void(uint64_t)> progress,
-                              std::function<void()> sent, bool& ok);
+                              std::function<void()> sent, bool& ok, const std::string& version);
+  // Mends the damaged installed bundles before the check gives up: copies them again from the
+  // package when it holds the installed version, else fetches them again from the server's folder
+  // of that version, each checked like any download. `ok` when every one stands mended.
+  engine::Task RepairBundles(bool& ok);
+  // The package's part of the repair: the entries it can copy leave `damaged`.
+  engine::Task CopyBackFromPackage(std::vector<VersionBundleInfo>& damaged);
 };
 
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t);

@@ -235,7 +235,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
 
 engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
                                                 std::function<void(uint64_t)> progress,
-                                                std::function<void()> sent, bool& ok) {
+                                                std::function<void()> sent, bool& ok,
+                                                const std::string& version) {
   ok = false;
   const std::string name = entry.bundle_name.value_or("");
   const auto path = content::VersionFilePath::Parse(name);
@@ -246,7 +247,7 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   }
   const std::string url =
       engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
-                     updateInfo->remoteVersionInfo.version.value_or(""), name);
+                     version, name);
   Log::InfoF("开始更新Bundle: {0}", url);
   const std::string target = path->In(engine::device().dataPath);
   const std::string partial = target + std::string(content::kDownloadSuffix);
@@ -397,7 +398,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     co_await DownloadBundle(
         entry,
         [&](uint64_t bytes) { UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(bytes)); },
-        installPending, ok);
+        installPending, ok, updateInfo->remoteVersionInfo.version.value_or(""));
     installPending();  // when no transfer was needed
     if (ok && !installFailed) {
       downloadedSize += entry.size;

@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "engine/Files.h"
+#include "player/DataLock.h"
 #include "support/BundleFixture.h"
 #include "support/NginxServer.h"
-#include "player/DataLock.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -465,7 +465,8 @@ TEST(PlayerDataLock, ASecondPlayerOnTheSameDataFolderNamesTheHolderAndLeavesTheF
     out += line.data();
     if (Has(out, "waiting for it to end")) break;
   }
-  EXPECT_TRUE(Has(out, "is in use by process " + std::to_string(::getpid()) + "; waiting for it to end")) << out;
+  EXPECT_TRUE(Has(out, "is in use by process " + std::to_string(::getpid()) + "; waiting for it to end"))
+      << out;
   first.reset();  // the first player ends
   while (std::fgets(line.data(), line.size(), p)) out += line.data();
   const int status = ::pclose(p);

@@ -364,3 +364,69 @@ TEST(UpdateFaults, EveryFileOperationMayFailOrStopAndTheNextStartInstalls) {
 }
 
 }  // namespace brix
+
+namespace brix {
+
+// An installed bundle whose bytes differ from the installed version file (a failing disk, the
+// bytes of a release that was withdrawn before its version file arrived) is mended before the
+// check gives up: from the package when it holds that version, else from the server's folder of
+// that version. Only when neither can mend it does the exit box come, and the next start, with
+// the server mended, repairs.
+TEST(UpdateFaults, ADamagedInstallIsRepairedBeforeTheExitBox) {
+  struct Case {
+    const char* name;
+    bool packageHoldsIt;
+    bool serverHoldsIt;
+    std::string damage;  // the bytes standing for Bundles/b
+  };
+  const Case cases[] = {
+      {"bit rot, package holds the version", true, false, "bravO"},
+      {"bit rot, server holds the version", false, true, "bravO"},
+      {"a withdrawn release's bytes", false, true, std::string(4096, 'n')},
+      {"the file gone", false, true, ""},
+      {"nowhere to mend it from", false, false, "bravO"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateRun r;
+    r.installed.WriteTo(r.app.dataPath());
+    if (c.damage.empty())
+      engine::RemoveFile(r.Data("Bundles/b"));
+    else
+      engine::WriteFileAtomic(r.Data("Bundles/b"), c.damage);
+    if (!c.packageHoldsIt) Content{"1.2.2", r.installed.files}.WriteTo(engine::device().StreamingPath());
+    // The server's newest version is the installed one: nothing to download.
+    r.PublishVersionFile(r.installed.Info());
+    if (c.serverHoldsIt)
+      for (const auto& [name, bytes] : r.installed.files)
+        r.server.Reply("GET", r.BundleUrl("1.2.3", name), {200, bytes});
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    const bool mended = c.packageHoldsIt || c.serverHoldsIt;
+    EXPECT_EQ(r.Requests(r.BundleUrl("1.2.3", "Bundles/b")), c.serverHoldsIt ? 1u : mended ? 0u : 1u);
+    EXPECT_EQ(r.Requests(r.BundleUrl("1.2.3", "Bundles/a")), 0u);  // only what is damaged
+    EXPECT_TRUE(r.Scratch().empty());
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/version.json")), Json(r.installed.Info()));
+    if (mended) {
+      EXPECT_EQ(r.started, 1);
+      EXPECT_TRUE(r.watch.boxes.empty());
+      EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+      continue;
+    }
+    ASSERT_EQ(r.watch.boxes, std::vector<std::string>{"update_failed_asset_error|btn_text_exit"});
+    EXPECT_EQ(r.started, 0);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), c.damage);  // nothing unchecked put there
+    // The next start, with the server holding the version again.
+    for (const auto& [name, bytes] : r.installed.files)
+      r.server.Reply("GET", r.BundleUrl("1.2.3", name), {200, bytes});
+    engine::App::Current().Destroy(BrixVersionManager::Inst()->sceneObject());
+    r.app.Step();
+    r.watch = {};
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, 1);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+  }
+}
+
+}  // namespace brix
