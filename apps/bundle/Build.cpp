@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "Tool.h"
+#include "VersionOrder.h"
 #include "config/BrixStaticConfigData.h"
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
@@ -255,6 +256,24 @@ void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files,
   for (const auto& f : files) WriteFileAtomic((out / "Resources" / f.file).string(), f.bytes);
 }
 
+// A build over an earlier one whose version players would not take for newer: publish will refuse
+// it, and a package with it does not replace the installed content.
+void WarnAboutVersionOrder(const std::string& version, const std::string& earlierVersionFile) {
+  if (!VersionNumber(version)) {
+    std::cerr << "brix-bundle build: warning: " << VersionOrderProblem(version, {}) << "\n";
+    return;
+  }
+  std::string earlier;
+  try {
+    if (fs::exists(earlierVersionFile)) earlier = Json::parse(ReadFile(earlierVersionFile)).value("version", "");
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  if (earlier.empty() || earlier == version) return;
+  if (std::string why = VersionOrderProblem(version, {earlier}, "the version built here before"); !why.empty())
+    std::cerr << "brix-bundle build: warning: " << why << "; publish refuses it\n";
+}
+
 }  // namespace
 
 void WriteBundle(const std::string& path, const std::string& name,
@@ -440,6 +459,7 @@ int Build(const std::vector<std::string>& args) {
       });
 
   const fs::path dir = out / "data" / "Bundles";
+  WarnAboutVersionOrder(version, (dir / "version.json").string());
   fs::remove_all(dir);
   fs::create_directories(dir);
   engine::BundleManifest manifest([&] {

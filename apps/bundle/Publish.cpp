@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Tool.h"
+#include "VersionOrder.h"
 #include "engine/Files.h"
 #include "resources/ContentLayout.h"
 #include "update/ContentSignature.h"
@@ -22,10 +23,36 @@ const char* kPublishHelp =
 Copies the version built into OUT (OUT/data/Bundles/version.json and the files it lists) to
 ROOT/ID/<platform>/Versions/<version>/<bundle_name>, checking every MD5, then writes
 ROOT/ID/<platform>/version.json. The platform defaults to Android.
+The version must order above every version already published for that game and platform:
+players order versions by the digits of the first three parts written one after another
+(1.0.10 gives 1010, 1.1.0 gives 110), so 1.1.0 after 1.0.10 is refused.
 With --sign KEY (a private key made by "brix-bundle keygen"), every entry of the published
 version.json also carries its "sha256", and version.json.sig beside it holds the Ed25519
 signature of version.json's exact bytes (hex).
 )";
+
+// Every version published for one game and platform: the one its version.json names and every
+// folder under Versions/, but for a folder of `version` itself that version.json does not name
+// yet (a publish that stopped before its last step, run again).
+std::vector<std::string> PublishedVersions(const fs::path& target, const std::string& version) {
+  std::vector<std::string> out;
+  std::string newest;
+  std::error_code ec;
+  if (fs::exists(target / "version.json", ec)) {
+    try {
+      newest = nlohmann::ordered_json::parse(ReadFile((target / "version.json").string())).value("version", "");
+      out.push_back(newest);
+    } catch (const nlohmann::json::exception&) {
+      // not readable by players either: it orders nothing
+    }
+  }
+  for (auto it = fs::directory_iterator(target / "Versions", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(ec) && (name != version || newest == version)) out.push_back(name);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -72,6 +99,8 @@ int Publish(const std::vector<std::string>& args) {
     throw ToolError("'" + versionFile + "': the version '" + version + "' cannot be a folder name");
   const fs::path target = root / game / platform;
   const fs::path versionDir = target / "Versions" / version;
+  if (std::string why = VersionOrderProblem(version, PublishedVersions(target, version)); !why.empty())
+    throw ToolError("'" + versionFile + "': " + why);
   size_t count = 0;
   if (!v.contains("bundles") || !v["bundles"].is_array()) v["bundles"] = nlohmann::ordered_json::array();
   for (auto& b : v["bundles"]) {

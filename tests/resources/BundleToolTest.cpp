@@ -277,6 +277,51 @@ TEST_F(BundleToolTest, PublishWritesTheServerLayoutAndChecksEveryFile) {
   EXPECT_FALSE(fs::exists(dir / "www2" / "demo" / "Android" / "version.json"));
 }
 
+TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuildWarns) {
+  const std::string root = (dir / "www").string();
+  const std::string published = root + "/demo/Android/version.json";
+  auto build = [&](const std::string& version) {
+    File("content.json", R"({"version": ")" + version + R"(", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
+    File("T/x.txt", version);
+    return Tool("build " + Src() + " " + Out());
+  };
+  auto publish = [&] { return Tool("publish " + Out() + " " + root + " --game demo"); };
+  ASSERT_EQ(build("1.0.10").code, 0);
+  ASSERT_EQ(publish().code, 0);
+
+  // 1.1.0 gives 110, below 1010: built with a warning, refused by publish, the server untouched.
+  auto built = build("1.1.0");
+  EXPECT_EQ(built.code, 0) << built.output;
+  EXPECT_NE(built.output.find("warning: the version 1.1.0 (number 110) is not above"), std::string::npos)
+      << built.output;
+  auto refused = publish();
+  EXPECT_EQ(refused.code, 1);
+  for (const char* m : {"the version 1.1.0 (number 110) is not above the published version 1.0.10 (number 1010)",
+                        "1.0.10 gives 1010, 1.1.0 gives 110", "such as 1.0.11"})
+    EXPECT_NE(refused.output.find(m), std::string::npos) << refused.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.10");
+  EXPECT_FALSE(fs::exists(root + "/demo/Android/Versions/1.1.0"));
+
+  // The same version again, or an older one: refused.
+  ASSERT_EQ(build("1.0.10").code, 0);
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.0.9").code, 0);
+  EXPECT_EQ(publish().code, 1);
+  // A higher number is published; so is a version whose publish stopped before its version.json.
+  ASSERT_EQ(build("1.0.11").code, 0);
+  EXPECT_EQ(publish().code, 0);
+  fs::create_directories(root + "/demo/Android/Versions/1.0.12/Bundles");
+  ASSERT_EQ(build("1.0.12").code, 0);
+  auto resumed = publish();
+  EXPECT_EQ(resumed.code, 0) << resumed.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.12");
+  // Parts players cannot order: publish refuses, build warns.
+  auto two = build("2.0");
+  EXPECT_EQ(two.code, 0);
+  EXPECT_NE(two.output.find("warning: the version '2.0' cannot be ordered"), std::string::npos) << two.output;
+  EXPECT_EQ(publish().code, 1);
+}
+
 TEST_F(BundleToolTest, TheNewGameBuildsForBothPlatformsAndARebuildDropsRemovedResources) {
   NewGame();
   File("Resources/Old.txt", "stale");
