@@ -2,6 +2,7 @@
 //   ROOT/ID/<platform>/Versions/<version>/<bundle_name>   every file of the version file
 //   ROOT/ID/<platform>/version.json                       written last
 // so a server that is read while publishing never names files it does not have yet.
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -11,6 +12,7 @@
 #include "engine/Files.h"
 #include "resources/ContentLayout.h"
 #include "update/ContentSignature.h"
+#include "update/VersionFileSignature.h"
 
 namespace brixtool {
 
@@ -18,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 const char* kPublishHelp =
-    R"(usage: brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY]
+    R"(usage: brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY [--expires-days N]]
 
 Copies the version built into OUT (OUT/data/Bundles/version.json and the files it lists) to
 ROOT/ID/<platform>/Versions/<version>/<bundle_name>, checking every MD5, then writes
@@ -28,7 +30,9 @@ players order versions by the digits of the first three parts written one after 
 (1.0.10 gives 1010, 1.1.0 gives 110), so 1.1.0 after 1.0.10 is refused.
 With --sign KEY (a private key made by "brix-bundle keygen"), every entry of the published
 version.json also carries its "sha256", and version.json.sig beside it holds the Ed25519
-signature of version.json's exact bytes (hex).
+signature of version.json's exact bytes together with the game id and the platform, so players
+of another game or platform refuse it. With --expires-days N the signature also holds for N
+days only: after that, players refuse the version file until a new one is published.
 )";
 
 // Every version published for one game and platform: the one its version.json names and every
@@ -59,6 +63,7 @@ std::vector<std::string> PublishedVersions(const fs::path& target, const std::st
 int Publish(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string game, platform = "Android", signKey;
+  int expiresDays = 0;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << kPublishHelp;
@@ -68,6 +73,11 @@ int Publish(const std::vector<std::string>& args) {
       game = args[++i];
     } else if (args[i] == "--sign" && i + 1 < args.size()) {
       signKey = args[++i];
+    } else if (args[i] == "--expires-days" && i + 1 < args.size()) {
+      const std::string& n = args[++i];
+      if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
+        throw UsageError("--expires-days takes a whole number of days from 1 to 99999, not '" + n + "'");
+      expiresDays = std::stoi(n);
     } else if (args[i] == "--platform" && i + 1 < args.size()) {
       platform = args[++i];
     } else if (args[i].starts_with("--")) {
@@ -78,6 +88,7 @@ int Publish(const std::vector<std::string>& args) {
   }
   if (positional.size() != 2 || game.empty())
     throw UsageError(std::string("expected OUT, ROOT and --game\n") + kPublishHelp);
+  if (expiresDays && signKey.empty()) throw UsageError("--expires-days needs --sign KEY");
   if (platform != "Android" && platform != "iOS") throw ToolError("--platform must be Android or iOS");
   if (!engine::IsSafeFileName(game)) throw ToolError("the game id '" + game + "' cannot be a folder name");
   const fs::path out = positional[0], root = positional[1];
@@ -117,14 +128,22 @@ int Publish(const std::vector<std::string>& args) {
   const std::string published = (target / "version.json").string();
   if (!keyPem.empty()) {
     versionText = v.dump();
+    brix::SignatureScope scope{game, platform, std::nullopt};
+    if (expiresDays) {
+      const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+      scope.expiresAt = now + int64_t{expiresDays} * 86400;
+    }
     std::string signature;
     try {
-      signature = brix::SignContent(keyPem, versionText);
+      signature = brix::SignVersionFile(keyPem, scope, versionText);
     } catch (const std::exception& e) {
       throw ToolError("'" + signKey + "': " + e.what());
     }
     // The signature first: a server never shows a new version file with an old signature.
-    WriteFileAtomic(published + std::string(brix::kSignatureSuffix), signature + "\n");
+    WriteFileAtomic(published + std::string(brix::kSignatureSuffix), signature);
+    if (scope.expiresAt) std::cout << "the signature holds until " << brix::UtcText(*scope.expiresAt) << "\n";
   } else {
     fs::remove(published + std::string(brix::kSignatureSuffix));  // an earlier signed publish's
   }

@@ -194,8 +194,9 @@ void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
   StartTask(TryUpdateVersion(
       [this, param](bool ok, int64_t totalByte, bool askForUpdate) {
         if (!ok) {
-          OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
-                             [this, param] { actionUpdateVersionFile(param); });
+          OnMsgBoxWithLanKey(versionFailure == EnVersionFailure::Expired ? "update_failed_content_expired"
+                                                                        : "update_failed_network_error",
+                             "btn_text_retry", [this, param] { actionUpdateVersionFile(param); });
         } else if (!askForUpdate) {
           actionUpdateBundles(param);
         } else {

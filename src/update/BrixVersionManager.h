@@ -73,6 +73,9 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // Why the last bundle step failed; it picks the message box.
   enum class EnBundleFailure { None, Download, DiskSpace, Refused };
   EnBundleFailure bundleFailure = EnBundleFailure::None;
+  // Why the last version step failed, when its box is not the network error's.
+  enum class EnVersionFailure { None, Expired };
+  EnVersionFailure versionFailure = EnVersionFailure::None;
   // The installed entries the last check found wrong or missing, each name once.
   std::vector<VersionBundleInfo> damagedBundles;
 

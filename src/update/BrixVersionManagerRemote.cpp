@@ -2,6 +2,7 @@
 // server is trusted: the version file is capped, its names are confined below Bundles/ and, with
 // a public key built in, its signature is checked; every download is capped at its declared
 // size and checked (size, MD5, SHA-256) before it is renamed into place.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
+#include "update/VersionFileSignature.h"
 
 namespace brix {
 namespace fs = std::filesystem;
@@ -105,6 +107,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     if (callback) callback(true, 0, false);
     co_return;
   }
+  versionFailure = EnVersionFailure::None;
   UpdateUIState(Text("state_checking_update"));
   remoteVersionInfo.reset();
   updateInfo.reset();
@@ -135,8 +138,21 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     sig->Send();
     co_await AwaitTransfer(*sig, nullptr, false, stalled);
     std::string why = engine::WebRequestResultName(sig->result());
-    if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
+    std::optional<int64_t> expires;
+    if (sig->result() != WebRequestResult::Success ||
+        !VerifyVersionFile(key, GAME_IDENTIFER, PlatformFolder(), bytes, sig->text(), expires, why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      if (callback) callback(false, 0, false);
+      co_return;
+    }
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    if (expires && now > *expires) {
+      // A signed file kept back and served after its time: the studio no longer stands by it.
+      Log::ErrorF("远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 {0}, 现在是 {1}", UtcText(*expires),
+                  UtcText(now));
+      versionFailure = EnVersionFailure::Expired;
       if (callback) callback(false, 0, false);
       co_return;
     }

@@ -4,6 +4,7 @@
 // the server is mended, the box's button pressed, and the update must end installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "UpdateFixture.h"
@@ -11,6 +12,7 @@
 #include "support/TestHttpServer.h"
 #include "update/ContentSignature.h"
 #include "update/UpdateSettings.h"
+#include "update/VersionFileSignature.h"
 
 namespace brix {
 using testing::Content;
@@ -26,6 +28,12 @@ const char* kStaticConfig =
 const char* kNetwork = "update_failed_network_error|btn_text_retry";
 const char* kDownload = "update_failed_download_error|btn_text_retry";
 const char* kDisk = "update_failed_disk_space|btn_text_retry";
+const char* kExpired = "update_failed_content_expired|btn_text_retry";
+
+int64_t UtcNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 std::string Json(const BrixVersionInfo& v) { return JsonTraits<std::optional<BrixVersionInfo>>::Write(v); }
 
@@ -38,6 +46,7 @@ struct UpdateRun {
   Content installed{"1.2.3", {{"Bundles/a", "alpha"}, {"Bundles/b", "bravo"}}};
   Content next{"1.2.4", {{"Bundles/a", "alpha"}, {"Bundles/b", std::string(4096, 'n')}}};
   std::string signingKey;  // PEM; set with Sign()
+  SignatureScope scope{"Demo", "Android", std::nullopt};  // what the server signs for
 
   UpdateRun() {
     engine::device().platform = engine::RuntimePlatform::Android;
@@ -73,7 +82,7 @@ struct UpdateRun {
     const std::string text = Json(info);
     server.Reply("GET", "/cdn/Demo/Android/version.json", {200, text});
     if (!signingKey.empty() && sign)
-      server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignContent(signingKey, text)});
+      server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignVersionFile(signingKey, scope, text)});
   }
   void Publish() {
     PublishVersionFile(next.Info());
@@ -109,6 +118,7 @@ struct Fault {
   std::function<void(UpdateRun&)> setUp;
   const char* box;
   std::vector<std::string> scratchLeft;  // what may stay for a resume
+  std::string logged = {};                // an error line that says why
 };
 }  // namespace
 
@@ -201,10 +211,43 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
        [](UpdateRun& r) {
          r.Sign();
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
-                        {200, SignContent(r.signingKey, "other")});
+                        {200, SignVersionFile(r.signingKey, r.scope, "other")});
        },
        kNetwork,
        {}},
+      {"signed for another game",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.scope.game = "OtherGame";
+         r.PublishVersionFile(r.next.Info());
+       },
+       kNetwork,
+       {}},
+      {"signed for another platform",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.scope.platform = "iOS";
+         r.PublishVersionFile(r.next.Info());
+       },
+       kNetwork,
+       {}},
+      {"signed in the old way, over the bytes alone",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
+                        {200, SignContent(r.signingKey, Json(r.next.Info())) + "\n"});
+       },
+       kNetwork,
+       {}},
+      {"signature past its time",
+       [](UpdateRun& r) {
+         r.Sign();
+         r.scope.expiresAt = UtcNow() - 60;
+         r.PublishVersionFile(r.next.Info());
+       },
+       kExpired,
+       {},
+       "远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 "},
       {"missing signature",
        [](UpdateRun& r) {
          r.Sign();
@@ -263,10 +306,14 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
                               "message box: " + std::string(f.box).substr(0, std::string(f.box).find('|'))));
     for (const auto& [level, line] : log.lines)
       EXPECT_LT(line.size(), 1000u) << "a whole body went into the log";
+    if (!f.logged.empty()) {
+      EXPECT_TRUE(log.HasPrefix(engine::LogLevel::Error, f.logged));
+    }
 
     // The server mended: the retry installs the new version.
     const size_t before = r.Requests(r.BundleUrl("1.2.4", "Bundles/b"));
     UpdateSettings::diskSpaceMargin = 16u << 20;
+    r.scope = {"Demo", "Android", std::nullopt};
     r.Publish();
     r.watch.boxAction();
     ASSERT_TRUE(RunUntilNet(r.app, [&] { return r.started > 0 || r.watch.boxes.size() > 1; }));
