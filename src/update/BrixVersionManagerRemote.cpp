@@ -19,6 +19,7 @@
 #include "update/ContentSignature.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
+#include "update/TransferRate.h"
 #include "update/UpdateText.h"
 #include "update/VersionFileSignature.h"
 
@@ -68,6 +69,7 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
   const double needed = std::max(1.0, UpdateSettings::stallBytesPerSecond * window);
   double markTime = engine::time().time;
   uint64_t markBytes = request.downloadedBytes();
+  RateFloor floor{UpdateSettings::minBytesPerSecond, UpdateSettings::minSpeedSeconds, markTime, markBytes};
   while (!request.isDone()) {
     if (progress) progress(request.downloadedBytes());
     // The 0.1 s between progress reports ends early when the request completes, so a finished
@@ -81,6 +83,13 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
     } else if (!request.isDone() && engine::time().time - markTime >= window) {
       Log::ErrorF("网络停滞(中断下载)：{0} 秒内只收到 {1} 字节: {2}", window, bytes - markBytes,
                   request.url());
+      stalled = true;
+      request.Abort();
+      co_return;
+    }
+    if (!request.isDone() && floor.Below(engine::time().time, bytes)) {
+      Log::ErrorF("下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}", floor.seconds, floor.lastRate,
+                  floor.bytesPerSecond, request.url());
       stalled = true;
       request.Abort();
       co_return;

@@ -63,6 +63,7 @@ struct UpdateRun {
   ~UpdateRun() {
     UpdateSettings::publicKey().clear();
     UpdateSettings::stallSeconds = 30;
+    UpdateSettings::minSpeedSeconds = 60;
     UpdateSettings::diskSpaceMargin = 16u << 20;
   }
   std::string Data(const std::string& rel) const { return app.dataPath() + "/" + rel; }
@@ -90,7 +91,20 @@ struct UpdateRun {
       server.Reply("GET", BundleUrl(next.version, name), {200, bytes});
   }
   void Start() { testing::StartRemoteUpdate(watch, started); }
-  bool Settled() { return started > 0 || !watch.boxes.empty() || watch.asked >= 0; }
+  // A dripping server sends one piece each time the test looks, twice a frame.
+  testsupport::Drip* drip = nullptr;
+  bool Settled() {
+    if (drip) drip->Give();
+    return started > 0 || !watch.boxes.empty() || watch.asked >= 0;
+  }
+  // Makes `path` drip `piece` bytes a look, and the player give up below 1 KiB/s over one second.
+  void Drip(const std::string& path, const std::string& body) {
+    UpdateSettings::minSpeedSeconds = 1;
+    drip = &server.MakeDrip();
+    HttpReply slow{200, body};
+    slow.drip = drip;
+    server.Reply("GET", path, slow);
+  }
   bool UntilSettled() {
     return RunUntilNet(app, [&] { return Settled(); });
   }
@@ -119,6 +133,7 @@ struct Fault {
   const char* box;
   std::vector<std::string> scratchLeft;  // what may stay for a resume
   std::string logged = {};                // an error line that says why
+  std::string range = "bytes=1000-";      // where the resume starts; "" for anywhere
 };
 }  // namespace
 
@@ -169,6 +184,17 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
        },
        kDownload,
        {"Bundles/b.download", "Bundles/b.download.entry"}},
+      {"slow drip",  // two bytes a frame: never a stall, far below the floor
+       [&](UpdateRun& r) { r.Drip(r.BundleUrl("1.2.4", "Bundles/b"), big); },
+       kDownload,
+       {"Bundles/b.download", "Bundles/b.download.entry"},
+       "下载太慢(中断下载)",
+       ""},
+      {"version file drip",
+       [](UpdateRun& r) { r.Drip("/cdn/Demo/Android/version.json", Json(r.next.Info())); },
+       kNetwork,
+       {},
+       "下载太慢(中断下载)"},
       {"dropped mid-body",
        [&](UpdateRun& r) {
          HttpReply drop{200, big};
@@ -314,6 +340,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
     const size_t before = r.Requests(r.BundleUrl("1.2.4", "Bundles/b"));
     UpdateSettings::diskSpaceMargin = 16u << 20;
     r.scope = {"Demo", "Android", std::nullopt};
+    r.drip = nullptr;
     r.Publish();
     r.watch.boxAction();
     ASSERT_TRUE(RunUntilNet(r.app, [&] { return r.started > 0 || r.watch.boxes.size() > 1; }));
@@ -325,7 +352,10 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
       // The partial download went on where it broke off.
       const auto requests = r.server.requests();
       ASSERT_GT(requests.size(), before);
-      EXPECT_EQ(requests.back().Header("Range"), "bytes=1000-");
+      if (f.range.empty())
+        EXPECT_TRUE(requests.back().Header("Range").starts_with("bytes=")) << requests.back().Header("Range");
+      else
+        EXPECT_EQ(requests.back().Header("Range"), f.range);
     }
   }
 }
