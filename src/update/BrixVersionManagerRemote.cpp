@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
@@ -51,10 +52,19 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
 
 // Why a server's version file cannot be used, or "" when it can.
 std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+  std::set<std::string> names;
+  uint64_t total = 0;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
     if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
+    if (b.size > UpdateSettings::maxBundleBytes)
+      return engine::Format("the bundle '{0}' declares {1} bytes, over the cap of {2}", *b.bundle_name, b.size,
+                            UpdateSettings::maxBundleBytes);
+    if (__builtin_add_overflow(total, static_cast<uint64_t>(b.size), &total))
+      return "the declared sizes add up past 2^64 bytes";
+    // Each entry would be fetched and hashed again: thousands of one bundle cost minutes.
+    if (!names.insert(*b.bundle_name).second) return "the bundle '" + *b.bundle_name + "' is listed twice";
     if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
   }
   return {};
@@ -380,7 +390,9 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   // Room for everything before anything starts, rather than a half-finished update.
   std::error_code ec;
   const auto space = fs::space(engine::device().dataPath, ec);
-  const uint64_t needed = static_cast<uint64_t>(totalSize) + UpdateSettings::diskSpaceMargin;
+  uint64_t needed = 0;
+  if (__builtin_add_overflow(static_cast<uint64_t>(totalSize), UpdateSettings::diskSpaceMargin, &needed))
+    needed = UINT64_MAX;
   if (!ec && space.available < needed) {
     Log::ErrorF("存储空间不足: 需要 {0} 字节, 可用 {1} 字节", needed, space.available);
     bundleFailure = EnBundleFailure::DiskSpace;

@@ -17,6 +17,8 @@ struct UpdateSettings {
   // keep the start screen up for days.
   static inline double minBytesPerSecond = 1024;
   static inline double minSpeedSeconds = 60;
+  // The largest size a version file may declare for one file; a larger one refuses the file.
+  static inline int64_t maxBundleBytes = int64_t{1} << 32;
   // Free space the data folder keeps beyond the bytes an update downloads.
   static inline uint64_t diskSpaceMargin = 16u << 20;
   // The Ed25519 public key (64 hex digits) the server's version file must be signed with; empty:

@@ -64,6 +64,7 @@ struct UpdateRun {
     UpdateSettings::publicKey().clear();
     UpdateSettings::stallSeconds = 30;
     UpdateSettings::minSpeedSeconds = 60;
+    UpdateSettings::maxBundleBytes = int64_t{1} << 32;
     UpdateSettings::diskSpaceMargin = 16u << 20;
   }
   std::string Data(const std::string& rel) const { return app.dataPath() + "/" + rel; }
@@ -299,6 +300,28 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
        kNetwork,
        {}},
   };
+  // Version files that are refused as a whole: declared sizes past the cap or past 2^64 together
+  // (which would pass the disk-space check and fill the disk), a bundle named twice.
+  auto refusedFile = [&](const char* name, const char* why, std::function<void(BrixVersionInfo&)> change) {
+    faults.push_back({name,
+                      [change](UpdateRun& r) {
+                        BrixVersionInfo info = r.next.Info();
+                        change(info);
+                        r.server.Reply("GET", "/cdn/Demo/Android/version.json", {200, Json(info)});
+                      },
+                      kNetwork,
+                      {},
+                      why});
+  };
+  refusedFile("a size over the cap", "declares 5368709120 bytes, over the cap of 4294967296", [](BrixVersionInfo& v) { v.bundles->at(1).size = int64_t{5} << 30; });
+  refusedFile("sizes adding past 2^64", "the declared sizes add up past 2^64 bytes", [](BrixVersionInfo& v) {
+    UpdateSettings::maxBundleBytes = INT64_MAX;
+    for (int i = 0; i < 5; ++i)
+      v.bundles->push_back({"Bundles/big" + std::to_string(i), testing::Md5Hex("x"), int64_t{1} << 62});
+  });
+  refusedFile("a bundle named twice", "the bundle 'Bundles/b' is listed twice", [](BrixVersionInfo& v) {
+    for (int i = 0; i < 1000; ++i) v.bundles->push_back(v.bundles->at(1));
+  });
   // Names that would replace the save file, plant a configuration, lock the install out or pass
   // for a scratch file.
   for (const char* bad : {"_data", "BrixConfigs/BrixStaticConfig.json", "Bundles/version.json",
@@ -333,7 +356,10 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
     for (const auto& [level, line] : log.lines)
       EXPECT_LT(line.size(), 1000u) << "a whole body went into the log";
     if (!f.logged.empty()) {
-      EXPECT_TRUE(log.HasPrefix(engine::LogLevel::Error, f.logged));
+      const auto errors = log.At(engine::LogLevel::Error);
+      EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                              [&](const std::string& e) { return e.find(f.logged) != std::string::npos; }))
+          << f.logged;
     }
 
     // The server mended: the retry installs the new version.
