@@ -19,9 +19,11 @@ extern "C" {
 #include "config/BrixStaticConfigData.h"
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Format.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
+#include "engine/bundle/Bundle.h"
 #include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
@@ -265,12 +267,14 @@ void WarnAboutVersionOrder(const std::string& version, const std::string& earlie
   }
   std::string earlier;
   try {
-    if (fs::exists(earlierVersionFile)) earlier = Json::parse(ReadFile(earlierVersionFile)).value("version", "");
+    if (fs::exists(earlierVersionFile))
+      earlier = Json::parse(ReadFile(earlierVersionFile)).value("version", "");
   } catch (const nlohmann::json::exception&) {
     return;
   }
   if (earlier.empty() || earlier == version) return;
-  if (std::string why = VersionOrderProblem(version, {earlier}, "the version built here before"); !why.empty())
+  if (std::string why = VersionOrderProblem(version, {earlier}, "the version built here before");
+      !why.empty())
     std::cerr << "brix-bundle build: warning: " << why << "; publish refuses it\n";
 }
 
@@ -393,6 +397,13 @@ int Build(const std::vector<std::string>& args) {
           owner = &b;
         }
     if (!owner) continue;
+    // Told before anything is read: the player would refuse the entry, and the build would hold
+    // it in memory several times over.
+    if (const uintmax_t size = fs::file_size(src / f); size > engine::Bundle::kMaxEntrySize)
+      throw ToolError(
+          engine::Format("'{0}' is {1:F1} MiB; the player refuses bundle entries over {2} MiB: split "
+                         "it or make it smaller",
+                         f, static_cast<double>(size) / (1 << 20), engine::Bundle::kMaxEntrySize >> 20));
     if (f.ends_with(".sprite.json")) continue;  // read with its image
     auto a = engine::AssetFileFromPath(f);
     if (!a) throw ToolError("'" + f + "': no asset kind has this file ending");

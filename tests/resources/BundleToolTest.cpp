@@ -177,6 +177,12 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
       {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
+      {"an asset over the player's entry cap",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["T/*"]}])"), File("T/big.bytes", "x");
+         fs::resize_file(dir / "src/T/big.bytes", (600ull << 20));  // sparse: nothing written
+       },
+       {"'T/big.bytes' is 600.0 MiB", "over 256 MiB"}},
       {"sound header that lies",
        [&] {
          Content(R"([{"name": "a", "assets": ["S/*"]}])");
