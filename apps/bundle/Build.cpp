@@ -367,12 +367,26 @@ int Build(const std::vector<std::string>& args) {
   std::map<uint32_t, std::string> bundleHashes;
   for (const auto& b : bundles) {
     if (!brix::content::BundleFileName::Parse(b.name) || ReservedName(b.name))
-      throw ToolError("'" + contentFile + "': the bundle name '" + b.name + "' cannot be used");
+      throw ToolError("'" + contentFile + "': the bundle name '" + b.name +
+                      "' cannot be used (a bundle name is a relative path of plain names: no \"..\", "
+                      "no device name such as CON or NUL, no name ending in a dot or a space, none of "
+                      "\\ : < > \" | ? *, and not a name the build or the update writes)");
     if (!names.insert(b.name).second)
       throw ToolError("'" + contentFile + "': the bundle '" + b.name + "' is listed twice");
     if (auto [it, added] = bundleHashes.emplace(brix::PathHash(b.name), b.name); !added)
       throw ToolError("'" + contentFile + "': the bundle names '" + it->second + "' and '" + b.name +
                       "' have the same path hash");
+  }
+  {
+    // Bundles are files beside the index and the platform manifests: "UI" and "ui", or "android",
+    // are one file on a Mac or a Windows machine.
+    std::vector<std::string> files = {"bundleindex", "Android", "iOS"};
+    for (const auto& b : bundles) files.push_back(b.name);
+    if (auto clash = brix::content::ClashingNames(files))
+      throw ToolError("'" + contentFile + "': the bundle name '" + clash->second + "' and " +
+                      (ReservedName(clash->first) ? "the built file '" : "the bundle name '") + clash->first +
+                      "' would be one file where case or Unicode normalisation is not told apart (Windows, "
+                      "macOS): rename one");
   }
 
   const bool game = IsGame(src);

@@ -44,7 +44,8 @@ std::vector<std::string> PublishedVersions(const fs::path& target, const std::st
   std::error_code ec;
   if (fs::exists(target / "version.json", ec)) {
     try {
-      newest = nlohmann::ordered_json::parse(ReadFile((target / "version.json").string())).value("version", "");
+      newest =
+          nlohmann::ordered_json::parse(ReadFile((target / "version.json").string())).value("version", "");
       out.push_back(newest);
     } catch (const nlohmann::json::exception&) {
       // not readable by players either: it orders nothing
@@ -75,7 +76,8 @@ int Publish(const std::vector<std::string>& args) {
       signKey = args[++i];
     } else if (args[i] == "--expires-days" && i + 1 < args.size()) {
       const std::string& n = args[++i];
-      if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1)
+      if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(n) < 1)
         throw UsageError("--expires-days takes a whole number of days from 1 to 99999, not '" + n + "'");
       expiresDays = std::stoi(n);
     } else if (args[i] == "--platform" && i + 1 < args.size()) {
@@ -114,6 +116,11 @@ int Publish(const std::vector<std::string>& args) {
     throw ToolError("'" + versionFile + "': " + why);
   size_t count = 0;
   if (!v.contains("bundles") || !v["bundles"].is_array()) v["bundles"] = nlohmann::ordered_json::array();
+  std::vector<std::string> names;
+  for (const auto& b : v["bundles"]) names.push_back(b.value("bundle_name", ""));
+  if (auto clash = brix::content::ClashingNames(names))
+    throw ToolError("'" + versionFile + "': the files '" + clash->first + "' and '" + clash->second +
+                    "' would be one file where case or Unicode normalisation is not told apart");
   for (auto& b : v["bundles"]) {
     const std::string name = b.value("bundle_name", "");
     if (!brix::content::VersionFilePath::Parse(name))

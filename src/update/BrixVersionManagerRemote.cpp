@@ -14,13 +14,14 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/net/UrlPath.h"
 #include "engine/net/WebRequest.h"
 #include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
+#include "update/TransferRate.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
-#include "update/TransferRate.h"
 #include "update/UpdateText.h"
 #include "update/VersionFileSignature.h"
 
@@ -59,14 +60,17 @@ std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
     if (b.size > UpdateSettings::maxBundleBytes)
-      return engine::Format("the bundle '{0}' declares {1} bytes, over the cap of {2}", *b.bundle_name, b.size,
-                            UpdateSettings::maxBundleBytes);
+      return engine::Format("the bundle '{0}' declares {1} bytes, over the cap of {2}", *b.bundle_name,
+                            b.size, UpdateSettings::maxBundleBytes);
     if (__builtin_add_overflow(total, static_cast<uint64_t>(b.size), &total))
       return "the declared sizes add up past 2^64 bytes";
     // Each entry would be fetched and hashed again: thousands of one bundle cost minutes.
     if (!names.insert(*b.bundle_name).second) return "the bundle '" + *b.bundle_name + "' is listed twice";
     if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
   }
+  if (auto clash = content::ClashingNames({names.begin(), names.end()}))
+    return "the bundles '" + clash->first + "' and '" + clash->second +
+           "' would be one file where case or Unicode normalisation is not told apart";
   return {};
 }
 }  // namespace
@@ -98,8 +102,8 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
       co_return;
     }
     if (!request.isDone() && floor.Below(engine::time().time, bytes)) {
-      Log::ErrorF("下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}", floor.seconds, floor.lastRate,
-                  floor.bytesPerSecond, request.url());
+      Log::ErrorF("下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}", floor.seconds,
+                  floor.lastRate, floor.bytesPerSecond, request.url());
       stalled = true;
       request.Abort();
       co_return;
@@ -164,9 +168,9 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
       if (callback) callback(false, 0, false);
       co_return;
     }
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (expires && now > *expires) {
       // A signed file kept back and served after its time: the studio no longer stands by it.
       Log::ErrorF("远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 {0}, 现在是 {1}", UtcText(*expires),
@@ -282,7 +286,7 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   }
   const std::string url =
       engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
-                     version, name);
+                     engine::PercentEncodePath(version), engine::PercentEncodePath(name));
   Log::InfoF("开始更新Bundle: {0}", url);
   const std::string target = path->In(engine::device().dataPath);
   const std::string partial = target + std::string(content::kDownloadSuffix);

@@ -79,12 +79,13 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
     return t.replace(t.find("%s"), 2, path);
   };
   struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> make;
     std::vector<std::string> mentions;
     int code = 1;
     std::string options = "";
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"colon",
        [&] { Content(R"([{"name": "a", "assets": ["**"]}])"), File("Texts/a:b.txt", "x"); },
        {"Texts/a:b.txt", "':'"}},
@@ -177,6 +178,32 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
       {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
+      {"bundle names that differ only by case",
+       [&] {
+         Content(R"([{"name": "ui", "assets": ["T/*"]}, {"name": "UI", "assets": ["U/*"]}])");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"the bundle name 'UI' and the bundle name 'ui' would be one file", "rename one"}},
+      {"a bundle name that is the index's in another case",
+       [&] { Content(R"([{"name": "BundleIndex", "assets": ["T/*"]}])"), File("T/x.txt", "x"); },
+       {"'BundleIndex' and the built file 'bundleindex'"}},
+      {"one bundle name in two Unicode normalisations",
+       [&] {
+         Content(
+             "[{\"name\": \"caf\u00e9\", \"assets\": [\"T/*\"]}, {\"name\": \"cafe\u0301\", \"assets\": "
+             "[\"U/*\"]}]");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"would be one file where case or Unicode normalisation is not told apart"}},
+  };
+  for (const char* bad : {"Version.json", "NUL.txt", "con", "ui.", "ui ", "a|b", "b.Download"})
+    cases.push_back({bad,
+                     [&, bad] {
+                       Content(std::string(R"([{"name": ")") + bad + R"(", "assets": ["T/*"]}])");
+                       File("T/x.txt", "x");
+                     },
+                     {std::string("the bundle name '") + bad + "' cannot be used", "no device name"}});
+  const std::vector<Case> more = {
       {"an asset over the player's entry cap",
        [&] {
          Content(R"([{"name": "a", "assets": ["T/*"]}])"), File("T/big.bytes", "x");
@@ -190,6 +217,7 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"S/x.wav", "claims 4294967288 bytes"}},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const auto& c : cases) {
     fs::remove_all(dir);
     c.make();
@@ -287,7 +315,8 @@ TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuild
   const std::string root = (dir / "www").string();
   const std::string published = root + "/demo/Android/version.json";
   auto build = [&](const std::string& version) {
-    File("content.json", R"({"version": ")" + version + R"(", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
+    File("content.json",
+         R"({"version": ")" + version + R"(", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
     File("T/x.txt", version);
     return Tool("build " + Src() + " " + Out());
   };
@@ -302,8 +331,9 @@ TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuild
       << built.output;
   auto refused = publish();
   EXPECT_EQ(refused.code, 1);
-  for (const char* m : {"the version 1.1.0 (number 110) is not above the published version 1.0.10 (number 1010)",
-                        "1.0.10 gives 1010, 1.1.0 gives 110", "such as 1.0.11"})
+  for (const char* m :
+       {"the version 1.1.0 (number 110) is not above the published version 1.0.10 (number 1010)",
+        "1.0.10 gives 1010, 1.1.0 gives 110", "such as 1.0.11"})
     EXPECT_NE(refused.output.find(m), std::string::npos) << refused.output;
   EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.10");
   EXPECT_FALSE(fs::exists(root + "/demo/Android/Versions/1.1.0"));

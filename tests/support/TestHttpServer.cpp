@@ -103,6 +103,20 @@ struct TestHttpServer::Impl {
     // A range request answered with the body is a partial answer (the server cuts the body).
     res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
     for (const auto& [n, v] : reply.headers) res.set_header(n, v);
+    if (reply.drip) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      Drip* drip = reply.drip;
+      const size_t piece = std::max<size_t>(1, reply.dripBytes);
+      const size_t first = std::min(reply.pauseAfter.value_or(0), body->size());
+      res.set_content_provider(body->size(), reply.contentType,
+                               [body, drip, piece, first](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < first) return sink.write(body->data() + offset, first - offset);
+                                 if (!drip->Take()) return false;
+                                 return sink.write(body->data() + offset,
+                                                   std::min(piece, body->size() - offset));
+                               });
+      return;
+    }
     if (reply.pauseAfter) {
       auto body = std::make_shared<std::string>(std::move(reply.body));
       size_t first = std::min(*reply.pauseAfter, body->size());
@@ -112,17 +126,6 @@ struct TestHttpServer::Impl {
                                  if (offset < first) return sink.write(body->data() + offset, first - offset);
                                  if (resume) resume->Wait();
                                  return sink.write(body->data() + offset, body->size() - offset);
-                               });
-      return;
-    }
-    if (reply.drip) {
-      auto body = std::make_shared<std::string>(std::move(reply.body));
-      Drip* drip = reply.drip;
-      const size_t piece = std::max<size_t>(1, reply.dripBytes);
-      res.set_content_provider(body->size(), reply.contentType,
-                               [body, drip, piece](size_t offset, size_t, httplib::DataSink& sink) {
-                                 if (!drip->Take()) return false;
-                                 return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
                                });
       return;
     }

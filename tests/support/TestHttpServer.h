@@ -83,7 +83,8 @@ struct HttpReply {
   Gate* resume = nullptr;
   // Sends the body over and over, without a length, until the client hangs up.
   bool endless = false;
-  // Sends `dripBytes` bytes of the body per permit of `drip`.
+  // Sends `dripBytes` bytes of the body per permit of `drip`, after the first `pauseAfter` bytes
+  // (which go at once).
   Drip* drip = nullptr;
   size_t dripBytes = 1;
 };

@@ -45,7 +45,7 @@ struct UpdateRun {
   int started = 0;
   Content installed{"1.2.3", {{"Bundles/a", "alpha"}, {"Bundles/b", "bravo"}}};
   Content next{"1.2.4", {{"Bundles/a", "alpha"}, {"Bundles/b", std::string(4096, 'n')}}};
-  std::string signingKey;  // PEM; set with Sign()
+  std::string signingKey;                                 // PEM; set with Sign()
   SignatureScope scope{"Demo", "Android", std::nullopt};  // what the server signs for
 
   UpdateRun() {
@@ -84,7 +84,8 @@ struct UpdateRun {
     const std::string text = Json(info);
     server.Reply("GET", "/cdn/Demo/Android/version.json", {200, text});
     if (!signingKey.empty() && sign)
-      server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignVersionFile(signingKey, scope, text)});
+      server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
+                   {200, SignVersionFile(signingKey, scope, text)});
   }
   void Publish() {
     PublishVersionFile(next.Info());
@@ -98,12 +99,14 @@ struct UpdateRun {
     if (drip) drip->Give();
     return started > 0 || !watch.boxes.empty() || watch.asked >= 0;
   }
-  // Makes `path` drip `piece` bytes a look, and the player give up below 1 KiB/s over one second.
-  void Drip(const std::string& path, const std::string& body) {
+  // Makes `path` drip a byte a look (after `first` bytes at once), and the player give up below
+  // 1 KiB/s over one second.
+  void Drip(const std::string& path, const std::string& body, std::optional<size_t> first = std::nullopt) {
     UpdateSettings::minSpeedSeconds = 1;
     drip = &server.MakeDrip();
     HttpReply slow{200, body};
     slow.drip = drip;
+    slow.pauseAfter = first;
     server.Reply("GET", path, slow);
   }
   bool UntilSettled() {
@@ -133,8 +136,8 @@ struct Fault {
   std::function<void(UpdateRun&)> setUp;
   const char* box;
   std::vector<std::string> scratchLeft;  // what may stay for a resume
-  std::string logged = {};                // an error line that says why
-  std::string range = "bytes=1000-";      // where the resume starts; "" for anywhere
+  std::string logged = {};               // an error line that says why
+  std::string range = "bytes=1000-";     // where the resume starts; "" for anywhere
 };
 }  // namespace
 
@@ -186,7 +189,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
        kDownload,
        {"Bundles/b.download", "Bundles/b.download.entry"}},
       {"slow drip",  // two bytes a frame: never a stall, far below the floor
-       [&](UpdateRun& r) { r.Drip(r.BundleUrl("1.2.4", "Bundles/b"), big); },
+       [&](UpdateRun& r) { r.Drip(r.BundleUrl("1.2.4", "Bundles/b"), big, 1000); },
        kDownload,
        {"Bundles/b.download", "Bundles/b.download.entry"},
        "下载太慢(中断下载)",
@@ -313,19 +316,30 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
                       {},
                       why});
   };
-  refusedFile("a size over the cap", "declares 5368709120 bytes, over the cap of 4294967296", [](BrixVersionInfo& v) { v.bundles->at(1).size = int64_t{5} << 30; });
+  refusedFile("a size over the cap", "declares 5368709120 bytes, over the cap of 4294967296",
+              [](BrixVersionInfo& v) { v.bundles->at(1).size = int64_t{5} << 30; });
   refusedFile("sizes adding past 2^64", "the declared sizes add up past 2^64 bytes", [](BrixVersionInfo& v) {
     UpdateSettings::maxBundleBytes = INT64_MAX;
     for (int i = 0; i < 5; ++i)
       v.bundles->push_back({"Bundles/big" + std::to_string(i), testing::Md5Hex("x"), int64_t{1} << 62});
   });
+  refusedFile("one name in two Unicode normalisations",
+              "would be one file where case or Unicode normalisation", [](BrixVersionInfo& v) {
+                v.bundles->push_back({"Bundles/caf\xc3\xa9", testing::Md5Hex("x"), 1});
+                v.bundles->push_back({"Bundles/cafe\xcc\x81", testing::Md5Hex("y"), 1});
+              });
   refusedFile("a bundle named twice", "the bundle 'Bundles/b' is listed twice", [](BrixVersionInfo& v) {
     for (int i = 0; i < 1000; ++i) v.bundles->push_back(v.bundles->at(1));
   });
   // Names that would replace the save file, plant a configuration, lock the install out or pass
   // for a scratch file.
-  for (const char* bad : {"_data", "BrixConfigs/BrixStaticConfig.json", "Bundles/version.json",
-                          "Bundles/b.download", "Bundles/../_data", "Bundles/sub//x"})
+  // And names that land on another file, or cannot be made, where case or Unicode normalisation is
+  // not told apart, or on Windows ("Bundles/B" beside "Bundles/b", "Bundles/A/x" beside the file
+  // "Bundles/a").
+  for (const char* bad :
+       {"_data", "BrixConfigs/BrixStaticConfig.json", "Bundles/version.json", "Bundles/b.download",
+        "Bundles/../_data", "Bundles/sub//x", "Bundles/Version.json", "Bundles/b.DOWNLOAD", "Bundles/B",
+        "Bundles/A/x", "Bundles/CON", "Bundles/nul.txt", "Bundles/ui.", "Bundles/ui "})
     faults.push_back({bad,
                       [bad](UpdateRun& r) {
                         BrixVersionInfo info = r.next.Info();
@@ -350,16 +364,16 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
     EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/version.json")), Json(r.installed.Info()));
     EXPECT_EQ(engine::ReadFileText(r.Data("_data")), "save");
     EXPECT_FALSE(fs::exists(r.Data("BrixConfigs")));
-    EXPECT_EQ(r.Scratch(), f.scratchLeft);
+    EXPECT_EQ(r.Scratch(), f.scratchLeft) << ::testing::PrintToString(log.At(engine::LogLevel::Error));
     EXPECT_TRUE(log.HasPrefix(engine::LogLevel::Info,
                               "message box: " + std::string(f.box).substr(0, std::string(f.box).find('|'))));
     for (const auto& [level, line] : log.lines)
       EXPECT_LT(line.size(), 1000u) << "a whole body went into the log";
     if (!f.logged.empty()) {
       const auto errors = log.At(engine::LogLevel::Error);
-      EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-                              [&](const std::string& e) { return e.find(f.logged) != std::string::npos; }))
-          << f.logged;
+      EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+        return e.find(f.logged) != std::string::npos;
+      })) << f.logged;
     }
 
     // The server mended: the retry installs the new version.
@@ -530,6 +544,32 @@ TEST(UpdateFaults, ADamagedInstallIsRepairedBeforeTheExitBox) {
     EXPECT_EQ(r.started, 1);
     EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
   }
+}
+
+}  // namespace brix
+
+namespace brix {
+
+// A bundle name that a URL cannot hold as it is (a space, "#", "%", letters beyond ASCII) is
+// fetched by its percent-encoded form and installed under its own name.
+TEST(UpdateFaults, NamesAreSentPercentEncoded) {
+  UpdateRun r;
+  const std::string space = "Bundles/my ui", odd = "Bundles/n#1 50%",
+                    wide = "Bundles/\xe7\x95\x8c\xe9\x9d\xa2";
+  r.next.files[space] = "spaced";
+  r.next.files[odd] = "odd";
+  r.next.files[wide] = "wide";
+  r.Publish();
+  r.Start();
+  ASSERT_TRUE(r.UntilSettled());
+  ASSERT_EQ(r.started, 1) << (r.watch.boxes.empty() ? "" : r.watch.boxes[0]);
+  for (const auto& name : {space, odd, wide}) {
+    EXPECT_EQ(engine::ReadFileText(r.Data(name)), r.next.files.at(name)) << name;
+    EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", name)), 1u) << name;
+  }
+  bool encoded = false;
+  for (const auto& q : r.server.requests()) encoded = encoded || q.target.ends_with("/my%20ui");
+  EXPECT_TRUE(encoded);
 }
 
 }  // namespace brix
