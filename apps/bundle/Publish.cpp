@@ -25,9 +25,10 @@ const char* kPublishHelp =
 Copies the version built into OUT (OUT/data/Bundles/version.json and the files it lists) to
 ROOT/ID/<platform>/Versions/<version>/<bundle_name>, checking every MD5, then writes
 ROOT/ID/<platform>/version.json. The platform defaults to Android.
-The version must order above every version already published for that game and platform:
-players order versions by the digits of the first three parts written one after another
-(1.0.10 gives 1010, 1.1.0 gives 110), so 1.1.0 after 1.0.10 is refused.
+The version must order above every other version already published for that game and
+platform: players order versions by the digits of the first three parts written one after
+another (1.0.10 gives 1010, 1.1.0 gives 110), so 1.1.0 after 1.0.10 is refused. The same
+version may be published again (to sign it anew, say).
 With --sign KEY (a private key made by "brix-bundle keygen"), every entry of the published
 version.json also carries its "sha256", and version.json.sig beside it holds the Ed25519
 signature of version.json's exact bytes together with the game id and the platform, so players
@@ -35,27 +36,24 @@ of another game or platform refuse it. With --expires-days N the signature also 
 days only: after that, players refuse the version file until a new one is published.
 )";
 
-// Every version published for one game and platform: the one its version.json names and every
-// folder under Versions/, but for a folder of `version` itself that version.json does not name
-// yet (a publish that stopped before its last step, run again).
+// Every other version published for one game and platform: the one its version.json names and
+// every folder under Versions/. The same version again is a publish of it anew (signed again, say,
+// for a fresh expiry), not a new version.
 std::vector<std::string> PublishedVersions(const fs::path& target, const std::string& version) {
   std::vector<std::string> out;
-  std::string newest;
   std::error_code ec;
   if (fs::exists(target / "version.json", ec)) {
     try {
-      newest =
-          nlohmann::ordered_json::parse(ReadFile((target / "version.json").string())).value("version", "");
-      out.push_back(newest);
+      out.push_back(
+          nlohmann::ordered_json::parse(ReadFile((target / "version.json").string())).value("version", ""));
     } catch (const nlohmann::json::exception&) {
       // not readable by players either: it orders nothing
     }
   }
   for (auto it = fs::directory_iterator(target / "Versions", ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory(ec) && (name != version || newest == version)) out.push_back(name);
-  }
+       it.increment(ec))
+    if (it->is_directory(ec)) out.push_back(it->path().filename().string());
+  std::erase(out, version);
   return out;
 }
 

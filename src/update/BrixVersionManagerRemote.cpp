@@ -51,8 +51,10 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
   return s && s->size() == digits && s->find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// Why a server's version file cannot be used, or "" when it can.
-std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+// Why a server's version file cannot be used, or "" when it can; `unverified` when the reason is
+// that signed content lacks what its signature vouches for.
+std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unverified) {
+  unverified = false;
   std::set<std::string> names;
   uint64_t total = 0;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
@@ -66,7 +68,10 @@ std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
       return "the declared sizes add up past 2^64 bytes";
     // Each entry would be fetched and hashed again: thousands of one bundle cost minutes.
     if (!names.insert(*b.bundle_name).second) return "the bundle '" + *b.bundle_name + "' is listed twice";
-    if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    if (signedContent && !IsHex(b.sha256, 64)) {
+      unverified = true;
+      return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    }
   }
   if (auto clash = content::ClashingNames({names.begin(), names.end()}))
     return "the bundles '" + clash->first + "' and '" + clash->second +
@@ -130,8 +135,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     if (callback) callback(true, 0, false);
     co_return;
   }
-  versionFailure = EnVersionFailure::None;
   UpdateUIState(Text("state_checking_update"));
+  versionFailure = EnVersionFailure::Network;  // until the file is in hand and verified
   remoteVersionInfo.reset();
   updateInfo.reset();
 
@@ -165,6 +170,9 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     if (sig->result() != WebRequestResult::Success ||
         !VerifyVersionFile(key, GAME_IDENTIFER, PlatformFolder(), bytes, sig->text(), expires, why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      // The server answered without a valid signature (none, or another): the content is refused.
+      if (sig->result() == WebRequestResult::Success || sig->result() == WebRequestResult::ProtocolError)
+        versionFailure = EnVersionFailure::Unverified;
       if (callback) callback(false, 0, false);
       co_return;
     }
@@ -199,7 +207,11 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
         currVersionInfo->GetVersionDigitArray();
       }
       // A server file naming a file outside Bundles/ is not to be trusted at all.
-      if (std::string why = Refusal(*remote, !key.empty()); !why.empty()) throw std::invalid_argument(why);
+      bool unverified = false;
+      if (std::string why = Refusal(*remote, !key.empty(), unverified); !why.empty()) {
+        if (unverified) versionFailure = EnVersionFailure::Unverified;
+        throw std::invalid_argument(why);
+      }
     }
   } catch (const std::exception& e) {
     Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", Prefix(text), e.what());
@@ -215,6 +227,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     // A signed but older file: someone replays a version the player has left behind.
     Log::ErrorF("远程 Version 文件比本地旧, 拒绝回退: {0} < {1}", remote->version.value_or(""),
                 currVersionInfo->version.value_or(""));
+    versionFailure = EnVersionFailure::Unverified;
     if (callback) callback(false, 0, false);
     co_return;
   }
@@ -363,9 +376,9 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   try {
     if (!wrong.empty()) {
       Log::ErrorF("{0} 校验失败, 删除下载: {1}", name, wrong);
-      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() && wrong.starts_with("SHA")
-                          ? EnBundleFailure::Refused
-                          : EnBundleFailure::Download;
+      // Under a signature the server sent, in full, other bytes than it vouched for.
+      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() ? EnBundleFailure::Refused
+                                                                           : EnBundleFailure::Download;
       engine::RemoveFile(partial);
       engine::RemoveFile(record);
       co_return;

@@ -177,6 +177,7 @@ TEST(ShippedStaticConfig, HoldsTheShellsKeysInEnglishAndSimplifiedChineseWithThe
       {"state_entering_game", {}},
       {"update_failed_network_error", {}},
       {"update_failed_download_error", {}},
+      {"update_failed_signature_error", {}},
       {"update_failed_asset_error", {}},
       {"update_failed_disk_space", {}},
       {"update_failed_content_expired", {}},

@@ -338,11 +338,14 @@ TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuild
   EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.10");
   EXPECT_FALSE(fs::exists(root + "/demo/Android/Versions/1.1.0"));
 
-  // The same version again, or an older one: refused.
-  ASSERT_EQ(build("1.0.10").code, 0);
-  EXPECT_EQ(publish().code, 1);
+  // An older one, or one of the same number written otherwise: refused. The same version again is
+  // published anew.
   ASSERT_EQ(build("1.0.9").code, 0);
   EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.01.0").code, 0);  // 1010 too
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.0.10").code, 0);
+  EXPECT_EQ(publish().code, 0);
   // A higher number is published; so is a version whose publish stopped before its version.json.
   ASSERT_EQ(build("1.0.11").code, 0);
   EXPECT_EQ(publish().code, 0);

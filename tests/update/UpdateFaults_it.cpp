@@ -28,6 +28,7 @@ const char* kStaticConfig =
 const char* kNetwork = "update_failed_network_error|btn_text_retry";
 const char* kDownload = "update_failed_download_error|btn_text_retry";
 const char* kDisk = "update_failed_disk_space|btn_text_retry";
+const char* kUnverified = "update_failed_signature_error|btn_text_retry";
 const char* kExpired = "update_failed_content_expired|btn_text_retry";
 
 int64_t UtcNow() {
@@ -243,7 +244,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
                         {200, SignVersionFile(r.signingKey, r.scope, "other")});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed for another game",
        [](UpdateRun& r) {
@@ -251,15 +252,16 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.scope.game = "OtherGame";
          r.PublishVersionFile(r.next.Info());
        },
-       kNetwork,
-       {}},
+       kUnverified,
+       {},
+       "the signature does not match the version file for the game 'Demo' on Android"},
       {"signed for another platform",
        [](UpdateRun& r) {
          r.Sign();
          r.scope.platform = "iOS";
          r.PublishVersionFile(r.next.Info());
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed in the old way, over the bytes alone",
        [](UpdateRun& r) {
@@ -267,7 +269,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
                         {200, SignContent(r.signingKey, Json(r.next.Info())) + "\n"});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signature past its time",
        [](UpdateRun& r) {
@@ -283,7 +285,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.Sign();
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {404, "missing"});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed rollback",
        [](UpdateRun& r) {
@@ -291,7 +293,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          Content old{"1.2.1", r.installed.files};
          r.PublishVersionFile(old.Info());
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed file, other bytes",
        [](UpdateRun& r) {
@@ -300,7 +302,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          for (auto& b : *info.bundles) b.sha256 = Sha256Hex("not " + r.next.files.at(*b.bundle_name));
          r.PublishVersionFile(info);
        },
-       kNetwork,
+       kUnverified,
        {}},
   };
   // Version files that are refused as a whole: declared sizes past the cap or past 2^64 together
@@ -396,6 +398,37 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
         EXPECT_TRUE(requests.back().Header("Range").starts_with("bytes=")) << requests.back().Header("Range");
       else
         EXPECT_EQ(requests.back().Header("Range"), f.range);
+    }
+  }
+}
+
+// AllowOfflineStart passes over a server that cannot be had, never over a refused signature.
+TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignature) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused signature" : "version file 500");
+    UpdateRun r;
+    engine::WriteFileAtomic(
+        r.app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","AllowOfflineStart":true,)"
+        R"("ResRemoteUrl":")" + r.server.Url("/cdn") + R"("})");
+    AppConfig::Reset();
+    testsupport::LogLines log;
+    r.Publish();
+    if (refused) {
+      r.Sign();
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignVersionFile(r.signingKey, r.scope, "other")});
+    } else {
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
+    }
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, refused ? 0 : 1);
+    EXPECT_EQ(r.watch.boxes, refused ? std::vector<std::string>{kUnverified} : std::vector<std::string>{});
+    EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
+              !refused);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+    if (!refused) {
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.3");
     }
   }
 }
