@@ -27,6 +27,7 @@
 #include "update/BrixVersionInfo.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
+#include "update/VersionFileSignature.h"
 #include "update/UpdateSettings.h"
 
 namespace {
@@ -65,7 +66,7 @@ struct Server {
     publicKey = key.publicHex;
     const std::string text = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
     engine::WriteFileAtomic(cdn + "/Bench/Android/version.json", text);
-    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignContent(key.privatePem, text));
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignVersionFile(key.privatePem, {"Bench", "Android", std::nullopt}, text));
     nginx = std::make_unique<testsupport::NginxServer>(cdn);
   }
   ~Server() {

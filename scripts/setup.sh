@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth
   libspdlog-dev python3 python3-ahocorasick libhyperscan-dev love
+  libutf8proc-dev
 )
 
 missing=()

@@ -15,12 +15,15 @@ extern "C" {
 }
 
 #include "Tool.h"
+#include "VersionOrder.h"
 #include "config/BrixStaticConfigData.h"
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Format.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
+#include "engine/bundle/Bundle.h"
 #include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
@@ -297,6 +300,26 @@ void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files,
   for (const auto& f : files) WriteFileAtomic((out / "Resources" / f.file).string(), f.bytes);
 }
 
+// A build over an earlier one whose version players would not take for newer: publish will refuse
+// it, and a package with it does not replace the installed content.
+void WarnAboutVersionOrder(const std::string& version, const std::string& earlierVersionFile) {
+  if (!VersionNumber(version)) {
+    std::cerr << "brix-bundle build: warning: " << VersionOrderProblem(version, {}) << "\n";
+    return;
+  }
+  std::string earlier;
+  try {
+    if (fs::exists(earlierVersionFile))
+      earlier = Json::parse(ReadFile(earlierVersionFile)).value("version", "");
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  if (earlier.empty() || earlier == version) return;
+  if (std::string why = VersionOrderProblem(version, {earlier}, "the version built here before");
+      !why.empty())
+    std::cerr << "brix-bundle build: warning: " << why << "; publish refuses it\n";
+}
+
 }  // namespace
 
 void WriteBundle(const std::string& path, const std::string& name,
@@ -386,12 +409,26 @@ int Build(const std::vector<std::string>& args) {
   std::map<uint32_t, std::string> bundleHashes;
   for (const auto& b : bundles) {
     if (!brix::content::BundleFileName::Parse(b.name) || ReservedName(b.name))
-      throw ToolError("'" + contentFile + "': the bundle name '" + b.name + "' cannot be used");
+      throw ToolError("'" + contentFile + "': the bundle name '" + b.name +
+                      "' cannot be used (a bundle name is a relative path of plain names: no \"..\", "
+                      "no device name such as CON or NUL, no name ending in a dot or a space, none of "
+                      "\\ : < > \" | ? *, and not a name the build or the update writes)");
     if (!names.insert(b.name).second)
       throw ToolError("'" + contentFile + "': the bundle '" + b.name + "' is listed twice");
     if (auto [it, added] = bundleHashes.emplace(brix::PathHash(b.name), b.name); !added)
       throw ToolError("'" + contentFile + "': the bundle names '" + it->second + "' and '" + b.name +
                       "' have the same path hash");
+  }
+  {
+    // Bundles are files beside the index and the platform manifests: "UI" and "ui", or "android",
+    // are one file on a Mac or a Windows machine.
+    std::vector<std::string> files = {"bundleindex", "Android", "iOS"};
+    for (const auto& b : bundles) files.push_back(b.name);
+    if (auto clash = brix::content::ClashingNames(files))
+      throw ToolError("'" + contentFile + "': the bundle name '" + clash->second + "' and " +
+                      (ReservedName(clash->first) ? "the built file '" : "the bundle name '") + clash->first +
+                      "' would be one file where case or Unicode normalisation is not told apart (Windows, "
+                      "macOS): rename one");
   }
 
   const bool game = IsGame(src);
@@ -416,6 +453,13 @@ int Build(const std::vector<std::string>& args) {
           owner = &b;
         }
     if (!owner) continue;
+    // Told before anything is read: the player would refuse the entry, and the build would hold
+    // it in memory several times over.
+    if (const uintmax_t size = fs::file_size(src / f); size > engine::Bundle::kMaxEntrySize)
+      throw ToolError(
+          engine::Format("'{0}' is {1:F1} MiB; the player refuses bundle entries over {2} MiB: split "
+                         "it or make it smaller",
+                         f, static_cast<double>(size) / (1 << 20), engine::Bundle::kMaxEntrySize >> 20));
     if (f.ends_with(".sprite.json")) continue;  // read with its image
     auto a = engine::AssetFileFromPath(f);
     if (!a) throw ToolError("'" + f + "': no asset kind has this file ending");
@@ -483,6 +527,7 @@ int Build(const std::vector<std::string>& args) {
       });
 
   const fs::path dir = out / "data" / "Bundles";
+  WarnAboutVersionOrder(version, (dir / "version.json").string());
   fs::remove_all(dir);
   fs::create_directories(dir);
   engine::BundleManifest manifest([&] {

@@ -16,9 +16,17 @@ namespace brixtool {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ToolError("'" + path + "' cannot be read");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // Read at its size in one piece, not grown a character at a time to twice that.
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw ToolError("'" + path + "' cannot be read");
+  // A file that grew meanwhile keeps its tail.
+  bytes.append(std::istreambuf_iterator<char>(in), {});
+  return bytes;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {

@@ -25,6 +25,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/render/AudioOutput.h"
 #include "engine/render/Renderer.h"
+#include "player/DataLock.h"
 #include "player/Dev.h"
 #include "player/Options.h"
 #include "resources/BrixResMgr.h"
@@ -167,6 +168,22 @@ int main(int argc, char** argv) {
   if (ec || ::access(opt.data.c_str(), W_OK) != 0) {
     Say("data folder '" + opt.data + "' is not writable");
     return kExitPackage;
+  }
+  // Held until the process ends: nothing else may write this folder meanwhile.
+  DataLock lock;
+  {
+    std::string holder, why;
+    auto named = [](const std::string& pid) {
+      return pid.empty() ? std::string("another process") : "process " + pid;
+    };
+    if (!lock.Acquire(opt.data, opt.dev, holder, why, [&](const std::string& pid) {
+          Say("data folder '" + opt.data + "' is in use by " + named(pid) + "; waiting for it to end");
+        })) {
+      Say(why.empty() ? "data folder '" + opt.data + "' is in use by " + named(holder) +
+                            " (another player); end that one, or give this one its own --data folder"
+                      : "data folder '" + opt.data + "': " + why);
+      return kExitPackage;
+    }
   }
   if (dev) dev->PrepareInstall(opt.data);
 

@@ -6,6 +6,18 @@ namespace brix {
 
 const std::vector<std::pair<std::string_view, std::string_view>>& EnglishGlossTable() {
   static const std::vector<std::pair<std::string_view, std::string_view>> table = {
+      {"下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}",
+       "download too slow (stopped): {1} bytes per second on average over {0} s, below {2}: {3}"},
+      {"远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 {0}, 现在是 {1}",
+       "the remote version file's signature has expired, refused: it held until {0}, it is now {1}"},
+      {"已从包里修复: {0}", "repaired from the package: {0}"},
+      {"从包里修复失败: {0}: {1}", "repair from the package failed: {0}: {1}"},
+      {"修复损坏的Bundle: {0} 个, 版本 {1}", "repairing damaged bundles: {0}, version {1}"},
+      {"无法修复: 包里没有这个版本, 也没有内容服务器",
+       "cannot repair: the package does not hold this version and there is no content server"},
+      {"无法修复: {0}", "cannot repair: {0}"},
+      {"无法修复: {0}: {1}", "cannot repair: {0}: {1}"},
+      {"已从服务器修复: {0}", "repaired from the server: {0}"},
       {"AutoLanguage: 无法找到语言文本，SceneObject: {0}",
        "AutoLanguage: no text found for the language, scene object: {0}"},
       {"BrixStaticConfig.json 解析失败: {0}", "BrixStaticConfig.json could not be parsed: {0}"},

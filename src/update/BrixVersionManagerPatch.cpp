@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/net/WebRequest.h"
 #include "resources/ContentLayout.h"
+#include "engine/net/UrlPath.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
 #include "update/UpdateFiles.h"
@@ -32,7 +33,8 @@ engine::Task BrixVersionManager::DownloadPatch(const VersionBundleInfo& entry, c
   const std::string record = content::DownloadRecordOf(scratch);
   const std::string url =
       engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
-                     updateInfo->remoteVersionInfo.version.value_or(""), patch.path);
+                     engine::PercentEncodePath(updateInfo->remoteVersionInfo.version.value_or("")),
+                     engine::PercentEncodePath(patch.path));
   Log::InfoF("downloading a patch: {0} ({1} bytes instead of {2})", url, patch.size, entry.size);
   std::string why;
   uint64_t received = 0;

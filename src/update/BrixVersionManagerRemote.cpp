@@ -2,8 +2,10 @@
 // server is trusted: the version file is capped, its names are confined below Bundles/ and, with
 // a public key built in, its signature is checked; every download is capped at its declared
 // size and checked (size, MD5, SHA-256) before it is renamed into place.
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
@@ -12,14 +14,17 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/net/UrlPath.h"
 #include "engine/net/WebRequest.h"
 #include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
 #include "update/PatchPlan.h"
+#include "update/TransferRate.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
+#include "update/VersionFileSignature.h"
 
 namespace brix {
 namespace fs = std::filesystem;
@@ -51,15 +56,27 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
 // that signed content lacks what its signature vouches for.
 std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unverified) {
   unverified = false;
+  std::set<std::string> names;
+  uint64_t total = 0;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
     if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
+    if (b.size > UpdateSettings::maxBundleBytes)
+      return engine::Format("the bundle '{0}' declares {1} bytes, over the cap of {2}", *b.bundle_name,
+                            b.size, UpdateSettings::maxBundleBytes);
+    if (__builtin_add_overflow(total, static_cast<uint64_t>(b.size), &total))
+      return "the declared sizes add up past 2^64 bytes";
+    // Each entry would be fetched and hashed again: thousands of one bundle cost minutes.
+    if (!names.insert(*b.bundle_name).second) return "the bundle '" + *b.bundle_name + "' is listed twice";
     if (signedContent && !IsHex(b.sha256, 64)) {
       unverified = true;
       return "the bundle '" + *b.bundle_name + "' has no SHA-256";
     }
   }
+  if (auto clash = content::ClashingNames({names.begin(), names.end()}))
+    return "the bundles '" + clash->first + "' and '" + clash->second +
+           "' would be one file where case or Unicode normalisation is not told apart";
   return {};
 }
 }  // namespace
@@ -72,6 +89,7 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
   const double needed = std::max(1.0, UpdateSettings::stallBytesPerSecond * window);
   double markTime = engine::time().time;
   uint64_t markBytes = request.downloadedBytes();
+  RateFloor floor{UpdateSettings::minBytesPerSecond, UpdateSettings::minSpeedSeconds, markTime, markBytes};
   while (!request.isDone()) {
     if (progress) progress(request.downloadedBytes());
     // The 0.1 s between progress reports ends early when the request completes, so a finished
@@ -85,6 +103,13 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
     } else if (!request.isDone() && engine::time().time - markTime >= window) {
       Log::ErrorF("网络停滞(中断下载)：{0} 秒内只收到 {1} 字节: {2}", window, bytes - markBytes,
                   request.url());
+      stalled = true;
+      request.Abort();
+      co_return;
+    }
+    if (!request.isDone() && floor.Below(engine::time().time, bytes)) {
+      Log::ErrorF("下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}", floor.seconds,
+                  floor.lastRate, floor.bytesPerSecond, request.url());
       stalled = true;
       request.Abort();
       co_return;
@@ -142,11 +167,24 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     sig->Send();
     co_await AwaitTransfer(*sig, nullptr, false, stalled);
     std::string why = engine::WebRequestResultName(sig->result());
-    if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
+    std::optional<int64_t> expires;
+    if (sig->result() != WebRequestResult::Success ||
+        !VerifyVersionFile(key, GAME_IDENTIFER, PlatformFolder(), bytes, sig->text(), expires, why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
       // The server answered without a valid signature (none, or another): the content is refused.
       if (sig->result() == WebRequestResult::Success || sig->result() == WebRequestResult::ProtocolError)
         versionFailure = EnVersionFailure::Unverified;
+      if (callback) callback(false, 0, false);
+      co_return;
+    }
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    if (expires && now > *expires) {
+      // A signed file kept back and served after its time: the studio no longer stands by it.
+      Log::ErrorF("远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 {0}, 现在是 {1}", UtcText(*expires),
+                  UtcText(now));
+      versionFailure = EnVersionFailure::Expired;
       if (callback) callback(false, 0, false);
       co_return;
     }
@@ -250,7 +288,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
 
 engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
                                                 std::function<void(uint64_t)> progress,
-                                                std::function<void()> sent, bool& ok) {
+                                                std::function<void()> sent, bool& ok,
+                                                const std::string& version) {
   ok = false;
   const std::string name = entry.bundle_name.value_or("");
   const auto path = content::VersionFilePath::Parse(name);
@@ -261,7 +300,7 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   }
   const std::string url =
       engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
-                     updateInfo->remoteVersionInfo.version.value_or(""), name);
+                     engine::PercentEncodePath(version), engine::PercentEncodePath(name));
   Log::InfoF("开始更新Bundle: {0}", url);
   const std::string target = path->In(engine::device().dataPath);
   const std::string partial = target + std::string(content::kDownloadSuffix);
@@ -373,7 +412,10 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   // Room for everything before anything starts, rather than a half-finished update.
   std::error_code ec;
   const auto space = fs::space(engine::device().dataPath, ec);
-  const uint64_t needed = static_cast<uint64_t>(totalSize) + patchBytes + UpdateSettings::diskSpaceMargin;
+  uint64_t needed = 0;
+  if (__builtin_add_overflow(static_cast<uint64_t>(totalSize), patchBytes, &needed) ||
+      __builtin_add_overflow(needed, UpdateSettings::diskSpaceMargin, &needed))
+    needed = UINT64_MAX;
   if (!ec && space.available < needed) {
     Log::ErrorF("存储空间不足: 需要 {0} 字节, 可用 {1} 字节", needed, space.available);
     bundleFailure = EnBundleFailure::DiskSpace;
@@ -418,7 +460,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
         [&](uint64_t bytes) {
           UpdateUIDownload(patchPlan.Total(), downloadedSize + static_cast<int64_t>(bytes));
         },
-        installPending, ok);
+        installPending, ok, updateInfo->remoteVersionInfo.version.value_or(""));
     installPending();  // when no transfer was needed
     if (ok && !installFailed) {
       downloadedSize += patchPlan.Spent(entry);

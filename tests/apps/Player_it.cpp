@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include "engine/Files.h"
+#include "player/DataLock.h"
 #include "support/BundleFixture.h"
 #include "support/NginxServer.h"
 
@@ -716,3 +718,54 @@ TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
 }
 
 }  // namespace
+
+TEST(PlayerDataLock, ASecondPlayerOnTheSameDataFolderNamesTheHolderAndLeavesTheFolderAlone) {
+  char tmpl[] = "/tmp/brix-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl, data = root + "/data";
+  fs::create_directories(data);
+  auto play = [&](const std::string& extra) {
+    return Quote(kPlayer) + " --data " + Quote(data) + " --frames 120 --fast --quiet" + extra;
+  };
+  {
+    // This test process plays the first player.
+    player::DataLock first;
+    std::string holder, why;
+    ASSERT_TRUE(first.Acquire(data, false, holder, why)) << why;
+    RunResult second = Exec(play(""));
+    EXPECT_EQ(second.code, 3) << second.out;
+    EXPECT_TRUE(Has(second.out, "is in use by process " + std::to_string(::getpid()))) << second.out;
+    EXPECT_FALSE(fs::exists(data + "/Bundles"));  // nothing installed, nothing saved
+    EXPECT_FALSE(fs::exists(data + "/_data"));
+  }
+  // The holder gone, the next start plays.
+  RunResult next = Exec(play(""));
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_TRUE(Has(next.log, "brix-player: scene Game"));
+
+  // Development mode waits for the holder instead.
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  auto first = std::make_unique<player::DataLock>();
+  std::string holder, why;
+  ASSERT_TRUE(first->Acquire(data, false, holder, why)) << why;
+  FILE* p = ::popen(("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
+                     Quote(game) + " --data " + Quote(data) + " --frames 60 --fast --quiet --headless 2>&1")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 4096> line{};
+  while (std::fgets(line.data(), line.size(), p)) {
+    out += line.data();
+    if (Has(out, "waiting for it to end")) break;
+  }
+  EXPECT_TRUE(Has(out, "is in use by process " + std::to_string(::getpid()) + "; waiting for it to end"))
+      << out;
+  first.reset();  // the first player ends
+  while (std::fgets(line.data(), line.size(), p)) out += line.data();
+  const int status = ::pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}

@@ -80,12 +80,13 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
     return t.replace(t.find("%s"), 2, path);
   };
   struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> make;
     std::vector<std::string> mentions;
     int code = 1;
     std::string options = "";
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"colon",
        [&] { Content(R"([{"name": "a", "assets": ["**"]}])"), File("Texts/a:b.txt", "x"); },
        {"Texts/a:b.txt", "':'"}},
@@ -178,6 +179,38 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
       {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
+      {"bundle names that differ only by case",
+       [&] {
+         Content(R"([{"name": "ui", "assets": ["T/*"]}, {"name": "UI", "assets": ["U/*"]}])");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"the bundle name 'UI' and the bundle name 'ui' would be one file", "rename one"}},
+      {"a bundle name that is the index's in another case",
+       [&] { Content(R"([{"name": "BundleIndex", "assets": ["T/*"]}])"), File("T/x.txt", "x"); },
+       {"'BundleIndex' and the built file 'bundleindex'"}},
+      {"one bundle name in two Unicode normalisations",
+       [&] {
+         Content(
+             "[{\"name\": \"caf\u00e9\", \"assets\": [\"T/*\"]}, {\"name\": \"cafe\u0301\", \"assets\": "
+             "[\"U/*\"]}]");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"would be one file where case or Unicode normalisation is not told apart"}},
+  };
+  for (const char* bad : {"Version.json", "NUL.txt", "con", "ui.", "ui ", "a|b", "b.Download"})
+    cases.push_back({bad,
+                     [&, bad] {
+                       Content(std::string(R"([{"name": ")") + bad + R"(", "assets": ["T/*"]}])");
+                       File("T/x.txt", "x");
+                     },
+                     {std::string("the bundle name '") + bad + "' cannot be used", "no device name"}});
+  const std::vector<Case> more = {
+      {"an asset over the player's entry cap",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["T/*"]}])"), File("T/big.bytes", "x");
+         fs::resize_file(dir / "src/T/big.bytes", (600ull << 20));  // sparse: nothing written
+       },
+       {"'T/big.bytes' is 600.0 MiB", "over 256 MiB"}},
       {"sound header that lies",
        [&] {
          Content(R"([{"name": "a", "assets": ["S/*"]}])");
@@ -185,6 +218,7 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"S/x.wav", "claims 4294967288 bytes"}},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const auto& c : cases) {
     fs::remove_all(dir);
     c.make();
@@ -333,6 +367,56 @@ TEST_F(BundleToolTest, PublishWithEarlierVersionsListsPatchesOfChangedBundles) {
   for (int i = 0; fresh.size() < 20000; ++i) fresh += std::to_string(i * 40503u % 999983 + 7) + ";";
   EXPECT_FALSE(entry(publish(version("1.0.4", "return 4", fresh)), "Bundles/game").contains("patches"));
   EXPECT_EQ(Tool("publish " + v3 + " " + root + " --game demo --delta-from many").code, 2);
+}
+
+TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuildWarns) {
+  const std::string root = (dir / "www").string();
+  const std::string published = root + "/demo/Android/version.json";
+  auto build = [&](const std::string& version) {
+    File("content.json",
+         R"({"version": ")" + version + R"(", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
+    File("T/x.txt", version);
+    return Tool("build " + Src() + " " + Out());
+  };
+  auto publish = [&] { return Tool("publish " + Out() + " " + root + " --game demo"); };
+  ASSERT_EQ(build("1.0.10").code, 0);
+  ASSERT_EQ(publish().code, 0);
+
+  // 1.1.0 gives 110, below 1010: built with a warning, refused by publish, the server untouched.
+  auto built = build("1.1.0");
+  EXPECT_EQ(built.code, 0) << built.output;
+  EXPECT_NE(built.output.find("warning: the version 1.1.0 (number 110) is not above"), std::string::npos)
+      << built.output;
+  auto refused = publish();
+  EXPECT_EQ(refused.code, 1);
+  for (const char* m :
+       {"the version 1.1.0 (number 110) is not above the published version 1.0.10 (number 1010)",
+        "1.0.10 gives 1010, 1.1.0 gives 110", "such as 1.0.11"})
+    EXPECT_NE(refused.output.find(m), std::string::npos) << refused.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.10");
+  EXPECT_FALSE(fs::exists(root + "/demo/Android/Versions/1.1.0"));
+
+  // An older one, or one of the same number written otherwise: refused. The same version again is
+  // published anew.
+  ASSERT_EQ(build("1.0.9").code, 0);
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.01.0").code, 0);  // 1010 too
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.0.10").code, 0);
+  EXPECT_EQ(publish().code, 0);
+  // A higher number is published; so is a version whose publish stopped before its version.json.
+  ASSERT_EQ(build("1.0.11").code, 0);
+  EXPECT_EQ(publish().code, 0);
+  fs::create_directories(root + "/demo/Android/Versions/1.0.12/Bundles");
+  ASSERT_EQ(build("1.0.12").code, 0);
+  auto resumed = publish();
+  EXPECT_EQ(resumed.code, 0) << resumed.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.12");
+  // Parts players cannot order: publish refuses, build warns.
+  auto two = build("2.0");
+  EXPECT_EQ(two.code, 0);
+  EXPECT_NE(two.output.find("warning: the version '2.0' cannot be ordered"), std::string::npos) << two.output;
+  EXPECT_EQ(publish().code, 1);
 }
 
 TEST_F(BundleToolTest, TheNewGameBuildsForBothPlatformsAndARebuildDropsRemovedResources) {

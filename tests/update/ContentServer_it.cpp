@@ -1,5 +1,5 @@
 // A full update against nginx serving content published by brix-bundle, unsigned and signed
-// (keygen, publish --sign, a player holding the public key): the first start downloads
+// (keygen, publish --sign --expires-days, a player holding the public key): the first start downloads
 // everything the server lists, a second start finds nothing to download.
 #include <gtest/gtest.h>
 
@@ -36,10 +36,13 @@ TEST(ContentServer, FullUpdateThenNothingToDownload) {
     if (sign) {
       const std::string keygen = "'" + Tool() + "' keygen '" + key + "' >/dev/null";
       ASSERT_EQ(std::system(keygen.c_str()), 0) << keygen;
-      cmd += " --sign '" + key + "'";
+      cmd += " --sign '" + key + "' --expires-days 30";
       UpdateSettings::publicKey() = engine::ReadFileText(key + ".pub").substr(0, 64);
     }
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    if (sign) {  // bound to this game and platform, for 30 days
+      EXPECT_NE(engine::ReadFileText(root + "/Demo/Android/version.json.sig").find("\nexpires "), std::string::npos);
+    }
     testsupport::NginxServer nginx(root);
 
     testing::ConfigurePlayer(app, "Demo", nginx.Url(""));
