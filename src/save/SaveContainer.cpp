@@ -55,32 +55,43 @@ void Random(uint8_t* out, size_t n) {
 
 // The additional authenticated data of a record: the file's header, the record's number and its
 // length, so that a record only opens in its own place of its own file.
-std::string RecordAad(std::string_view header, uint64_t number, const char* lengthField) {
-  std::string aad(header);
-  for (int i = 0; i < 8; ++i) aad.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
-  aad.append(lengthField, 4);
-  return aad;
-}
+struct RecordAad {
+  std::string_view header;
+  char tail[12];
+  RecordAad(std::string_view h, uint64_t number, const char* lengthField) : header(h) {
+    for (int i = 0; i < 8; ++i) tail[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+    std::memcpy(tail + 8, lengthField, 4);
+  }
+};
 
-// Decrypts with a key already set in `ctx`; false when the tag does not check.
-bool Decrypt(EVP_CIPHER_CTX* ctx, const char* nonce, std::string_view aad, std::string_view cipher,
-             const char* tag, std::string& plain) {
+// Decrypts with a key already set in `ctx`, the additional data in two parts; false when the tag
+// does not check.
+bool Decrypt(EVP_CIPHER_CTX* ctx, const char* nonce, std::string_view aad, std::string_view aadTail,
+             std::string_view cipher, const char* tag, std::string& plain) {
   plain.resize(cipher.size());
   int n = 0;
   return EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, U8(nonce)) == 1 &&
          EVP_DecryptUpdate(ctx, nullptr, &n, U8(aad.data()), static_cast<int>(aad.size())) == 1 &&
+         (aadTail.empty() ||
+          EVP_DecryptUpdate(ctx, nullptr, &n, U8(aadTail.data()), static_cast<int>(aadTail.size())) == 1) &&
          EVP_DecryptUpdate(ctx, U8(plain.data()), &n, U8(cipher.data()), static_cast<int>(cipher.size())) ==
              1 &&
          EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, const_cast<char*>(tag)) == 1 &&
          EVP_DecryptFinal_ex(ctx, U8(plain.data()) + n, &n) == 1;
 }
+bool Decrypt(EVP_CIPHER_CTX* ctx, const char* nonce, const RecordAad& aad, std::string_view cipher,
+             const char* tag, std::string& plain) {
+  return Decrypt(ctx, nonce, aad.header, std::string_view(aad.tail, sizeof aad.tail), cipher, tag, plain);
+}
 
-void Encrypt(const SaveSettings::Key& key, const char* nonce, std::string_view aad, std::string_view plain,
+void Encrypt(const SaveSettings::Key& key, const char* nonce, const RecordAad& aad, std::string_view plain,
              char* cipherOut, char* tagOut) {
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int n = 0, tail = 0;
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), U8(nonce)) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.data()), static_cast<int>(aad.size())) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.header.data()), static_cast<int>(aad.header.size())) ==
+                1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.tail), sizeof aad.tail) == 1 &&
             EVP_EncryptUpdate(ctx.get(), U8(cipherOut), &n, U8(plain.data()), static_cast<int>(plain.size())) ==
                 1 &&
             EVP_EncryptFinal_ex(ctx.get(), U8(cipherOut) + n, &tail) == 1 &&
@@ -101,7 +112,7 @@ void OpenSingle(std::string_view bytes, const SaveSettings& settings, const std:
   SaveSettings::Key key = settings.KeyFor(out.salt, out.iterations);
   KeyedCtx k(key);
   OPENSSL_cleanse(key.data(), key.size());
-  const bool ok = Decrypt(k.ctx.get(), bytes.data() + kSingleNonceAt, bytes.substr(0, kSingleTagAt),
+  const bool ok = Decrypt(k.ctx.get(), bytes.data() + kSingleNonceAt, bytes.substr(0, kSingleTagAt), {},
                           bytes.substr(kHeaderSize), bytes.data() + kSingleTagAt, out.plain);
   if (!ok) Damaged(path, "wrong password or damaged file");
   out.baseEnd = out.goodEnd = bytes.size();
@@ -155,7 +166,7 @@ void OpenJournal(std::string_view bytes, const SaveSettings& settings, const std
       if (mayBeTorn) break;
       Damaged(path, "the file is cut");
     }
-    const std::string aad = RecordAad(out.header, number, rest.data());
+    const RecordAad aad(out.header, number, rest.data());
     const bool ok = Decrypt(k.ctx.get(), rest.data() + kRecordNonceAt, aad, rest.substr(kRecordOverhead, length),
                             rest.data() + kRecordTagAt, plain);
     const size_t end = at + kRecordOverhead + length;

@@ -31,10 +31,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kKeyedMagic = "BXKV";
 constexpr char kPut = 1, kDelete = 2;
 
-// Appended records may grow to the size of the base (and to this much for small files) before
-// the live values are written as a new file: a file stays within about twice its live data, and
-// the cost of writing it is spread over as many changes as it holds.
-constexpr size_t kMinJournalBytes = 64 * 1024;
+// Appended records may grow to a quarter of the base (and to this much for small files) before
+// the live values are written as a new file. Every read checks each record on its own, which
+// costs several times as much per byte as the base, so the records stay a small share; writing
+// the file anew is still spread over enough changes to cost little per change.
+constexpr size_t kMinJournalBytes = 4 * 1024;
+constexpr size_t kJournalShare = 4;
 uint64_t gMaxFileSize = uint64_t{64} << 20;
 
 struct Entry {
@@ -174,8 +176,8 @@ std::string Encode(const std::vector<Entry>& entries) {
 std::optional<Entry> Find(const save_container::Opened& file, const std::string& key, const std::string& path) {
   std::optional<Entry> found;
   Reader r(file.plain, path);
-  for (Entry e; r.Next(e);)
-    if (!found && e.key == key) found = e;
+  for (Entry e; !found && r.Next(e);)
+    if (e.key == key) found = e;
   for (const std::string& record : file.records) {
     Change c = ReadChange(record, path);
     if (c.entry.key != key) continue;
@@ -363,7 +365,7 @@ void WriteWhole(const std::string& path, std::string_view content, const SaveSet
 bool Append(const std::string& path, Known& k, std::string_view change, const SaveSettings& settings) {
   if (!k.journal || !k.keyed) return false;
   const std::string record = save_container::SealRecord(k.header, k.nextRecord, change, settings);
-  if (k.journalBytes + record.size() > std::max(kMinJournalBytes, k.baseBytes) ||
+  if (k.journalBytes + record.size() > std::max(kMinJournalBytes, k.baseBytes / kJournalShare) ||
       k.goodEnd + record.size() > gMaxFileSize)
     return false;
   const Known before = k;
