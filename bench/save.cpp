@@ -120,8 +120,8 @@ struct SizedStores {
     const std::string memory = memoryFolder + name;
     if (!fs::exists(memory)) {
       for (int64_t i = 0; i < keys; ++i)
-        brix::SaveFileStore::Save<std::string>("key-" + std::to_string(i), "value of entry " + std::to_string(i),
-                                               memory, &F().settings);
+        brix::SaveFileStore::Save<std::string>("key-" + std::to_string(i),
+                                               "value of entry " + std::to_string(i), memory, &F().settings);
       fs::create_directories(diskFolder);
       fs::copy_file(memory, diskFolder + name, fs::copy_options::overwrite_existing);
       engine::SyncFile(diskFolder + name);

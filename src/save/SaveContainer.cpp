@@ -42,7 +42,8 @@ uint8_t* U8(char* p) { return reinterpret_cast<uint8_t*>(p); }
 
 bool StartsLikeContainer(std::string_view bytes) {
   return bytes.size() >= kFileIdAt && std::memcmp(bytes.data(), kMagic, 4) == 0 &&
-         (static_cast<uint8_t>(bytes[4]) == kSingleVersion || static_cast<uint8_t>(bytes[4]) == kJournalVersion);
+         (static_cast<uint8_t>(bytes[4]) == kSingleVersion ||
+          static_cast<uint8_t>(bytes[4]) == kJournalVersion);
 }
 
 void Random(uint8_t* out, size_t n) {
@@ -89,11 +90,11 @@ void Encrypt(const SaveSettings::Key& key, const char* nonce, const RecordAad& a
   CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int n = 0, tail = 0;
   bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), U8(nonce)) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.header.data()), static_cast<int>(aad.header.size())) ==
-                1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.header.data()),
+                              static_cast<int>(aad.header.size())) == 1 &&
             EVP_EncryptUpdate(ctx.get(), nullptr, &n, U8(aad.tail), sizeof aad.tail) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), U8(cipherOut), &n, U8(plain.data()), static_cast<int>(plain.size())) ==
-                1 &&
+            EVP_EncryptUpdate(ctx.get(), U8(cipherOut), &n, U8(plain.data()),
+                              static_cast<int>(plain.size())) == 1 &&
             EVP_EncryptFinal_ex(ctx.get(), U8(cipherOut) + n, &tail) == 1 &&
             EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tagOut) == 1;
   if (!ok) throw SaveError("AES-GCM encryption failed");
@@ -167,8 +168,8 @@ void OpenJournal(std::string_view bytes, const SaveSettings& settings, const std
       Damaged(path, "the file is cut");
     }
     const RecordAad aad(out.header, number, rest.data());
-    const bool ok = Decrypt(k.ctx.get(), rest.data() + kRecordNonceAt, aad, rest.substr(kRecordOverhead, length),
-                            rest.data() + kRecordTagAt, plain);
+    const bool ok = Decrypt(k.ctx.get(), rest.data() + kRecordNonceAt, aad,
+                            rest.substr(kRecordOverhead, length), rest.data() + kRecordTagAt, plain);
     const size_t end = at + kRecordOverhead + length;
     if (!ok) {
       // A last record whose bytes did not all reach the disk; anything earlier is damage, and so
@@ -211,7 +212,7 @@ Opened Open(std::string_view bytes, const SaveSettings& settings, const std::str
   const uint8_t version = static_cast<uint8_t>(bytes[4]);
   if (version != kSingleVersion && version != kJournalVersion)
     throw SaveDamagedError("'" + path + "' has save format version " + std::to_string(version) +
-                    ", this build reads versions 1 and 2");
+                           ", this build reads versions 1 and 2");
   if (bytes.size() < kFileIdAt) Damaged(path, "the file is cut");
   Opened out;
   out.version = version;
@@ -250,7 +251,8 @@ std::string Seal(std::string_view plain, const SaveSettings& settings,
 
 std::string SealRecord(std::string_view header, uint64_t number, std::string_view plain,
                        const SaveSettings& settings) {
-  if (plain.size() > 0xFFFFFFF0u) throw SaveError("a save record of " + std::to_string(plain.size()) + " bytes");
+  if (plain.size() > 0xFFFFFFF0u)
+    throw SaveError("a save record of " + std::to_string(plain.size()) + " bytes");
   const uint32_t length = static_cast<uint32_t>(plain.size());
   std::string out(kRecordOverhead + plain.size(), '\0');
   WriteU32(out.data(), length);

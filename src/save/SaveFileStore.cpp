@@ -173,7 +173,8 @@ std::string Encode(const std::vector<Entry>& entries) {
 }
 
 // The entry of `key` in an opened file: the base's, then the last change of it.
-std::optional<Entry> Find(const save_container::Opened& file, const std::string& key, const std::string& path) {
+std::optional<Entry> Find(const save_container::Opened& file, const std::string& key,
+                          const std::string& path) {
   std::optional<Entry> found;
   Reader r(file.plain, path);
   for (Entry e; !found && r.Next(e);)
@@ -218,9 +219,9 @@ std::unordered_map<std::string, Known> gKnown;
 std::unordered_set<std::string> gSwept;
 
 bool SameFile(const Known& k, const struct stat& st) {
-  return k.dev == st.st_dev && k.ino == st.st_ino && k.size == st.st_size && k.mtime.tv_sec == st.st_mtim.tv_sec &&
-         k.mtime.tv_nsec == st.st_mtim.tv_nsec && k.ctime.tv_sec == st.st_ctim.tv_sec &&
-         k.ctime.tv_nsec == st.st_ctim.tv_nsec;
+  return k.dev == st.st_dev && k.ino == st.st_ino && k.size == st.st_size &&
+         k.mtime.tv_sec == st.st_mtim.tv_sec && k.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+         k.ctime.tv_sec == st.st_ctim.tv_sec && k.ctime.tv_nsec == st.st_ctim.tv_nsec;
 }
 
 void TakeIdentity(Known& k, const struct stat& st) {
@@ -278,7 +279,8 @@ void SweepTemporaries(const std::string& path) {
     auto digits = [](std::string_view s) {
       return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (bar == std::string_view::npos || !digits(rest.substr(0, bar)) || !digits(rest.substr(bar + 1))) continue;
+    if (bar == std::string_view::npos || !digits(rest.substr(0, bar)) || !digits(rest.substr(bar + 1)))
+      continue;
     try {
       engine::RemoveFile(it->path().string());
     } catch (const engine::IoError& e) {
@@ -299,8 +301,9 @@ std::optional<save_container::Opened> OpenFile(const std::string& path, const Sa
   auto st = StatPath(path);
   if (!st) return std::nullopt;
   if (!S_ISREG(st->st_mode))
-    throw SaveDamagedError("cannot open save file '" + path + "': " +
-                           (S_ISDIR(st->st_mode) ? "a folder" : "something other than a file") + " is in its place");
+    throw SaveDamagedError("cannot open save file '" + path +
+                           "': " + (S_ISDIR(st->st_mode) ? "a folder" : "something other than a file") +
+                           " is in its place");
   if (static_cast<uint64_t>(st->st_size) > gMaxFileSize) TooBig(path, static_cast<uint64_t>(st->st_size));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw engine::IoError("cannot open '" + path + "': " + std::strerror(errno));
@@ -331,7 +334,8 @@ std::optional<save_container::Opened> OpenFile(const std::string& path, const Sa
   const SaveSettings& s = Use(settings);
   save_container::Opened file = save_container::Open(bytes, s, path);
   if (file.goodEnd < bytes.size())
-    engine::Log::WarningF("save file {0}: the last change was cut short when it was written and is dropped", path);
+    engine::Log::WarningF("save file {0}: the last change was cut short when it was written and is dropped",
+                          path);
   // What was read is what is on disk only when the file did not change meanwhile.
   if (static_cast<size_t>(fst.st_size) == bytes.size()) Remember(path, s, file, fst);
   return file;
@@ -340,7 +344,8 @@ std::optional<save_container::Opened> OpenFile(const std::string& path, const Sa
 // Writes `content` as a new file at `path` (keeping `salt` when given).
 void WriteWhole(const std::string& path, std::string_view content, const SaveSettings& settings,
                 const std::optional<SaveSettings::Salt>& salt) {
-  const uint64_t size = save_container::kJournalHeaderSize + save_container::kRecordOverhead + 1 + content.size();
+  const uint64_t size =
+      save_container::kJournalHeaderSize + save_container::kRecordOverhead + 1 + content.size();
   if (size > gMaxFileSize)
     throw SaveError("cannot write save file '" + path + "': it would hold " + std::to_string(size) +
                     " bytes, more than the save store's limit of " + std::to_string(gMaxFileSize));
@@ -379,12 +384,13 @@ bool Append(const std::string& path, Known& k, std::string_view change, const Sa
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) fail("cannot open", -1);
   // A torn record after the good ones goes before the new one takes its place.
-  if (static_cast<size_t>(before.size) != before.goodEnd && ::ftruncate(fd, static_cast<off_t>(before.goodEnd)) != 0)
+  if (static_cast<size_t>(before.size) != before.goodEnd &&
+      ::ftruncate(fd, static_cast<off_t>(before.goodEnd)) != 0)
     fail("cannot cut", fd);
   size_t done = 0;
   while (done < record.size()) {
-    const ssize_t n = ::pwrite(fd, record.data() + done, record.size() - done,
-                               static_cast<off_t>(before.goodEnd + done));
+    const ssize_t n =
+        ::pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(before.goodEnd + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail("cannot write", fd);
     done += static_cast<size_t>(n);
@@ -418,7 +424,7 @@ void Rewrite(const std::string& path, save_container::Opened& file, const std::s
 // Applies one change to the keyed file at `path`: appended when the store knows the file, else
 // after reading it (which also checks it), and written anew when the journal is full.
 void ApplyChange(const std::string& path, const std::string& change, const SaveSettings* settings,
-            std::optional<save_container::Opened> file, bool read) {
+                 std::optional<save_container::Opened> file, bool read) {
   const SaveSettings& s = Use(settings);
   if (!read) {
     if (Known* k = Trusted(path, s); k && Append(path, *k, change, s)) return;

@@ -80,21 +80,25 @@ struct DamageCase {
 
 std::vector<DamageCase> DamageCases() {
   return {
-      {"cut", [](const std::string& p) {
+      {"cut",
+       [](const std::string& p) {
          std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
          return "pw-one";
        }},
-      {"a flipped byte", [](const std::string& p) {
+      {"a flipped byte",
+       [](const std::string& p) {
          savetest::FlipByte(p, 60);
          return "pw-one";
        }},
       {"another password", [](const std::string&) { return "pw-two"; }},
-      {"a folder in its place", [](const std::string& p) {
+      {"a folder in its place",
+       [](const std::string& p) {
          std::filesystem::remove(p);
          std::filesystem::create_directories(p + "/inside");
          return "pw-one";
        }},
-      {"too big", [](const std::string& p) {
+      {"too big",
+       [](const std::string& p) {
          std::filesystem::resize_file(p, brix::SaveFileStore::MaxFileSize() + 1);  // sparse
          return "pw-one";
        }},
@@ -143,7 +147,8 @@ TEST_F(BrixLocalSaveTest, AnUnopenableFileIsKeptAsideAndAFreshStoreStarts) {
     for (const auto& [level, line] : log.lines) {
       if (level != LogLevel::Error) continue;
       ++errors;
-      EXPECT_EQ(line, "BrixLocalSave: " + told[0][2] + "; the file is kept as " + kept + " and a fresh store starts");
+      EXPECT_EQ(line, "BrixLocalSave: " + told[0][2] + "; the file is kept as " + kept +
+                          " and a fresh store starts");
     }
     EXPECT_EQ(errors, 1u);
 
@@ -172,7 +177,8 @@ TEST_F(BrixLocalSaveTest, DamageFoundBeforeTheHandlerIsToldWhenItIsSet) {
     throw std::runtime_error("handler trouble");
   });
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(log.Has(LogLevel::Error, "BrixLocalSave damaged-save handler failed: runtime_error: handler trouble"));
+  EXPECT_TRUE(
+      log.Has(LogLevel::Error, "BrixLocalSave damaged-save handler failed: runtime_error: handler trouble"));
   BrixLocalSave::SetDamagedSaveHandler(nullptr);
 }
 
@@ -186,8 +192,9 @@ TEST_F(BrixLocalSaveTest, AFolderInThePlaceCostsNoKeyDerivationPerSave) {
   for (int i = 0; i < 20; ++i) BrixLocalSave::Save<int32_t>("frame", i);
   engine::FileFaults::Clear();
   EXPECT_EQ(brix::SaveSettings::Derivations(), before);
-  EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "BrixLocalSave: cannot open save file '" + BrixLocalSave::PATH() +
-                                           "': a folder is in its place; it cannot be moved aside: "));
+  EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "BrixLocalSave: cannot open save file '" +
+                                                 BrixLocalSave::PATH() +
+                                                 "': a folder is in its place; it cannot be moved aside: "));
   for (int i = 0; i < 20; ++i) BrixLocalSave::Save<int32_t>("frame", i);
   EXPECT_EQ(brix::SaveSettings::Derivations(), before + 1);
   EXPECT_EQ(BrixLocalSave::Load<int32_t>("frame"), 19);

@@ -159,8 +159,9 @@ TEST_F(SaveJournalTest, DamageBeforeTheLastRecordIsNeverTakenForACutWrite) {
     expectDamaged(flipped, "a byte of the middle record changed");
   }
   expectDamaged(whole.substr(0, baseEnd) + whole.substr(middleEnd), "the middle record left out");
-  expectDamaged(whole.substr(0, baseEnd) + whole.substr(middleEnd) + whole.substr(baseEnd, middleEnd - baseEnd),
-                "two records swapped");
+  expectDamaged(
+      whole.substr(0, baseEnd) + whole.substr(middleEnd) + whole.substr(baseEnd, middleEnd - baseEnd),
+      "two records swapped");
   // A record of another file under the same password does not fit this one.
   const std::string other = app.dataPath() + "/other";
   SaveFileStore::Save<std::string>("a", "1", other, &settings);
@@ -248,7 +249,8 @@ TEST_F(SaveJournalTest, FilesThatCannotBeOpenedAreRefusedBeforeAnyWork) {
 TEST_F(SaveJournalTest, TemporariesOfKilledWritesGoWhenTheStoreOpens) {
   Set("k", "v");
   const std::vector<std::string> leftovers = {"store.tmp1234_0", "store.tmp7_12"};
-  const std::vector<std::string> others = {"store.tmp-notes", "store.tmp12", "other.tmp1_1", "store.damaged-x"};
+  const std::vector<std::string> others = {"store.tmp-notes", "store.tmp12", "other.tmp1_1",
+                                           "store.damaged-x"};
   for (const auto& n : leftovers) engine::WriteFileAtomic(app.dataPath() + "/" + n, "half a file");
   for (const auto& n : others) engine::WriteFileAtomic(app.dataPath() + "/" + n, "not ours");
   NextStart();
