@@ -31,12 +31,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kKeyedMagic = "BXKV";
 constexpr char kPut = 1, kDelete = 2;
 
-// Appended records may grow to a quarter of the base (and to this much for small files) before
+// Appended records may grow to an eighth of the base (and to this much for small files) before
 // the live values are written as a new file. Every read checks each record on its own, which
 // costs several times as much per byte as the base, so the records stay a small share; writing
 // the file anew is still spread over enough changes to cost little per change.
-constexpr size_t kMinJournalBytes = 4 * 1024;
-constexpr size_t kJournalShare = 4;
+constexpr size_t kMinJournalBytes = 2 * 1024;
+constexpr size_t kJournalShare = 8;
 uint64_t gMaxFileSize = uint64_t{64} << 20;
 
 struct Entry {

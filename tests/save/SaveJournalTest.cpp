@@ -99,7 +99,7 @@ TEST_F(SaveJournalTest, RecordsOutgrowingTheFileAreFoldedIntoANewOne) {
     Set("busy", value + std::to_string(i));
     largest = std::max<size_t>(largest, fs::file_size(path));
   }
-  // Records may take 4 KiB (or a quarter of the live data) before the file is written anew.
+  // Records may take 2 KiB (or an eighth of the live data) before the file is written anew.
   EXPECT_LT(largest, 6u * 1024);
   EXPECT_LT(fs::file_size(path), largest);
   NextStart();
