@@ -23,6 +23,8 @@ ROWS = [
     ("C++ to Lua callback vs hand-written", "luabind", "BM_Callback_Bound", "BM_Callback_Hand", "time", "<= 1.1"),
     ("save one key (disk, fsync) vs plain write", "save", "BM_StoreSaveOneKey", "BM_PlainWrite", "time", None),
     ("save one key (memory) vs plain write", "save", "BM_StoreSaveOneKeyInMemory", "BM_PlainWriteInMemory", "time", None),
+    ("save one key, store of 100 000 vs 10 keys (memory)", "save", "BM_SaveOneKeyInStoreOf/100000", "BM_SaveOneKeyInStoreOf/10", "time", "<= 2.0"),
+    ("save one key, store of 100 000 vs 10 keys (disk, fsync)", "save", "BM_SaveOneKeyInStoreOfOnDisk/100000", "BM_SaveOneKeyInStoreOfOnDisk/10", "time", "<= 2.0"),
     ("load one key (memory) vs plain read", "save", "BM_StoreLoadOneKeyInMemory", "BM_PlainReadInMemory", "time", None),
     ("first keyed read 500 ms after Init vs at once", "save", "BM_FirstKeyedAccessAfterInit/500/iterations:5", "BM_FirstKeyedAccessAfterInit/0/iterations:5", "time", None),
     ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),

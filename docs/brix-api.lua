@@ -987,6 +987,10 @@ function BrixLocalSave.LoadBytesFromPersistentPath(fileName) end
 ---@param bytes string
 function BrixLocalSave.WriteBytesToPersistentPath(fileName, bytes) end
 
+---Calls handler(path, keptAs, reason) for each save file that could not be opened (damaged, cut, another password, too big) and was moved aside, a fresh store starting in its place; also for files moved aside before the handler was set. nil stops it: SetDamagedSaveHandler(handler).
+---@param handler function
+function BrixLocalSave.SetDamagedSaveHandler(handler) end
+
 Engine.File = {}
 
 ---Whether the file exists.

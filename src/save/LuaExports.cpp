@@ -60,7 +60,17 @@ void RegisterLocalSave(luab::State& s) {
               "The plain bytes of a file in the data folder, or nil: LoadBytesFromPersistentPath(fileName).")
       .Static(
           "WriteBytesToPersistentPath", &S::WriteBytesToPersistentPath,
-          "Writes plain bytes to a file in the data folder: WriteBytesToPersistentPath(fileName, bytes).");
+          "Writes plain bytes to a file in the data folder: WriteBytesToPersistentPath(fileName, bytes).")
+      .Static(
+          "SetDamagedSaveHandler",
+          +[](std::function<void(std::string, std::string, std::string)> handler) {
+            if (!handler) return S::SetDamagedSaveHandler(nullptr);
+            S::SetDamagedSaveHandler([handler](const std::string& path, const std::string& keptAs,
+                                               const std::string& reason) { handler(path, keptAs, reason); });
+          },
+          "Calls handler(path, keptAs, reason) for each save file that could not be opened (damaged, cut, "
+          "another password, too big) and was moved aside, a fresh store starting in its place; also for "
+          "files moved aside before the handler was set. nil stops it: SetDamagedSaveHandler(handler).");
 }
 
 }  // namespace

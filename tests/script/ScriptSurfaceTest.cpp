@@ -99,6 +99,15 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           local before = BrixLocalSave.saveSettings
           BrixLocalSave.saveSettings = SaveSettings.new("pw2") assert(BrixLocalSave.saveSettings ~= before)
           BrixLocalSave.saveSettings = before)"},
+      {"a damaged save file is told to the handler",
+       R"(local told
+          BrixLocalSave.SetDamagedSaveHandler(function(path, keptAs, reason) told = {path, keptAs, reason} end)
+          BrixLocalSave.WriteBytesToPersistentPath("_data", "not a save file")
+          assert(BrixLocalSave.LoadString("k") == nil)
+          assert(told[1] == BrixLocalSave.PATH and told[2]:find("_data.damaged-", 1, true))
+          assert(told[3]:find("not a save file", 1, true))
+          BrixLocalSave.Save("k", "v") assert(BrixLocalSave.LoadString("k") == "v")
+          BrixLocalSave.SetDamagedSaveHandler(nil))"},
       {"JSON of Lua values",
        R"(assert(BrixUtils.ToJson({b = {1, 2, "x"}, a = 1, c = true}) == '{"a":1,"b":[1,2,"x"],"c":true}')
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
@@ -140,7 +149,7 @@ const std::map<std::string, std::string>& ExpectedMembers() {
       {"BrixLocalSave",
        "Init:s PATH:sp HasKey:s Remove:s DeleteData:s LoadRawBytes:s SaveRawBytes:s LoadRawString:s "
        "SaveRawString:s SaveRawStringWithKeyAndFile:s SaveRawBytesWithkeyAndFile:s "
-       "LoadBytesFromPersistentPath:s WriteBytesToPersistentPath:s saveSettings:sp"},
+       "LoadBytesFromPersistentPath:s WriteBytesToPersistentPath:s saveSettings:sp SetDamagedSaveHandler:s"},
       {"BrixAD",
        "Inst:sp MainThreadId:sp StateCallback:p MsgPopupCallback:p agent:p inited:p Init:m IsInited:m "
        "LoadRewardAd:m IsRewardAdReady:m ShowRewardAd:m OnStateCallback:m"},
