@@ -44,6 +44,7 @@ struct Options {
   bool apiReference = false;  // print the script API reference instead of running
   std::string format = "markdown";  // of the reference: markdown or lua
   bool sound = false;  // open the audio device without a window too
+  int inspectPort = -1;  // --inspect: the inspector's port (0: any free one); -1: no inspector
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an
