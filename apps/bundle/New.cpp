@@ -185,7 +185,8 @@ std::string AppConfigText(const std::string& id, const std::string& product) {
                            {"NativePrivacy", false},
                            {"NameAuthentication", false},
                            {"ResRemoteUrl", "http://127.0.0.1:8080"},
-                           {"Region", "US"}};
+                           {"Region", "US"},
+                           {"AllowOfflineStart", false}};
   return j.dump(2) + "\n";
 }
 

@@ -22,7 +22,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  fs::create_directories(fs::path(path).parent_path());
+  // A bare file name ("studio.key") lives in the current folder, which exists.
+  if (const fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -110,7 +111,8 @@ bool WorthDeflating(std::string_view bytes) {
 }
 
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-  fs::create_directories(fs::path(path).parent_path());
+  // A bare file name ("studio.key") lives in the current folder, which exists.
+  if (const fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
   const std::string tmp = path + ".tmp";
   int code = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

@@ -73,6 +73,10 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // Why the last bundle step failed; it picks the message box.
   enum class EnBundleFailure { None, Download, DiskSpace, Refused };
   EnBundleFailure bundleFailure = EnBundleFailure::None;
+  // Why the last version step failed: the file did not arrive or read, or (signed content) it
+  // arrived but did not verify. It picks the message box.
+  enum class EnVersionFailure { None, Network, Unverified };
+  EnVersionFailure versionFailure = EnVersionFailure::None;
 
  protected:
   void InitOnCreate() override;
@@ -83,6 +87,9 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   void AfterCopyOut();
   engine::Task AndroidProcess(std::function<void()> doneCallback);
   void IgnoreUpdateAndEnterGame();
+  // The app configuration's AllowOfflineStart: after the server's version file failed, the game
+  // starts with the installed content when every installed bundle checks out.
+  bool TryOfflineStart();
   void TryUnCompress(EnProcessType param);
   void UpdateVersionFile(EnProcessType param);
   void UpdateBundles(EnProcessType param);

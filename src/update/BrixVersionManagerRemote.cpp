@@ -46,13 +46,18 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
   return s && s->size() == digits && s->find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// Why a server's version file cannot be used, or "" when it can.
-std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+// Why a server's version file cannot be used, or "" when it can; `unverified` when the reason is
+// that signed content lacks what its signature vouches for.
+std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unverified) {
+  unverified = false;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
     if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
-    if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    if (signedContent && !IsHex(b.sha256, 64)) {
+      unverified = true;
+      return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    }
   }
   return {};
 }
@@ -106,6 +111,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     co_return;
   }
   UpdateUIState(Text("state_checking_update"));
+  versionFailure = EnVersionFailure::Network;  // until the file is in hand and verified
   remoteVersionInfo.reset();
   updateInfo.reset();
 
@@ -137,6 +143,9 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     std::string why = engine::WebRequestResultName(sig->result());
     if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      // The server answered without a valid signature (none, or another): the content is refused.
+      if (sig->result() == WebRequestResult::Success || sig->result() == WebRequestResult::ProtocolError)
+        versionFailure = EnVersionFailure::Unverified;
       if (callback) callback(false, 0, false);
       co_return;
     }
@@ -160,7 +169,11 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
         currVersionInfo->GetVersionDigitArray();
       }
       // A server file naming a file outside Bundles/ is not to be trusted at all.
-      if (std::string why = Refusal(*remote, !key.empty()); !why.empty()) throw std::invalid_argument(why);
+      bool unverified = false;
+      if (std::string why = Refusal(*remote, !key.empty(), unverified); !why.empty()) {
+        if (unverified) versionFailure = EnVersionFailure::Unverified;
+        throw std::invalid_argument(why);
+      }
     }
   } catch (const std::exception& e) {
     Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", Prefix(text), e.what());
@@ -176,6 +189,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     // A signed but older file: someone replays a version the player has left behind.
     Log::ErrorF("远程 Version 文件比本地旧, 拒绝回退: {0} < {1}", remote->version.value_or(""),
                 currVersionInfo->version.value_or(""));
+    versionFailure = EnVersionFailure::Unverified;
     if (callback) callback(false, 0, false);
     co_return;
   }
@@ -323,9 +337,9 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   try {
     if (!wrong.empty()) {
       Log::ErrorF("{0} 校验失败, 删除下载: {1}", name, wrong);
-      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() && wrong.starts_with("SHA")
-                          ? EnBundleFailure::Refused
-                          : EnBundleFailure::Download;
+      // Under a signature the server sent, in full, other bytes than it vouched for.
+      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() ? EnBundleFailure::Refused
+                                                                           : EnBundleFailure::Download;
       engine::RemoveFile(partial);
       engine::RemoveFile(record);
       co_return;

@@ -26,6 +26,7 @@ const char* kStaticConfig =
 const char* kNetwork = "update_failed_network_error|btn_text_retry";
 const char* kDownload = "update_failed_download_error|btn_text_retry";
 const char* kDisk = "update_failed_disk_space|btn_text_retry";
+const char* kUnverified = "update_failed_signature_error|btn_text_retry";
 
 std::string Json(const BrixVersionInfo& v) { return JsonTraits<std::optional<BrixVersionInfo>>::Write(v); }
 
@@ -203,14 +204,14 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
                         {200, SignContent(r.signingKey, "other")});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"missing signature",
        [](UpdateRun& r) {
          r.Sign();
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {404, "missing"});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed rollback",
        [](UpdateRun& r) {
@@ -218,7 +219,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          Content old{"1.2.1", r.installed.files};
          r.PublishVersionFile(old.Info());
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed file, other bytes",
        [](UpdateRun& r) {
@@ -227,7 +228,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          for (auto& b : *info.bundles) b.sha256 = Sha256Hex("not " + r.next.files.at(*b.bundle_name));
          r.PublishVersionFile(info);
        },
-       kNetwork,
+       kUnverified,
        {}},
   };
   // Names that would replace the save file, plant a configuration, lock the install out or pass
@@ -279,6 +280,37 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
       const auto requests = r.server.requests();
       ASSERT_GT(requests.size(), before);
       EXPECT_EQ(requests.back().Header("Range"), "bytes=1000-");
+    }
+  }
+}
+
+// AllowOfflineStart passes over a server that cannot be had, never over a refused signature.
+TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignature) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused signature" : "version file 500");
+    UpdateRun r;
+    engine::WriteFileAtomic(
+        r.app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","AllowOfflineStart":true,)"
+        R"("ResRemoteUrl":")" + r.server.Url("/cdn") + R"("})");
+    AppConfig::Reset();
+    testsupport::LogLines log;
+    r.Publish();
+    if (refused) {
+      r.Sign();
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignContent(r.signingKey, "other")});
+    } else {
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
+    }
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, refused ? 0 : 1);
+    EXPECT_EQ(r.watch.boxes, refused ? std::vector<std::string>{kUnverified} : std::vector<std::string>{});
+    EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
+              !refused);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+    if (!refused) {
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.3");
     }
   }
 }
