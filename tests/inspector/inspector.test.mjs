@@ -213,8 +213,10 @@ try {
 
   // The picture for the guide: the list selected and its frame beside it.
   await (await rowOf('VList'))?.click();
+  await waitText('#object b', 'VList');
+  const taken = await page.$eval('#picture', (c) => c.dataset.taken || '');
   await page.click('#picture-button');
-  await new Promise((r) => setTimeout(r, 1500));
+  await page.waitForFunction((b) => (document.getElementById('picture').dataset.taken || '') !== b, { timeout: 30000 }, taken);
   await page.screenshot({ path: path.join(out, 'inspector.png') });
 } catch (e) {
   if (e !== null) {

@@ -96,9 +96,10 @@ async function select(id) {
   await refreshObject(true);
 }
 
+// Floats travel as doubles: shown with the digits a float holds.
 function fieldText(f) {
   if (f.type === 'string') return f.value ?? '';
-  return JSON.stringify(f.value);
+  return JSON.stringify(f.value, (k, v) => (typeof v === 'number' && !Number.isInteger(v) ? Number(v.toPrecision(7)) : v));
 }
 
 function fieldInput(obj, comp, f) {
@@ -189,8 +190,10 @@ async function picture() {
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
     if (rect.length === 4 && rect.every(Number.isFinite)) {
+      g.fillStyle = 'rgba(255, 59, 59, 0.18)';
+      g.fillRect(rect[0], rect[1], rect[2], rect[3]);
       g.strokeStyle = '#ff3b3b';
-      g.lineWidth = Math.max(2, img.width / 270);
+      g.lineWidth = Math.max(3, img.width / 150);
       g.strokeRect(rect[0], rect[1], rect[2], rect[3]);
     }
     c.dataset.taken = String(Date.now());
