@@ -94,6 +94,18 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
 }
 
+bool EditorFile(std::string_view relativePath) {
+  for (const auto& part : Split(relativePath)) {
+    if (part.empty()) continue;
+    // "4913" is the file vim writes to learn whether it may create files in a folder.
+    if (part.front() == '.' || part.back() == '~' || part == "4913" || part.ends_with(".swp") ||
+        part.ends_with(".swo") || part.ends_with(".tmp") ||
+        (part.size() >= 2 && part.front() == '#' && part.back() == '#'))
+      return true;
+  }
+  return false;
+}
+
 bool WorthDeflating(std::string_view bytes) {
   if (bytes.size() < kMinDeflateSaving) return false;
   // Raw deflate at level 9 with zlib's default window and memory: what libzip writes.

@@ -15,6 +15,7 @@
 #include "engine/Task.h"
 #include "engine/net/WebRequest.h"
 #include "update/BrixVersionInfo.h"
+#include "update/PatchPlan.h"
 
 namespace brix {
 
@@ -77,6 +78,8 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // arrived but did not verify. It picks the message box.
   enum class EnVersionFailure { None, Network, Unverified };
   EnVersionFailure versionFailure = EnVersionFailure::None;
+  // Which bundles of the update come as patches (BrixVersionManagerPatch.cpp).
+  PatchPlan patchPlan;
 
  protected:
   void InitOnCreate() override;
@@ -121,6 +124,11 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // previous bundle into place (flushing it) while this one arrives.
   engine::Task DownloadBundle(const VersionBundleInfo& entry, std::function<void(uint64_t)> progress,
                               std::function<void()> sent, bool& ok);
+  // Downloads `patch` and applies it to the installed copy of `entry` into the entry's scratch
+  // file, checked like a whole download; `ok` when it stands checked there. On failure nothing of
+  // it is left, the plan knows, and `progress` goes on counting from the patch bytes received.
+  engine::Task DownloadPatch(const VersionBundleInfo& entry, const VersionPatchInfo& patch,
+                             std::function<void(uint64_t)>& progress, std::function<void()>& sent, bool& ok);
 };
 
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t);

@@ -240,6 +240,8 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
          std::string lua = engine::ReadFileText(served + "/Versions/1.0.2/Bundles/lua");
          lua.back() ^= 1;  // the same size, other bytes
          engine::WriteFileAtomic(served + "/Versions/1.0.2/Bundles/lua", lua);
+         // Without its patch the player falls back to the whole bundle, the one changed.
+         fs::remove_all(served + "/Versions/1.0.2/Patches");
        },
        "Bundles/lua 校验失败, 删除下载"},
       {"an older signed version played back",
@@ -530,6 +532,23 @@ TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
   EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
 }
 
+TEST_F(Player, TheToolWarnsOfACanvasThatDoesNotScaleWithTheScreenAndBuildsIt) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  RunResult clean = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  ASSERT_EQ(clean.code, 0) << clean.out;
+  EXPECT_FALSE(Has(clean.out, "warning")) << clean.out;  // every canvas `new` writes scales
+
+  const std::string screen = game + "/UI/Main.template.json";
+  std::string text = engine::ReadFileText(screen);
+  text = std::regex_replace(text, std::regex(R"(\{"type": "CanvasScaler"[^}]*\},\s*)"), "");
+  engine::WriteFileAtomic(screen, text);
+  RunResult warned = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  EXPECT_EQ(warned.code, 0) << warned.out;
+  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler"))
+      << warned.out;
+}
+
 TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -553,6 +572,97 @@ TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   EXPECT_GT(repeats, 100u);  // one a frame from the game's first frame on; the start-up's frames vary
   EXPECT_EQ(count(r.log, "attempt to perform arithmetic on a nil value"),
             repeats + 1);  // the log file has each
+}
+
+// What CI and a script's author see of script faults: the line that asked for a missing asset,
+// a frozen per-frame function stopped with its traceback, and --strict's own exit status.
+TEST_F(Player, StrictEndsWithItsStatusAfterAScriptErrorOrAMissingAssetAndAFrozenScriptIsStopped) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  const std::string main = game + "/LuaScripts/Main.lua";
+  const std::string original = engine::ReadFileText(main);
+  const struct Case {
+    const char* what;
+    std::string from, to, args;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"no fault", "", "", "--strict", 0, {}},
+      {"a typo in an asset path",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"a typo in an asynchronous load",
+       "print(\"the game is running",
+       "BrixResMgr.Inst:LoadAssetAsync(\"Sounds/tapp\", function(a) end)\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"BrixResMgr.LoadAssetAsync: no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"the same without --strict",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "",
+       0,
+       {"(called from Main:23)"}},
+      {"a per-frame error",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  error('broken')\nend",
+       "--strict",
+       11,
+       {"Main:27: broken", "script error(s)"}},
+      {"a loop that never ends",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  while true do end\nend",
+       "--strict --script-time-limit 0.05",
+       11,
+       {"the script held the frame for more than 0.05 s and was stopped",
+        "Main:27: in function 'OnMonoUpdate'"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = original;
+    if (!c.from.empty()) {
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.what;
+      text.replace(at, c.from.size(), c.to);
+    }
+    engine::WriteFileAtomic(main, text);
+    RunResult r =
+        Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
+             " --data " + Quote(data) + " --frames 20 --fast --headless --log-level error " + c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
+    for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.what << ": " << s << "\n" << r.out;
+  }
+  EXPECT_TRUE(std::regex_search(Exec(Quote(kPlayer) + " --help").out, std::regex("\n +11  --strict")));
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --script-time-limit soon").code, 2);
+}
+
+TEST_F(Player, TheConsoleGlossesTheShellsMessagesInEnglishAndTheLogFileKeepsThemAsWritten) {
+  const std::string original = "开始解压Bundle", english = "copying the bundles out of the package";
+  const struct {
+    std::string args;
+    bool showsOriginal, showsEnglish;
+  } cases[] = {
+      {"", true, true},  // an English device: both
+      {"--console-texts english", false, true},
+      {"--console-texts original", true, false},
+      {"--language ChineseSimplified", true, false},
+      {"--language ChineseSimplified --console-texts both", true, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 60 --fast " + c.args);
+    ASSERT_EQ(r.code, 0) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, "[Log] " + original), c.showsOriginal) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, english), c.showsEnglish) << c.args << "\n" << r.out;
+    if (c.showsOriginal && c.showsEnglish) {
+      EXPECT_TRUE(Has(r.out, "Version 信息加载成功: 1.0.0 \u2014 version loaded: 1.0.0")) << r.out;
+    }
+    EXPECT_TRUE(Has(r.log, original)) << c.args;
+    EXPECT_FALSE(Has(r.log, english)) << c.args;
+  }
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --console-texts klingon").code, 2);
 }
 
 TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
