@@ -167,12 +167,15 @@ function drawObject(obj) {
 
 async function refreshObject(force) {
   if (state.selected === null) return;
-  // Not while the user types into a field.
-  if (!force && document.activeElement && $('object').contains(document.activeElement)) return;
+  // Never under the user's typing: asked before the answer comes, and again when it has.
+  const typing = () => document.activeElement && $('object').contains(document.activeElement);
+  if (!force && typing()) return;
+  const asked = state.selected;
   try {
-    drawObject(await (await api('/api/object?id=' + state.selected)).json());
+    const obj = await (await api('/api/object?id=' + asked)).json();
+    if (asked === state.selected && (force || !typing())) drawObject(obj);
   } catch (e) {
-    $('object').replaceChildren(el('p', 'hint', e.message));
+    if (asked === state.selected) $('object').replaceChildren(el('p', 'hint', e.message));
   }
 }
 
