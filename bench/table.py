@@ -59,6 +59,7 @@ ROWS = [
     ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
     ("player resident memory after start vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
     ("player empty frame (--fast) vs LÖVE", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
+    ("development-mode empty frame, --inspect with its stream read vs without", "inspector", "BM_DevFrameInspected", "BM_DevFrame", "time", "<= 1.05"),
 ]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

@@ -14,13 +14,29 @@ PACKAGES=(
   xvfb xauth
   libspdlog-dev python3 python3-ahocorasick libhyperscan-dev love
   libutf8proc-dev
+  nodejs chromium
 )
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Some machines' Node.js carries its own npm; Debian's comes as a package of its own.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+# The inspector's browser test drives Chromium through puppeteer-core, from the npm registry, at
+# the version its lock file names.
+npm_modules() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/inspector"
+  [ -d "$dir/node_modules/puppeteer-core" ] && return 0
+  echo "setup: installing the inspector test's npm packages"
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  npm_modules
+  exit 0
+fi
 
 echo "setup: installing ${missing[*]}"
 SUDO=""
@@ -31,4 +47,5 @@ $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 # The distribution's nginx unit must not hold port 80 or a pid file the tests would trip over.
 if command -v systemctl >/dev/null 2>&1; then $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true; fi
 $SUDO service nginx stop >/dev/null 2>&1 || true
+npm_modules
 echo "setup: done"

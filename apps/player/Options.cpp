@@ -63,6 +63,9 @@ const char* kUsage =
     "  --console-texts T how the console shows the shell's fixed messages: original, english or\n"
     "                    both (the original, then its English); default both, original when the\n"
     "                    device language is Chinese. The log file keeps the original texts\n"
+    "  --inspect [PORT]  development mode: serve the live inspector (scene tree, fields, Lua\n"
+    "                    console, log, frame times) on 127.0.0.1:PORT (default: a free port);\n"
+    "                    prints its address, whose token every request needs\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n"
     "\n"
@@ -146,6 +149,16 @@ int Parse(int argc, char** argv, Options& opt) {
     }
     if (a == "--api-reference") {
       opt.apiReference = true;
+      continue;
+    }
+    if (a == "--inspect") {
+      // The port is optional: a number right after the option.
+      long long port = 0;
+      if (i + 1 < argc && ParseInt(argv[i + 1], port)) {
+        if (port < 0 || port > 65535) return Fail(std::string("--inspect wants a port 0-65535, not ") + argv[i + 1]);
+        ++i;
+      }
+      opt.inspectPort = static_cast<int>(port);
       continue;
     }
     if (a == "--sound") {
@@ -258,6 +271,9 @@ int Parse(int argc, char** argv, Options& opt) {
   if (opt.dev && !DevContent::IsSource(opt.package))
     return Fail("--dev wants a content source folder (one with content.json) as --package, not " +
                 opt.package);
+  if (opt.inspectPort >= 0 && !opt.dev)
+    return Fail("--inspect runs in development mode only: give a content source folder as --package (or "
+                "add --dev)");
   if (opt.data.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");

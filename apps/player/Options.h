@@ -49,6 +49,7 @@ struct Options {
   bool apiReference = false;  // print the script API reference instead of running
   std::string format = "markdown";  // of the reference: markdown or lua
   bool sound = false;  // open the audio device without a window too
+  int inspectPort = -1;  // --inspect: the inspector's port (0: any free one); -1: no inspector
   bool strict = false;          // a script error or a missing asset ends the run with kExitStrict
   double scriptTimeLimit = -1;  // seconds; 0 none; -1: 5 in development mode, else none
   std::optional<ConsoleTexts> consoleTexts;  // none: both unless the device language is Chinese

@@ -27,6 +27,7 @@
 #include "engine/render/Renderer.h"
 #include "player/DataLock.h"
 #include "player/Dev.h"
+#include "player/Inspector.h"
 #include "player/Options.h"
 #include "resources/BrixResMgr.h"
 #include "script/BrixLuaEngine.h"
@@ -187,6 +188,17 @@ int main(int argc, char** argv) {
   }
   if (dev) dev->PrepareInstall(opt.data);
 
+  // Started before the app, so that the page shows the start-up's log lines too.
+  std::unique_ptr<Inspector> inspector;
+  if (opt.inspectPort >= 0) {
+    inspector = std::make_unique<Inspector>();
+    if (std::string why = inspector->Start(opt.inspectPort, fs::temp_directory_path(ec).string()); !why.empty()) {
+      Say("--inspect: " + why);
+      return kExitUsage;
+    }
+    Say("inspector at " + inspector->address() + " (open it in a browser; the token is for this run only)");
+  }
+
   engine::Device& d = engine::device();
   d.packagePath = fs::absolute(opt.package).string();
   d.dataPath = fs::absolute(opt.data).string();
@@ -200,14 +212,14 @@ int main(int argc, char** argv) {
 #ifdef BRIX_HAVE_SDL_RENDERER
   // SDL is loaded only for a window, a PNG or sound; a headless run never maps it.
   const engine::SdlModule* sdlModule = nullptr;
-  if (window || !opt.png.empty() || opt.sound) {
+  if (window || !opt.png.empty() || opt.sound || inspector) {
     std::string why;
     sdlModule = OpenSdlModule(why);
     if (!sdlModule && (opt.window || !opt.png.empty())) {
       Say(why);
       return opt.window ? kExitNoDisplay : kExitPackage;
     }
-    if (!sdlModule) {
+    if (!sdlModule && (window || opt.sound)) {
       Say(why + "; the game runs on headless and silent");
       window = false;
     }
@@ -242,18 +254,25 @@ int main(int argc, char** argv) {
     engine::Prefs::Reload();
     engine::SceneFiles::Install(app);
     app.LoadScene("Start");
+    bool drawsTimed = false;  // the installed renderer is the inspector's timed one
 #ifdef BRIX_HAVE_SDL_RENDERER
     engine::Renderer* sdl = nullptr;
-    if (window || !opt.png.empty()) {
+    // The inspector's pictures come from an offscreen renderer that draws only when asked.
+    if (window || !opt.png.empty() || (inspector && sdlModule)) {
       try {
         auto r = sdlModule->makeRenderer(engine::SdlRenderer::Options{
             window, opt.pngAt.empty() ? opt.png : "", productName.empty() ? "Brix" : productName, "", ""});
         sdl = r.get();
-        engine::Renderer::Install(std::move(r));
+        engine::Renderer::Install(inspector ? inspector->WrapRenderer(std::move(r)) : std::move(r));
+        drawsTimed = inspector != nullptr;
       } catch (const std::exception& e) {
         Say(std::string("cannot draw: ") + e.what());
         return opt.window ? kExitNoDisplay : kExitPackage;
       }
+      if (inspector && opt.pngAt.empty())
+        inspector->SetPictureRequest([sdlModule, sdl, png = opt.png](const std::string& path) {
+          sdlModule->setPngPath(sdl, path.empty() ? png : path);
+        });
     }
     if (sdlModule && (opt.window || opt.sound)) {
       // Without a device the game runs silent, with the same timing.
@@ -264,6 +283,7 @@ int main(int argc, char** argv) {
       }
     }
 #endif
+    if (inspector && !drawsTimed) engine::Renderer::Install(inspector->WrapRenderer(nullptr));
 
     const double step = 1.0 / opt.fps;
     const int64_t frames = opt.frames >= 0
@@ -284,7 +304,9 @@ int main(int argc, char** argv) {
                                        ? NumberedPng(opt.png, f + 1)
                                        : "");
 #endif
+      if (inspector) inspector->BeginFrame();
       app.RunFrame(step);
+      if (inspector) inspector->Service();
 #ifdef BRIX_HAVE_SDL_RENDERER
       if (sdl && window && !sdlModule->pumpEvents(sdl)) break;  // the window was closed
 #endif
@@ -320,6 +342,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
       }
     }
+    if (inspector) inspector->Stop();
     if (brix::ZelLog* log = brix::ZelLog::GetInstance()) logFile = log->FilePath();
     if (app.quitRequested()) exitCode = d.quitCode;
     if (exitCode == kExitOk && !started) {

@@ -205,6 +205,15 @@ class ComponentRegistry {
   static SceneObject* Copy(const SceneObject& source, SceneObject* parent = nullptr);
   // The object as template JSON (compact); inverse of Parse + Build for registered kinds.
   static std::string Write(const SceneObject& object);
+  // One live component's fields as compact JSON, {"field": value, ...}, written as a template
+  // writes them (references relative to the component's object). Throws TemplateError for a kind
+  // that was never registered.
+  static std::string WriteFields(const Component& c);
+  // Sets one field of a live component from JSON as a template writes it: plain values, lists of
+  // them and asset references (resolved by `resolver`). A value of the wrong shape, an unknown
+  // field or an object reference (which only a whole template can resolve) is a TemplateError.
+  static void SetField(Component& c, std::string_view field, std::string_view json,
+                       const AssetResolver& resolver);
 
  private:
   static ComponentInfo& Add(ComponentInfo info);

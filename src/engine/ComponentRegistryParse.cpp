@@ -64,6 +64,9 @@ class Parser {
     return o;
   }
 
+  // One field's value on its own, for a live component.
+  ParsedValue FieldValueOf(const FieldInfo& f, const Json& j) { return f.list ? List(f, j) : Value(f, j); }
+
  private:
   // The path of the object being read, "Root/Child".
   std::string Path() const {
@@ -349,6 +352,45 @@ std::vector<AssetReference> ComponentRegistry::AssetReferences(const ParsedTempl
                 out.push_back({v.path, f.assetKind, path, c.info->typeName + "." + f.name});
             });
   return out;
+}
+
+void ComponentRegistry::SetField(Component& c, std::string_view field, std::string_view json,
+                                 const AssetResolver& resolver) {
+  const ComponentInfo& info = detail::InfoOf(c);
+  const FieldInfo* f = info.FindField(field);
+  if (!f) throw TemplateError("component kind '" + info.typeName + "' has no field '" + std::string(field) + "'");
+  const std::string where = "field '" + info.typeName + "." + f->name + "'";
+  Json j = Json::parse(json, nullptr, false);
+  if (j.is_discarded()) throw TemplateError(where + ": the value is not JSON");
+  ParsedValue v;
+  try {
+    v = Parser(where).FieldValueOf(*f, j);
+  } catch (const TemplateError& e) {
+    throw TemplateError(where + ": " + e.what());
+  }
+  const auto resolve = [&](const ParsedValue& p) -> FieldValue {
+    switch (p.type) {
+      case ParsedValue::Type::Plain:
+        return p.value;
+      case ParsedValue::Type::Asset: {
+        Ref<Asset> a = resolver ? resolver(p.path, f->assetKind) : Ref<Asset>();
+        if (!a) throw TemplateError(where + ": no asset '" + p.path + "'");
+        return Ref<Object>(a.get());
+      }
+      case ParsedValue::Type::Object:
+        throw TemplateError(where + ": a reference to an object can only be set by a template");
+      case ParsedValue::Type::List:
+        break;
+    }
+    return FieldValue{};
+  };
+  if (v.type != ParsedValue::Type::List) {
+    f->set(c, resolve(v));  // null (a plain empty value) clears a reference
+    return;
+  }
+  FieldList list;
+  for (const auto& e : v.list) list.push_back(resolve(e));
+  f->set(c, FieldValue{std::move(list)});
 }
 
 const FieldValue* ComponentRegistry::StoredRootField(const ParsedTemplate& t, std::string_view field) {

@@ -105,4 +105,12 @@ Json WriteObject(const SceneObject& o, const SceneObject& root) {
 
 std::string ComponentRegistry::Write(const SceneObject& object) { return WriteObject(object, object).dump(); }
 
+std::string ComponentRegistry::WriteFields(const Component& c) {
+  const ComponentInfo& info = InfoOf(c);
+  const SceneObject* root = c.sceneObject();
+  Json j = Json::object();
+  for (const auto& f : info.fields) j[f.name] = root ? WriteValue(f, f.get(c), *root) : Json();
+  return j.dump();
+}
+
 }  // namespace engine

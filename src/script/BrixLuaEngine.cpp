@@ -228,10 +228,24 @@ void BrixLuaEngine::StartLuaEngine() {
   onMonoLateUpdate = _lua->GetFunction("OnMonoLateUpdate");
 }
 
+void BrixLuaEngine::CallTimed(const luab::LuaFunction& f) {
+  if (!scriptSeconds) return f();
+  const auto start = std::chrono::steady_clock::now();
+  // Counted also when the call fails: the time went into the script all the same.
+  struct Add {
+    std::chrono::steady_clock::time_point start;
+    ~Add() {
+      if (scriptSeconds)
+        *scriptSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  } add{start};
+  f();
+}
+
 void BrixLuaEngine::OnFrame() {
   // A script error leaves through here: the engine logs it and this frame's collection check is
   // skipped; the function is called again next frame.
-  if (onMonoUpdate) onMonoUpdate();
+  if (onMonoUpdate) CallTimed(onMonoUpdate);
   const double now = engine::time().realtimeSinceStartup;
   if (_lua && now - _lastGCTime >= _gcTime) {
     _lastGCTime = now;
@@ -240,7 +254,7 @@ void BrixLuaEngine::OnFrame() {
 }
 
 void BrixLuaEngine::OnLateFrame() {
-  if (onMonoLateUpdate) onMonoLateUpdate();
+  if (onMonoLateUpdate) CallTimed(onMonoLateUpdate);
   if (debugText) debugText->text = GetLuaMemory();
 }
 

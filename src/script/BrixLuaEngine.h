@@ -39,6 +39,9 @@ class BrixLuaEngine : public engine::Behaviour {
   // game never writes its reference (--api-reference builds a state of its own), and building
   // those entries was a fair part of every start. Tests that look at the bindings turn it on.
   static inline bool keepApiReference = false;
+  // Where tools that show frame times want the seconds spent in the scripts' per-frame functions
+  // added up; null (the default) measures nothing.
+  static inline double* scriptSeconds = nullptr;
 
   // Seconds the scripts may hold one frame before the call running then is stopped with a
   // script error (a loop that never ends would freeze the game); 0: no limit. Read when an
@@ -85,6 +88,7 @@ class BrixLuaEngine : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  void CallTimed(const luab::LuaFunction& f);
   bool DoStringWithException(const std::optional<std::vector<uint8_t>>& chunk, const std::string& chunkName);
   static std::optional<std::string> CustomLuaLoader(std::string& filepath);
 
