@@ -9,10 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "filter/GroupBytesNeon.h"
 
 #include "engine/Log.h"
 #include "filter/CodeUnitCase.h"
+#include "filter/GroupBytesNeon.h"
 #include "filter/Utf16Text.h"
 
 namespace brix {
