@@ -131,7 +131,28 @@ std::string NginxServer::Url(std::string_view path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-std::string NginxServer::AccessLog() const { return Slurp(dir_ + "/access.log"); }
+// nginx writes a request's line after sending its last byte, so a client can hold the whole
+// answer before the line is there. Its one worker takes events in turn: once it has answered a
+// request sent after the others were answered, their lines are written.
+std::string NginxServer::AccessLog() const {
+  if (const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); fd >= 0) {
+    timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string request = "GET /.log-barrier HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buf[512];
+      while (::recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+    }
+    ::close(fd);
+  }
+  return Slurp(dir_ + "/access.log");
+}
 
 bool NginxServer::TryStart(std::string& why) {
   port_ = FreePort();
