@@ -12,6 +12,7 @@ import sys
 # (hot path, program, project result, peer result, measure, goal)
 # measure: "time" (time per iteration), "rate" (items per second), or a counter's name;
 # "mine/peer" names two counters, the project's and the peer's (a budget in the same result).
+# program: one program's name, or (project's program, peer's program) for two builds of one.
 ROWS = [
     ("log file, 1 thread, vs spdlog synchronous", "core", "BM_ZelLog/1/real_time", "BM_SpdlogSyncFile/1/real_time", "rate", ">= 1.0"),
     ("log file, 4 threads, vs spdlog async non-blocking", "core", "BM_ZelLog/4/real_time", "BM_SpdlogAsyncFileNonBlocking/4/real_time", "rate", ">= 2.0"),
@@ -30,6 +31,9 @@ ROWS = [
     ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),
     ("bad-word Filter 1 MiB vs pyahocorasick", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
     ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),
+    ("bad-word Filter 1 MiB, portable reader vs SSE2", ("filter_portable", "filter"), "BM_Filter", "BM_Filter", "per_unit", None),
+    ("bad-word Filter chat lines, portable reader vs SSE2", ("filter_portable", "filter"), "BM_FilterLines", "BM_FilterLines", "time", None),
+    ("bad-word check of chat lines, portable reader vs SSE2", ("filter_portable", "filter"), "BM_IsExistBadWordsLines", "BM_IsExistBadWordsLines", "time", None),
     ("1 000 assets from 10 bundles vs plain files", "assets", "BM_ColdFromBundles/10", "BM_PlainFiles/10", "time", "<= 1.0"),
     ("1 000 assets from 1 000 bundles vs plain files", "assets", "BM_ColdFromBundles/1000", "BM_PlainFiles/1000", "time", "<= 1.5"),
     ("frame loop, 1 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000", "BM_PlainVirtualLoop/1000", "ns_per_behaviour", "<= 1.2"),
@@ -129,8 +133,9 @@ def main():
     results = load(folder)
     table = [("hot path", "project", "peer", "ratio", "goal", "met")]
     for path, program, mine, peer, measure, goal in ROWS:
-        a = results.get(program, {}).get(mine)
-        b = results.get(program, {}).get(peer)
+        mine_program, peer_program = program if isinstance(program, tuple) else (program, program)
+        a = results.get(mine_program, {}).get(mine)
+        b = results.get(peer_program, {}).get(peer)
         mine_measure, _, peer_measure = measure.partition("/")
         va = value(a, mine_measure) if a else None
         vb = value(b, peer_measure or mine_measure) if b else None

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brix builds, tests and benchmarks with.
 # Idempotent: installs only what is missing, and says nothing when all is there.
+# With --arm64, also the arm64 cross build's: the cross compiler, qemu-aarch64 and the arm64
+# libraries (a multiarch install; scripts/test-arm64.sh asks for it).
 set -euo pipefail
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
@@ -16,6 +20,17 @@ PACKAGES=(
   libutf8proc-dev
   nodejs chromium
 )
+# SDL stays out: the arm64 player is headless. Header-only and data packages (nlohmann-json) serve
+# both architectures from the native install.
+ARM64_PACKAGES=(
+  g++-aarch64-linux-gnu qemu-user-static
+  liblua5.4-dev:arm64 libssl-dev:arm64 libcurl4-openssl-dev:arm64 libzip-dev:arm64 zlib1g-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64 libcpp-httplib-dev:arm64 libzstd-dev:arm64 libutf8proc-dev:arm64
+)
+if [ "${1:-}" = --arm64 ]; then
+  PACKAGES+=("${ARM64_PACKAGES[@]}")
+  dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -39,8 +54,6 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 echo "setup: installing ${missing[*]}"
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -21,10 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = BRIX_BINARY_DIR;
-const std::string kPlayer = kBuild + "/apps/brix-player";
-const std::string kTool = kBuild + "/apps/brix-bundle";
+const std::string kPlayer = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-player";
+const std::string kTool = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-bundle";
 const std::string kDemoPackage = kBuild + "/content/demo";
 const std::string kDemoSource = std::string(BRIX_SOURCE_DIR) + "/content/demo";
+#ifdef BRIX_HAVE_SDL_RENDERER
+constexpr bool kDraws = true;
+#else
+constexpr bool kDraws = false;  // a headless build, as the arm64 cross build is
+#endif
 
 struct RunResult {
   int code = -1;
@@ -682,6 +687,7 @@ TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
 }
 
 TEST_F(Player, PngAtWritesTheNumberedFramesOnly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   const std::string png = root + "/shot.png";
   RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 5 --fast --quiet --png " +
                      Quote(png) + " --png-at 2,4");
@@ -711,6 +717,7 @@ TEST_F(Player, TheDemoRunsAsTheIphoneBuildToo) {
 }
 
 TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kPlayer) + " --data " + Quote(data) +
                      " --frames 2 --fast --window");
   EXPECT_EQ(r.code, 10) << r.out;

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string Fixture() { return std::string(BRIX_BINARY_DIR) + "/content/fixtures"; }
-std::string Tool() { return std::string(BRIX_BINARY_DIR) + "/apps/brix-bundle"; }
+std::string Tool() { return std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-bundle"; }
 
 int Count(const std::string& log, const std::string& needle) {
   int n = 0;
