@@ -174,6 +174,12 @@ TEST_F(Player, TheSigningKeyOptionRefusesAKeyThatIsNot64HexDigits) {
 // refuses, with the signature box and the reason in the log, content signed with another key, a
 // bundle changed on the server, and an older signed version played back.
 TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
+#ifdef BRIX_CROSSCOMPILING
+  // The player of its own build would be a program of the target, which this machine runs only
+  // through the emulator the suite's own programs go through; the signed flow itself is in the
+  // update's fault table, which runs here too.
+  GTEST_SKIP() << "a cross build does not build a second player";
+#endif
   ASSERT_TRUE(testsupport::NginxServer::Available());
   auto keygen = [&](const std::string& name) {
     // In the current folder, as the guide shows it.
