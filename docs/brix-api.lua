@@ -766,9 +766,19 @@ function Engine.AnimationPlayer:SetTrigger(arg1) end
 ---@param arg1 string
 function Engine.AnimationPlayer:ResetTrigger(arg1) end
 
+---An object tree stored as data, copied by Instantiate.
+---@class Engine.ObjectTemplate : Engine.Asset
+---@field storedRootSize Engine.Vector2 (read-only) The size stored in the root's layout rectangle.
+Engine.ObjectTemplate = {}
+
+---Instantiate(parent): a new copy under parent (nil: a root of the active scene).
+---@param parent Engine.SceneObject
+---@return Engine.SceneObject
+function Engine.ObjectTemplate:Instantiate(parent) end
+
 ---A virtualised list or grid on a scroll-view control.
 ---@class DynamicScrollView : Engine.Behaviour
----@field cellTemplate ObjectTemplate The object template of one cell.
+---@field cellTemplate Engine.ObjectTemplate The object template of one cell.
 ---@field itemWidth number The cell width in use; InitData computes it.
 ---@field itemHeight number The cell height in use; InitData computes it.
 ---@field ySpacing number The gap between rows.
@@ -787,7 +797,7 @@ function Engine.AnimationPlayer:ResetTrigger(arg1) end
 DynamicScrollView = {}
 
 ---Sets the cell template.
----@param arg1 ObjectTemplate
+---@param arg1 Engine.ObjectTemplate
 function DynamicScrollView:SetCellTemplate(arg1) end
 
 ---Cell size for the next InitData; 0 or less: the template's.
@@ -795,21 +805,21 @@ function DynamicScrollView:SetCellTemplate(arg1) end
 ---@param arg2 number
 function DynamicScrollView:OverrideItemWidthHeight(arg1, arg2) end
 
----InitData(count[, toPosZero = true]): lays the list out for count items.
----@param arg1 integer
----@overload fun(self: DynamicScrollView, arg1: integer, arg2: boolean)
-function DynamicScrollView:InitData(arg1) end
+---InitData(count): lays the list out for count items and scrolls to the start.
+---@param count integer
+---@overload fun(self: DynamicScrollView, count: integer, toPosZero: boolean)
+function DynamicScrollView:InitData(count) end
 
----ScrollTo(index) brings an item's row into view; ScrollTo(position[, seconds]) moves the content.
+---ScrollTo(index): brings an item's row (column) into view at once.
 ---@param index integer
----@overload fun(self: DynamicScrollView, index: Engine.Vector2)
+---@overload fun(self: DynamicScrollView, position: Engine.Vector2)
 ---@overload fun(self: DynamicScrollView, position: Engine.Vector2, seconds: number)
 function DynamicScrollView:ScrollTo(index) end
 
----Brings an item's row (column) into view over seconds.
----@param arg1 integer
----@param arg2 number
-function DynamicScrollView:ScrollToWithDuration(arg1, arg2) end
+---ScrollToWithDuration(index, seconds): brings an item's row (column) into view over seconds.
+---@param index integer
+---@param seconds number
+function DynamicScrollView:ScrollToWithDuration(index, seconds) end
 
 ---Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.
 ---@overload fun(self: DynamicScrollView, arg1: boolean)
@@ -818,10 +828,10 @@ function DynamicScrollView:Refresh() end
 ---Fills every shown cell again.
 function DynamicScrollView:JustRefreshRenderedData() end
 
----(itemWidth, itemHeight) of an item.
----@param arg1 integer
+---GetItemRect(index): (itemWidth, itemHeight) of an item.
+---@param index integer
 ---@return Engine.Vector2
-function DynamicScrollView:GetItemRect(arg1) end
+function DynamicScrollView:GetItemRect(index) end
 
 ---A typewriter on a text label.
 ---@class TypeTextComponent : Engine.Behaviour
@@ -909,13 +919,13 @@ BrixLocalSave = {}
 ---@param dataFile string
 function BrixLocalSave.Init(encrypt, key, dataFile) end
 
----Saves a bool, integer, number or string under a key.
----@param arg1 string
----@param arg2 boolean
----@overload fun(arg1: string, arg2: integer)
----@overload fun(arg1: string, arg2: number)
----@overload fun(arg1: string, arg2: string)
-function BrixLocalSave.Save(arg1, arg2) end
+---Saves a bool, integer, number or string under a key: Save(key, value). Lua's integers are stored as ints (LoadInt), its floats as doubles (LoadDouble), 1.0 too; NaN and infinities are refused.
+---@param key string
+---@param value boolean
+---@overload fun(key: string, value: integer)
+---@overload fun(key: string, value: number)
+---@overload fun(key: string, value: string)
+function BrixLocalSave.Save(key, value) end
 
 ---The string under a key, or nil.
 ---@param arg1 string
@@ -1037,7 +1047,7 @@ function TakuADAgent:ShowRewardAd() end
 ---@field Inst BrixAD (on the class) (read-only) The ad service.
 ---@field StateCallback function Called with each ad state (EnZelADState).
 ---@field MsgPopupCallback function Called with a message for the scripts to show.
----@field agent TakuADAgent (read-only) The ad network agent (its fields read and write).
+---@field agent TakuADAgent The ad network agent (its fields read and write); writing one copies its configuration in.
 ---@field inited boolean The ad kit reported a successful start.
 ---@field MainThreadId integer (on the class) The id of the thread that made the service.
 BrixAD = {}
@@ -1200,7 +1210,7 @@ function ShatterImage:ShatterOncePrepared() end
 
 ---Pop, idle loop and shake of a UI icon, driven by time.
 ---@class IconAnimator : Engine.Behaviour
----@field state State (read-only) Popping (0) or Idle (1).
+---@field state IconAnimator.State (read-only) Popping (0) or Idle (1).
 ---@field shaking boolean (read-only) A shake is running.
 ---@field playWhenEnabled boolean Pop when enabled; otherwise go idle.
 ---@field popDuration number Seconds of the pop.
@@ -1217,7 +1227,7 @@ function ShatterImage:ShatterOncePrepared() end
 ---@field shakeDuration number Default shake length in seconds.
 ---@field shakeVibrato integer Default oscillations per shake.
 ---@field shakeDecayExp number Default decay exponent of a shake.
----@field shakeAxisDefault ShakeAxis Default shake direction (IconAnimator.ShakeAxis).
+---@field shakeAxisDefault IconAnimator.ShakeAxis Default shake direction (IconAnimator.ShakeAxis).
 ---@field useUnscaledTime boolean Run on unscaled time instead of game time.
 IconAnimator = {}
 
@@ -1239,7 +1249,7 @@ function IconAnimator:RebindBase() end
 ---@param arg2 number?
 ---@param arg3 integer?
 ---@param arg4 number?
----@param arg5 ShakeAxis?
+---@param arg5 IconAnimator.ShakeAxis?
 ---@param arg6 number?
 function IconAnimator:PlayInvalidShake(arg1, arg2, arg3, arg4, arg5, arg6) end
 
@@ -1398,7 +1408,12 @@ GlobalLoginData = {}
 
 ---Base of event parameter records.
 ---@class BrixEventParam
+---@overload fun(): BrixEventParam
 BrixEventParam = {}
+
+---An empty parameter record: new().
+---@return BrixEventParam
+function BrixEventParam.new() end
 
 ---An event parameter holding one int.
 ---@class BrixIntEventParam : BrixEventParam
@@ -1413,17 +1428,24 @@ function BrixIntEventParam.new(arg1) end
 
 ---One step of a chain.
 ---@class BrixChainExecuteInfo
+---@overload fun(func: function, delay: number?): BrixChainExecuteInfo
 ---@field func function What the step does, or nil.
 ---@field delay number Seconds it waits, from the frame after the previous step.
 ---@field invoked boolean Whether the step has been taken.
 BrixChainExecuteInfo = {}
+
+---A step not taken yet: new(func, delay).
+---@param func function
+---@param delay number?
+---@return BrixChainExecuteInfo
+function BrixChainExecuteInfo.new(func, delay) end
 
 ---A step chain.
 ---@class BrixChainExecutor
 ---@field IsEnd boolean (read-only) Whether the chain has run out of steps or was stopped.
 ---@field time number Seconds counted towards the current step's delay.
 ---@field index integer The position of the next step, from 0.
----@field infoList BrixChainExecuteInfo[]? (read-only) A copy of the steps, or nil once the finished chain has released them.
+---@field infoList BrixChainExecuteInfo[]? The steps, or nil once the finished chain has released them; a step's fields and the list itself can be written.
 BrixChainExecutor = {}
 
 ---Appends a step and returns the chain: Then(func, delay).
@@ -1878,6 +1900,55 @@ ComponentType = {
   IconAnimator = 38,
 }
 
+---Language ids, 0 to 43.
+---@enum Engine.LanguageId
+Engine.LanguageId = {
+  Afrikaans = 0,
+  Arabic = 1,
+  Basque = 2,
+  Belarusian = 3,
+  Bulgarian = 4,
+  Catalan = 5,
+  Chinese = 6,
+  Czech = 7,
+  Danish = 8,
+  Dutch = 9,
+  English = 10,
+  Estonian = 11,
+  Faroese = 12,
+  Finnish = 13,
+  French = 14,
+  German = 15,
+  Greek = 16,
+  Hebrew = 17,
+  Hungarian = 18,
+  Icelandic = 19,
+  Indonesian = 20,
+  Italian = 21,
+  Japanese = 22,
+  Korean = 23,
+  Latvian = 24,
+  Lithuanian = 25,
+  Norwegian = 26,
+  Polish = 27,
+  Portuguese = 28,
+  Romanian = 29,
+  Russian = 30,
+  SerboCroatian = 31,
+  Slovak = 32,
+  Slovenian = 33,
+  Spanish = 34,
+  Swedish = 35,
+  Thai = 36,
+  Turkish = 37,
+  Ukrainian = 38,
+  Vietnamese = 39,
+  ChineseSimplified = 40,
+  ChineseTraditional = 41,
+  Hindi = 42,
+  Unknown = 43,
+}
+
 ---Texts and fonts by key and language.
 ---@class BrixGameConfig : Engine.Behaviour
 ---@field Inst BrixGameConfig (on the class) (read-only) The game config service.
@@ -1885,7 +1956,7 @@ BrixGameConfig = {}
 
 ---The text of a key in a language.
 ---@param arg1 string
----@param arg2 LanguageId
+---@param arg2 Engine.LanguageId
 ---@return string
 function BrixGameConfig:GetGameLanguageText(arg1, arg2) end
 
@@ -1895,7 +1966,7 @@ function BrixGameConfig:GetGameLanguageText(arg1, arg2) end
 function BrixGameConfig:GetGameCurrentLanguageText(arg1) end
 
 ---A language's font path.
----@param arg1 LanguageId
+---@param arg1 Engine.LanguageId
 ---@return string
 function BrixGameConfig:GetGameLanguageFontAddress(arg1) end
 
@@ -1904,7 +1975,7 @@ function BrixGameConfig:GetGameLanguageFontAddress(arg1) end
 function BrixGameConfig:GetGameCurrentLanguageFontAddress() end
 
 ---The fallback language id.
----@return LanguageId
+---@return Engine.LanguageId
 function BrixGameConfig:GetFallbackLanguage() end
 
 ---The per-frame event queue.

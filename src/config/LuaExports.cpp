@@ -3,6 +3,7 @@
 
 #include "config/BrixGameConfig.h"
 #include "config/BrixUIManager.h"
+#include "luabind/EngineExports.h"
 #include "luabind/ExportClass.h"
 
 namespace brix {
@@ -21,6 +22,7 @@ void RegisterUIManager(luab::State& s) {
 }
 
 void RegisterGameConfig(luab::State& s) {
+  luab::RegisterLanguageId(s);
   ExportClass<BrixGameConfig>(s, "BrixGameConfig", "Texts and fonts by key and language.")
       .Base<engine::Behaviour>()
       .StaticProperty(

@@ -183,7 +183,9 @@ void RegisterAppConfig(luab::State& s) {
 
 void RegisterEventParam(luab::State& s) {
   if (luab::detail::FindClass<BrixEventParam>(s.L())) return;
-  ExportClass<BrixEventParam>(s, "BrixEventParam", "Base of event parameter records.");
+  ExportClass<BrixEventParam>(s, "BrixEventParam", "Base of event parameter records.")
+      .Static(
+          "new", +[] { return std::make_shared<BrixEventParam>(); }, "An empty parameter record: new().");
 }
 
 void RegisterIntEventParam(luab::State& s) {
@@ -221,6 +223,12 @@ void RegisterChainExecutor(luab::State& s) {
   if (luab::detail::FindClass<BrixChainExecutor>(s.L())) return;
   using Info = BrixChainExecuteInfo;
   ExportClass<Info>(s, "BrixChainExecuteInfo", "One step of a chain.")
+      .Static(
+          "new",
+          +[](std::function<void()> func, std::optional<float> delay) {
+            return std::make_shared<Info>(Info{std::move(func), delay.value_or(0.f), false});
+          },
+          "A step not taken yet: new(func, delay).")
       .Property("func", &Info::func, "What the step does, or nil.")
       .Property("delay", &Info::delay, "Seconds it waits, from the frame after the previous step.")
       .Property("invoked", &Info::invoked, "Whether the step has been taken.");
@@ -235,7 +243,14 @@ void RegisterChainExecutor(luab::State& s) {
       .Property("index", &E::index, "The position of the next step, from 0.")
       .Property(
           "infoList", +[](const E& e) { return e.infoList; },
-          "A copy of the steps, or nil once the finished chain has released them.");
+          +[](E& e, std::optional<std::vector<std::shared_ptr<Info>>> steps) {
+            if (steps)
+              for (size_t i = 0; i < steps->size(); ++i)
+                if (!(*steps)[i]) throw std::invalid_argument("infoList[" + std::to_string(i + 1) + "] is nil");
+            e.infoList = std::move(steps);
+          },
+          "The steps, or nil once the finished chain has released them; a step's fields and the list "
+          "itself can be written.");
 }
 
 void RegisterChain(luab::State& s) {

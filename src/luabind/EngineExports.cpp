@@ -2,11 +2,13 @@
 #include "luabind/EngineExports.h"
 
 #include "engine/App.h"
+#include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
@@ -305,6 +307,25 @@ void RegisterFont(State& s) {
 }
 
 }  // namespace
+
+void RegisterObjectTemplate(State& s) {
+  if (Registered<ObjectTemplate>(s)) return;
+  RegisterAsset(s);
+  ExportClass<ObjectTemplate>(s, "Engine.ObjectTemplate", "An object tree stored as data, copied by Instantiate.")
+      .Base<Asset>()
+      .Property("storedRootSize", &ObjectTemplate::StoredRootSize,
+                "The size stored in the root's layout rectangle.")
+      .Method(
+          "Instantiate", +[](const ObjectTemplate& t, SceneObject* parent) { return t.Instantiate(parent); },
+          "Instantiate(parent): a new copy under parent (nil: a root of the active scene).");
+}
+
+void RegisterLanguageId(State& s) {
+  if (detail::Data(s.L()).enums.count(detail::KeyOf<LanguageId>())) return;
+  std::vector<EnumEntry> rows;
+  for (int id = 0; id < kLanguageIdCount; ++id) rows.push_back({id, LanguageName(id)});
+  Enum<LanguageId>(s, "Engine.LanguageId", rows, "Language ids, 0 to 43.");
+}
 
 void AddEngineExports(Registrars& out) {
   for (const char* name :

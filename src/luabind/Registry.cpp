@@ -356,7 +356,7 @@ std::string ClassName(const StateData& d, const void* key, const std::type_info&
 
 std::string EnumName(const StateData& d, const void* key, const std::type_info& t) {
   auto it = d.enums.find(key);
-  return it == d.enums.end() ? engine::DemangledName(t) : it->second.name;
+  return it == d.enums.end() ? engine::DemangledName(t) : it->second.path;
 }
 
 lua_Integer EnumFromName(lua_State* L, int idx, const void* key) {
@@ -640,6 +640,7 @@ void AddEnum(lua_State* L, const void* key, const std::string& path,
   StateData& d = Data(L);
   EnumInfo& info = d.enums[key];
   info.name = LastPart(path);
+  info.path = path;
   info.values = std::move(values);
   // An empty proxy reads through to the values (name -> value, and value -> name for the reverse
   // lookup) so that every write, also to a known name, reaches __newindex.

@@ -37,7 +37,11 @@ void RegisterAD(luab::State& s) {
           "agent",
           // Shares the service's ownership, so the agent lives as long as a script holds it.
           +[](BrixAD& ad) { return std::shared_ptr<TakuADAgent>(ad.shared_from_this(), &ad.agent); },
-          "The ad network agent (its fields read and write).")
+          +[](BrixAD& ad, std::shared_ptr<TakuADAgent> agent) {
+            if (!agent) throw std::invalid_argument("BrixAD.agent cannot be nil");
+            ad.agent = *agent;
+          },
+          "The ad network agent (its fields read and write); writing one copies its configuration in.")
       .Property("inited", &BrixAD::inited, "The ad kit reported a successful start.")
       .Method("OnStateCallback", &BrixAD::OnStateCallback, "Passes an ad state on to StateCallback, if set.")
       .StaticProperty("MainThreadId", &BrixAD::MainThreadId, "The id of the thread that made the service.");

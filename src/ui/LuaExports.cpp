@@ -3,10 +3,12 @@
 #include "ui/LuaExports.h"
 
 #include <functional>
+#include <lua.hpp>
 #include <optional>
 
 #include "engine/SceneObject.h"
 #include "engine/assets/ObjectTemplate.h"
+#include "luabind/EngineExports.h"
 #include "luabind/ExportClass.h"
 #include "ui/BrixAudioSource.h"
 #include "ui/DragClickObj.h"
@@ -19,10 +21,31 @@
 namespace brix {
 namespace {
 
+// An item index or count of a list. Like every integer parameter it takes any number, truncated
+// toward zero; unlike a plain int it does so among overloads too, where a number that is not a
+// whole one would otherwise match no overload.
+struct ListIndex {
+  int32_t value;
+};
+
+}  // namespace
+}  // namespace brix
+
+template <>
+struct luab::Stack<brix::ListIndex> {
+  static brix::ListIndex Get(lua_State* L, int i) { return {Stack<int32_t>::Get(L, i)}; }
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static std::string Name(const detail::StateData&) { return "integer"; }
+};
+
+namespace brix {
+namespace {
+
 using luab::ExportClass;
 
 void RegisterDynamicScrollView(luab::State& s) {
   using V = DynamicScrollView;
+  luab::RegisterObjectTemplate(s);
   ExportClass<V>(s, "DynamicScrollView", "A virtualised list or grid on a scroll-view control.")
       .Base<engine::Behaviour>()
       .Property("cellTemplate", &V::cellTemplate, "The object template of one cell.")
@@ -45,26 +68,33 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template.")
       .Method("OverrideItemWidthHeight", &V::OverrideItemWidthHeight,
               "Cell size for the next InitData; 0 or less: the template's.")
-      .Method("InitData",
-              luab::Overload(
-                  +[](V& v, int32_t count) { v.InitData(count); },
-                  +[](V& v, int32_t count, bool toPosZero) { v.InitData(count, toPosZero); }),
-              "InitData(count[, toPosZero = true]): lays the list out for count items.")
       .Method(
-          "ScrollTo",
-          luab::Overload(
-              +[](V& v, int32_t index) { v.ScrollTo(index); },
-              +[](V& v, engine::Vector2 p) { v.ScrollTo(p); },
-              +[](V& v, engine::Vector2 p, float duration) { v.ScrollTo(p, duration); }),
-          "ScrollTo(index) brings an item's row into view; ScrollTo(position[, seconds]) moves the content.")
-      .Method("ScrollToWithDuration", &V::ScrollToWithDuration,
-              "Brings an item's row (column) into view over seconds.")
+          "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
+          "InitData(count): lays the list out for count items and scrolls to the start.")
+      .Method(
+          "InitData", +[](V& v, ListIndex count, bool toPosZero) { v.InitData(count.value, toPosZero); },
+          "InitData(count, toPosZero): lays the list out; false keeps the scroll position.")
+      .Method(
+          "ScrollTo", +[](V& v, ListIndex index) { v.ScrollTo(index.value); },
+          "ScrollTo(index): brings an item's row (column) into view at once.")
+      .Method(
+          "ScrollTo", +[](V& v, engine::Vector2 position) { v.ScrollTo(position); },
+          "ScrollTo(position): moves the content to an anchored position at once.")
+      .Method(
+          "ScrollTo", +[](V& v, engine::Vector2 position, float seconds) { v.ScrollTo(position, seconds); },
+          "ScrollTo(position, seconds): moves the content to an anchored position over seconds.")
+      .Method(
+          "ScrollToWithDuration",
+          +[](V& v, ListIndex index, float seconds) { v.ScrollToWithDuration(index.value, seconds); },
+          "ScrollToWithDuration(index, seconds): brings an item's row (column) into view over seconds.")
       .Method("Refresh",
               luab::Overload(
                   +[](V& v) { v.Refresh(); }, +[](V& v, bool dataChanged) { v.Refresh(dataChanged); }),
               "Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.")
       .Method("JustRefreshRenderedData", &V::JustRefreshRenderedData, "Fills every shown cell again.")
-      .Method("GetItemRect", &V::GetItemRect, "(itemWidth, itemHeight) of an item.");
+      .Method(
+          "GetItemRect", +[](const V& v, ListIndex index) { return v.GetItemRect(index.value); },
+          "GetItemRect(index): (itemWidth, itemHeight) of an item.");
 }
 
 // Relays have no component kind id: scripts find them on an object through these two.

@@ -14,6 +14,8 @@
 #include "luabind/Core.h"
 #include "platform/LoginAdapters.h"
 #include "script/LuaGenConfig.h"
+#include "support/LogLines.h"
+#include "update/BrixVersionManagerUI.h"
 
 namespace {
 
@@ -90,6 +92,16 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           assert(BrixUtils.DayOfWeek[1] == "日" and BrixUtils.GetDayOfWeek(6) == "六")
           assert(not pcall(BrixUtils.IsWeekend, {year = 2024}))
           assert(math.type(BrixUtils.NowTimestamp) == "integer"))"},
+      {"a number is saved as what Lua holds it as",
+       R"(BrixLocalSave.Save("vol", 1.0) assert(math.type(BrixLocalSave.LoadDouble("vol")) == "float")
+          assert(BrixLocalSave.LoadDouble("vol") == 1.0 and BrixLocalSave.LoadInt("vol") == nil)
+          BrixLocalSave.Save("lives", 3) assert(BrixLocalSave.LoadInt("lives") == 3)
+          BrixLocalSave.Save("ratio", 0.25) assert(BrixLocalSave.LoadDouble("ratio") == 0.25)
+          for _, bad in ipairs({0/0, 1/0, -1/0}) do
+            local ok, e = pcall(BrixLocalSave.Save, "bad", bad)
+            assert(not ok and e:find("NaN or infinite", 1, true), e)
+          end
+          assert(not BrixLocalSave.HasKey("bad")))"},
       {"byte arrays are strings",
        R"(BrixLocalSave.SaveRawBytes("\0\1\255") assert(BrixLocalSave.LoadRawBytes() == "\0\1\255")
           BrixLocalSave.WriteBytesToPersistentPath("plain.bin", "\0a\255")
@@ -99,6 +111,18 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           local before = BrixLocalSave.saveSettings
           BrixLocalSave.saveSettings = SaveSettings.new("pw2") assert(BrixLocalSave.saveSettings ~= before)
           BrixLocalSave.saveSettings = before)"},
+      {"event records scripts make, and chain steps they change",
+       R"(local p = BrixEventParam.new() assert(p ~= nil)
+          BrixEventManager.Inst:SendEventNow(1, p)
+          local ran = 0
+          local chain = BrixChain.Inst:Execute(function() ran = ran + 1 end, 100)
+          chain.infoList[1].delay = 0 assert(chain.infoList[1].delay == 0)
+          chain:Update() assert(ran == 1 and chain.infoList[1].invoked)
+          chain.infoList = {BrixChainExecuteInfo.new(function() ran = ran + 10 end, 0)}
+          chain.index = 0 chain:Update() assert(ran == 11)
+          assert(not pcall(function() chain.infoList = {nil, 1} end))
+          local agent = BrixAD.Inst.agent agent.AppId = "app-9"
+          BrixAD.Inst.agent = agent assert(BrixAD.Inst.agent.AppId == "app-9"))"},
       {"JSON of Lua values",
        R"(assert(BrixUtils.ToJson({b = {1, 2, "x"}, a = 1, c = true}) == '{"a":1,"b":[1,2,"x"],"c":true}')
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
@@ -213,6 +237,56 @@ TEST_F(ScriptSurfaceTest, EveryTypeAndMemberOfTheExportListIsReachedWithItsKind)
       }
     }
   }
+}
+
+// The update screen's events can come from scripts with any parameter record: one of the wrong
+// type is ignored with a warning, never read as the record the update process sends.
+TEST_F(ScriptSurfaceTest, TheUpdateScreenIgnoresAScriptsEventOfTheWrongRecord) {
+  auto* root = engine::SceneObject::Create("UpdateScreen");
+  auto* ui = root->AddComponent<brix::BrixVersionManagerUI>();
+  ui->mStateText = engine::SceneObject::Create("State", root)->AddComponent<engine::TextLabel>();
+  ui->mStateText->text = "before";
+  app.Step();
+  testsupport::LogLines log;
+  EXPECT_TRUE(Lua(R"(for _, id in ipairs({1004, 1005, 1007, 1009}) do
+                       BrixEventManager.Inst:SendEventNow(id, BrixEventParam.new())
+                       BrixEventManager.Inst:SendEventNow(id, BrixIntEventParam.new(7))
+                       BrixEventManager.Inst:SendEventNow(id)
+                     end)"));
+  app.Step();
+  EXPECT_EQ(ui->mStateText->text, "before");
+  EXPECT_EQ(log.At(engine::LogLevel::Warning).size(), 12u);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning,
+                      "BrixVersionManagerUI: event 1004 came without its parameter record; ignored"));
+}
+
+// Every type a member takes or gives (properties, parameters, results) is one scripts can name:
+// a value form of the binding, a registered class or a registered enumeration. An engine type
+// that nothing registered would otherwise fail only when a script first reads such a member.
+TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
+  const luab::detail::StateData& d = host->lua()->data();
+  std::set<std::string> known = {"boolean", "integer", "number", "string", "bytes", "function", "any", "DateTime"};
+  for (const auto& c : d.classes) known.insert(c->path);
+  for (const auto& [key, e] : d.enums) known.insert(e.path);
+  auto check = [&](const luab::detail::ApiEntry& e, std::string type) {
+    // "{T}" is a list, "T?" may be nil, "A, B" several results.
+    std::string bare;
+    for (char c : type)
+      if (c != '{' && c != '}' && c != '?') bare += c;
+    std::istringstream in(bare);
+    for (std::string part; std::getline(in, part, ',');) {
+      part.erase(0, part.find_first_not_of(' '));
+      EXPECT_TRUE(known.count(part)) << e.owner << "." << e.name << " uses " << part
+                                     << ", which this state has not registered";
+    }
+  };
+  size_t checked = 0;
+  for (const auto& e : d.api)
+    for (const auto& sig : e.signatures) {
+      if (sig.result) check(e, sig.result(d)), ++checked;
+      for (auto p : sig.params) check(e, p(d)), ++checked;
+    }
+  EXPECT_GT(checked, 500u);
 }
 
 }  // namespace
