@@ -82,6 +82,24 @@ void DynamicScrollView::OverrideItemWidthHeight(float width, float height) {
   overrideItemHeight = height;
 }
 
+void DynamicScrollView::CheckExtent(int32_t count, bool vertical, float w, float h, Vector2 viewSize) const {
+  // Positions are floats: past kMaxContentExtent units they step by more than a quarter unit, and
+  // cells far down a long list drift apart and overlap. So the list refuses what it cannot place.
+  const float pitch = vertical ? h + ySpacing : w + xSpacing;
+  const float crossPitch = vertical ? w + xSpacing : h + ySpacing;
+  const float across = (vertical ? viewSize.x : viewSize.y) - (vertical ? w : h);
+  const int64_t perLine = int64_t{std::max(0, Trunc(across / crossPitch))} + 1;
+  const int64_t lines = count / perLine + (count % perLine != 0 ? 1 : 0);
+  const double extras = vertical ? 0.0 : double{xStartOffset} + AddWidth;
+  const double extent = double{pitch} * static_cast<double>(lines) + extras;
+  if (extent <= kMaxContentExtent) return;
+  const int64_t most = std::max<int64_t>(0, static_cast<int64_t>((kMaxContentExtent - extras) / pitch)) * perLine;
+  throw std::length_error(engine::Format(
+      "DynamicScrollView.InitData: {0} items need {1} units of content, more than the {2} a list places "
+      "exactly; at this cell size a list holds at most {3} items",
+      count, static_cast<int64_t>(extent), static_cast<int64_t>(kMaxContentExtent), most));
+}
+
 void DynamicScrollView::InitData(int32_t count, bool toPosZero) {
   engine::ObjectTemplate* tpl = cellTemplate.get();
   if (!tpl) throw std::runtime_error("DynamicScrollView.InitData: no cellTemplate is set");
@@ -111,6 +129,7 @@ void DynamicScrollView::InitData(int32_t count, bool toPosZero) {
   }
   CheckPitch("width", w, xSpacing);
   CheckPitch("height", h, ySpacing);
+  CheckExtent(count, vertical, w, h, viewSize);
 
   itemWidth = w;
   itemHeight = h;

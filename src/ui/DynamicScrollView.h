@@ -98,7 +98,10 @@ class DynamicScrollView : public engine::Behaviour {
   // Lays the list out for `count` items; the next refresh shows the window. Throws, before it
   // changes anything, without a cell template, without a scroll-view control and content, or
   // when item size plus spacing is not a positive number along an axis.
+  // Throws std::length_error when the content would pass kMaxContentExtent units.
   void InitData(int32_t count, bool toPosZero = true);
+  // The longest content whose cell positions floats still hold to a quarter unit (2^22).
+  static constexpr double kMaxContentExtent = 4194304;
   void ScrollTo(int32_t index) { ScrollToWithDuration(index, 0); }
   // Brings the row (vertical) or column (horizontal) of `index` into view.
   void ScrollToWithDuration(int32_t index, float duration);
@@ -123,6 +126,7 @@ class DynamicScrollView : public engine::Behaviour {
   // Parks the shown cells whose index lies outside [first, end).
   void ParkOutside(int64_t first, int64_t end);
   void ShowItem(int32_t index, engine::Vector3 position, bool dataChanged);
+  void CheckExtent(int32_t count, bool vertical, float w, float h, engine::Vector2 viewSize) const;
   void ParkItem(int32_t index);
   void ParkAll();
   DynamicScrollViewCell* NewCell();

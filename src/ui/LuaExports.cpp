@@ -70,7 +70,8 @@ void RegisterDynamicScrollView(luab::State& s) {
               "Cell size for the next InitData; 0 or less: the template's.")
       .Method(
           "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
-          "InitData(count): lays the list out for count items and scrolls to the start.")
+          "InitData(count): lays the list out for count items and scrolls to the start; a list whose "
+          "content would pass 4194304 units is refused with the most it can hold.")
       .Method(
           "InitData", +[](V& v, ListIndex count, bool toPosZero) { v.InitData(count.value, toPosZero); },
           "InitData(count, toPosZero): lays the list out; false keeps the scroll position.")

@@ -91,7 +91,21 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           assert(BrixUtils.IsWeekend({year = 2024, month = 6, day = 1}) and not BrixUtils.IsWeekend({year = 2024, month = 6, day = 3}))
           assert(BrixUtils.DayOfWeek[1] == "日" and BrixUtils.GetDayOfWeek(6) == "六")
           assert(not pcall(BrixUtils.IsWeekend, {year = 2024}))
-          assert(math.type(BrixUtils.NowTimestamp) == "integer"))"},
+          assert(math.type(BrixUtils.NowTimestamp) == "integer")
+          for _, far in ipairs({-1e18, 1e18, -62135596800}) do
+            local ok, e = pcall(BrixUtils.UnixTimestamp2DateTime, far)
+            assert(not ok and e:find("outside the years 1 to 9999", 1, true), e)
+          end
+          assert(BrixUtils.UnixTimestamp2DateTime(253402200000).year == 9999))"},
+      {"language ids outside the table are refused and change nothing",
+       R"(LuaInterface.SetSystemLanguage(10) assert(LuaInterface.GetSystemLanguage() == 10)
+          for _, set in ipairs({LuaInterface.SetSystemLanguage, LuaInterface.SetNumSystemLanguage}) do
+            for _, id in ipairs({999, -1, 44}) do
+              local ok, e = pcall(set, id)
+              assert(not ok and e:find("outside 0-43", 1, true), e)
+            end
+          end
+          assert(LuaInterface.GetSystemLanguage() == 10 and LuaInterface.GetNumSystemLanguage() == 10))"},
       {"a number is saved as what Lua holds it as",
        R"(BrixLocalSave.Save("vol", 1.0) assert(math.type(BrixLocalSave.LoadDouble("vol")) == "float")
           assert(BrixLocalSave.LoadDouble("vol") == 1.0 and BrixLocalSave.LoadInt("vol") == nil)

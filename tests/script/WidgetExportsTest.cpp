@@ -24,7 +24,7 @@ TEST_F(WidgetScriptTest, AScriptFillsAListThroughOnFill) {
       filled[#filled + 1] = index
       cell.name = "Item" .. index
     end
-    local template = list.cellTemplate
+    template = list.cellTemplate
     assert(template ~= nil and template.storedRootSize == Engine.Vector2.new(180, 200))
     list.cellTemplate = nil assert(list.cellTemplate == nil)
     list.cellTemplate = template assert(list.cellTemplate == template)
@@ -69,6 +69,22 @@ TEST_F(WidgetScriptTest, AScriptFillsAListThroughOnFill) {
       LuaError("list.ySpacing = 10; list:SetCellTemplate(nil); list:InitData(3)").find("no cellTemplate"),
       std::string::npos);
   EXPECT_EQ(scene.list->dataCount, 25);
+
+  // A list longer than its positions can hold exactly is refused with the most it can hold; at
+  // that most, the last row still sits exactly one pitch below the one before.
+  ASSERT_TRUE(Lua("list.cellTemplate = template"));
+  EXPECT_NE(LuaError("list:InitData(5000000)").find("at most 59916 items"), std::string::npos)
+      << LuaError("list:InitData(5000000)");
+  EXPECT_NE(LuaError("list:InitData(59917)").find("at most 59916 items"), std::string::npos);
+  EXPECT_EQ(scene.list->dataCount, 25);
+  ASSERT_TRUE(Lua("list:InitData(59916) list:ScrollTo(59915)"));
+  app.Step(2);
+  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(59915));
+  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(59912));
+  const float last = scene.list->renderedItemIndexDict.at(59915)->rectTrans->anchoredPosition().y;
+  const float before = scene.list->renderedItemIndexDict.at(59912)->rectTrans->anchoredPosition().y;
+  EXPECT_EQ(last, -210.f * 19971);
+  EXPECT_EQ(before - last, 210.f);
 }
 
 TEST_F(WidgetScriptTest, ScriptsGetTheRelaysEvents) {
