@@ -805,7 +805,7 @@ function DynamicScrollView:SetCellTemplate(arg1) end
 ---@param arg2 number
 function DynamicScrollView:OverrideItemWidthHeight(arg1, arg2) end
 
----InitData(count): lays the list out for count items and scrolls to the start; a list whose content would pass 4194304 units is refused with the most it can hold.
+---InitData(count): lays the list out for count items and scrolls to the start; a list whose content is too long for its positions to keep cells in place is refused with the most it can hold.
 ---@param count integer
 ---@overload fun(self: DynamicScrollView, count: integer, toPosZero: boolean)
 function DynamicScrollView:InitData(count) end

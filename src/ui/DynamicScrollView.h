@@ -98,10 +98,11 @@ class DynamicScrollView : public engine::Behaviour {
   // Lays the list out for `count` items; the next refresh shows the window. Throws, before it
   // changes anything, without a cell template, without a scroll-view control and content, or
   // when item size plus spacing is not a positive number along an axis.
-  // Throws std::length_error when the content would pass kMaxContentExtent units.
+  // Throws std::length_error when the content would reach MaxContentExtent.
   void InitData(int32_t count, bool toPosZero = true);
-  // The longest content whose cell positions floats still hold to a quarter unit (2^22).
-  static constexpr double kMaxContentExtent = 4194304;
+  // The content length below which every cell of this pitch (size + spacing) stays within a 32nd
+  // of a pitch of its place: 2^27 units for pitches of 128 to 255.
+  static double MaxContentExtent(float pitch);
   void ScrollTo(int32_t index) { ScrollToWithDuration(index, 0); }
   // Brings the row (vertical) or column (horizontal) of `index` into view.
   void ScrollToWithDuration(int32_t index, float duration);

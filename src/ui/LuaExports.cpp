@@ -71,7 +71,7 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Method(
           "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
           "InitData(count): lays the list out for count items and scrolls to the start; a list whose "
-          "content would pass 4194304 units is refused with the most it can hold.")
+          "content is too long for its positions to keep cells in place is refused with the most it can hold.")
       .Method(
           "InitData", +[](V& v, ListIndex count, bool toPosZero) { v.InitData(count.value, toPosZero); },
           "InitData(count, toPosZero): lays the list out; false keeps the scroll position.")

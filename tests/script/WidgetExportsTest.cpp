@@ -70,21 +70,20 @@ TEST_F(WidgetScriptTest, AScriptFillsAListThroughOnFill) {
       std::string::npos);
   EXPECT_EQ(scene.list->dataCount, 25);
 
-  // A list longer than its positions can hold exactly is refused with the most it can hold; at
-  // that most, the last row still sits exactly one pitch below the one before.
+  // A list longer than its float positions keep in place is refused with the most it can hold;
+  // at that most, the last rows still sit a pitch apart, to a 32nd of a pitch.
   ASSERT_TRUE(Lua("list.cellTemplate = template"));
-  EXPECT_NE(LuaError("list:InitData(5000000)").find("at most 59916 items"), std::string::npos)
+  EXPECT_NE(LuaError("list:InitData(5000000)").find("at most 1917396 items"), std::string::npos)
       << LuaError("list:InitData(5000000)");
-  EXPECT_NE(LuaError("list:InitData(59917)").find("at most 59916 items"), std::string::npos);
+  EXPECT_NE(LuaError("list:InitData(1917397)").find("at most 1917396 items"), std::string::npos);
   EXPECT_EQ(scene.list->dataCount, 25);
-  ASSERT_TRUE(Lua("list:InitData(59916) list:ScrollTo(59915)"));
+  ASSERT_TRUE(Lua("list:InitData(1917396) list:ScrollTo(1917395)"));
   app.Step(2);
-  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(59915));
-  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(59912));
-  const float last = scene.list->renderedItemIndexDict.at(59915)->rectTrans->anchoredPosition().y;
-  const float before = scene.list->renderedItemIndexDict.at(59912)->rectTrans->anchoredPosition().y;
-  EXPECT_EQ(last, -210.f * 19971);
-  EXPECT_EQ(before - last, 210.f);
+  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(1917395) && scene.list->renderedItemIndexDict.count(1917392));
+  const float last = scene.list->renderedItemIndexDict.at(1917395)->rectTrans->anchoredPosition().y;
+  const float before = scene.list->renderedItemIndexDict.at(1917392)->rectTrans->anchoredPosition().y;
+  EXPECT_NEAR(last, -210.0 * 639131, 210.0 / 32);
+  EXPECT_NEAR(before - last, 210.f, 210.0 / 16);
 }
 
 TEST_F(WidgetScriptTest, ScriptsGetTheRelaysEvents) {
