@@ -141,6 +141,11 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
        R"(assert(BrixUtils.ToJson({b = {1, 2, "x"}, a = 1, c = true}) == '{"a":1,"b":[1,2,"x"],"c":true}')
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
           local loop = {} loop.self = loop assert(not pcall(BrixUtils.ToJson, loop)))"},
+      {"a misspelled member names the closest ones",
+       R"lua(local ok, e = pcall(function() return BrixLocalSave.LoadInteger("k") end)
+          assert(not ok and e:find("BrixLocalSave has no member 'LoadInteger' (did you mean LoadInt?)", 1, true), e)
+          ok, e = pcall(function() return AppConfig.Inst.regoin end)
+          assert(not ok and e:find("AppConfig has no member 'regoin' (did you mean Region?)", 1, true), e))lua"},
       {"the sandbox",
        R"(assert(os.execute == nil and io.popen == nil and os.exit == nil and debug.getmetatable == nil)
           assert(io.open and os.time and os.date and os.remove and string.format))"},
