@@ -1545,6 +1545,7 @@ function BadWordsDetection.Filter(text, mask) end
 ---@class BrixUtils
 ---@field NowTimestamp integer (on the class) (read-only) Seconds since the shell's epoch, now.
 ---@field DayOfWeek string[] (on the class) (read-only) The weekday names from Sunday, as a Lua array (DayOfWeek[1] is Sunday's).
+---@field JsonNull lightuserdata (on the class) (read-only) What FromJson gives for JSON null, and ToJson writes as null: compare with ==.
 BrixUtils = {}
 
 ---Runs on iOS.
@@ -1649,10 +1650,15 @@ function BrixUtils.Keep2Decimal(arg1) end
 ---@return string
 function BrixUtils.GetMD5HashFromFile(arg1) end
 
----The value as compact JSON: tables with keys 1..n as arrays, other tables as objects (sorted keys), an empty table as {}.
+---The value as compact JSON: tables with keys 1..n as arrays, other tables as objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null.
 ---@param arg1 any
 ---@return string
 function BrixUtils.ToJson(arg1) end
+
+---FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, null as BrixUtils.JsonNull (so no key or element is lost); an empty object or array is an empty table. Bad JSON is an error naming its line, column and byte; nesting is limited to 100 levels.
+---@param text string
+---@return any
+function BrixUtils.FromJson(text) end
 
 ---Host functions for scripts.
 ---@class LuaInterface

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,6 +75,25 @@ struct luab::Stack<brix::DateTime> {
 namespace brix {
 namespace {
 
+// What JSON null reads as in Lua (nil would drop the key or end the array): one light userdata,
+// BrixUtils.JsonNull, which ToJson writes back as null.
+const char kJsonNullTag = 0;
+struct JsonNullValue {};
+
+}  // namespace
+}  // namespace brix
+
+template <>
+struct luab::Stack<brix::JsonNullValue> {
+  static void Push(lua_State* L, brix::JsonNullValue) {
+    lua_pushlightuserdata(L, const_cast<char*>(&brix::kJsonNullTag));
+  }
+  static std::string Name(const detail::StateData&) { return "lightuserdata"; }
+};
+
+namespace brix {
+namespace {
+
 using luab::ExportClass;
 
 // Lua values as JSON: tables whose keys are 1..n are arrays, other tables objects (keys as
@@ -86,6 +106,9 @@ nlohmann::json ToJsonValue(lua_State* L, int idx, int depth) {
     case LUA_TNIL:
     case LUA_TNONE:
       return nullptr;
+    case LUA_TLIGHTUSERDATA:
+      if (lua_touserdata(L, idx) == &kJsonNullTag) return nullptr;
+      throw std::runtime_error("BrixUtils.ToJson: a userdata has no JSON form");
     case LUA_TBOOLEAN:
       return static_cast<bool>(lua_toboolean(L, idx));
     case LUA_TNUMBER:
@@ -132,6 +155,76 @@ nlohmann::json ToJsonValue(lua_State* L, int idx, int depth) {
       throw std::runtime_error(std::string("BrixUtils.ToJson: a ") + luaL_typename(L, idx) +
                                " has no JSON form");
   }
+}
+
+// Objects and arrays nest at most this deep in FromJson's text, as in what ToJson writes.
+constexpr int kMaxJsonDepth = 100;
+
+void PushJson(lua_State* L, const nlohmann::json& j) {
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("BrixUtils.FromJson: out of Lua stack");
+  switch (j.type()) {
+    case nlohmann::json::value_t::null:
+      return lua_pushlightuserdata(L, const_cast<char*>(&kJsonNullTag));
+    case nlohmann::json::value_t::boolean:
+      return lua_pushboolean(L, j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return lua_pushinteger(L, j.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+      const uint64_t u = j.get<uint64_t>();
+      if (u <= static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max()))
+        return lua_pushinteger(L, static_cast<lua_Integer>(u));
+      return lua_pushnumber(L, static_cast<lua_Number>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+      return lua_pushnumber(L, j.get<double>());
+    case nlohmann::json::value_t::string: {
+      const auto& s = j.get_ref<const std::string&>();
+      lua_pushlstring(L, s.data(), s.size());
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      lua_createtable(L, static_cast<int>(std::min<size_t>(j.size(), INT32_MAX)), 0);
+      lua_Integer k = 1;
+      for (const auto& e : j) {
+        PushJson(L, e);
+        lua_rawseti(L, -2, k++);
+      }
+      return;
+    }
+    case nlohmann::json::value_t::object: {
+      lua_createtable(L, 0, static_cast<int>(std::min<size_t>(j.size(), INT32_MAX)));
+      for (const auto& [key, value] : j.items()) {
+        lua_pushlstring(L, key.data(), key.size());
+        PushJson(L, value);
+        lua_rawset(L, -3);
+      }
+      return;
+    }
+    default:
+      throw std::runtime_error("BrixUtils.FromJson: binary values have no Lua form");
+  }
+}
+
+int FromJson(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(
+        text, text + n, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth >= kMaxJsonDepth)  // the outermost array or object is at depth 0
+            throw std::runtime_error("BrixUtils.FromJson: objects and arrays nest deeper than " +
+                                     std::to_string(kMaxJsonDepth) + " levels");
+          return true;
+        });
+  } catch (const nlohmann::json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without the tag.
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    throw std::runtime_error("BrixUtils.FromJson: not JSON: " + what + " (byte " + std::to_string(e.byte) + ")");
+  }
+  PushJson(L, j);
+  return 1;
 }
 
 int ToJson(lua_State* L) {
@@ -312,10 +405,18 @@ void RegisterUtils(luab::State& s) {
           +[](std::optional<std::string> t) { return t ? BrixUtils::GetContentLength(*t) : 0; },
           "The display length of a text (CJK ideographs count 2); 0 for nil.")
       .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals.")
-      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file.");
+      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file.")
+      .StaticProperty(
+          "JsonNull", +[] { return JsonNullValue{}; },
+          "What FromJson gives for JSON null, and ToJson writes as null: compare with ==.");
   luab::detail::AddRawFunction(s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
                                "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
-                               "objects (sorted keys), an empty table as {}.");
+                               "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null.");
+  luab::detail::AddRawFunction(
+      s.L(), "BrixUtils.FromJson", &luab::detail::Trampoline<&FromJson>, "(string): any",
+      "FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, null "
+      "as BrixUtils.JsonNull (so no key or element is lost); an empty object or array is an empty table. Bad "
+      "JSON is an error naming its line, column and byte; nesting is limited to 100 levels.");
 }
 
 }  // namespace

@@ -141,6 +141,19 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
        R"(assert(BrixUtils.ToJson({b = {1, 2, "x"}, a = 1, c = true}) == '{"a":1,"b":[1,2,"x"],"c":true}')
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
           local loop = {} loop.self = loop assert(not pcall(BrixUtils.ToJson, loop)))"},
+      {"JSON text to Lua values",
+       R"lua(local v = BrixUtils.FromJson('{"a": [1, 2.5, "x", null, true], "b": {"c": null}, "n": -7, "u": 18446744073709551615}')
+          assert(#v.a == 5 and v.a[1] == 1 and math.type(v.a[1]) == "integer" and v.a[2] == 2.5 and v.a[3] == "x")
+          assert(v.a[4] == BrixUtils.JsonNull and v.a[5] == true and v.b.c == BrixUtils.JsonNull and v.n == -7)
+          assert(math.type(v.u) == "float" and v.u > 1.8e19)
+          assert(BrixUtils.ToJson(v.b) == '{"c":null}' and BrixUtils.ToJson(BrixUtils.FromJson("[]")) == "{}")
+          assert(BrixUtils.FromJson('"é"') == "é" and BrixUtils.FromJson("3") == 3)
+          local ok, e = pcall(BrixUtils.FromJson, '{"a": 1,\n "b": }')
+          assert(not ok and e:find("line 2, column 7", 1, true) and e:find("(byte 16)", 1, true), e)
+          ok, e = pcall(BrixUtils.FromJson, string.rep("[", 101) .. string.rep("]", 101))
+          assert(not ok and e:find("deeper than 100 levels", 1, true), e)
+          assert(#BrixUtils.FromJson(string.rep("[", 100) .. string.rep("]", 100)) == 1)
+          assert(not pcall(BrixUtils.FromJson, "") and not pcall(BrixUtils.FromJson, "[1] x")))lua"},
       {"a misspelled member names the closest ones",
        R"lua(local ok, e = pcall(function() return BrixLocalSave.LoadInteger("k") end)
           assert(not ok and e:find("BrixLocalSave has no member 'LoadInteger' (did you mean LoadInt?)", 1, true), e)
@@ -176,7 +189,7 @@ const std::map<std::string, std::string>& ExpectedMembers() {
       {"BrixUtils",
        "NowTimestamp:sp GetNowTimestamp:s GetNowTimestamp13:s UnixTimestamp2DateTime:s "
        "DateTime2UnixTimestamp:s "
-       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s IsiOS:s IsAndroid:s IsEditor:s "
+       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s FromJson:f JsonNull:sp IsiOS:s IsAndroid:s IsEditor:s "
        "IsRuntimeEditor:s IsChineseRegion:s GetAndroidSha1:s RequestRateApp:s LoadScene:s ToJson:f "
        "SaveStrDataToLocal:s LoadStrDataFromLocal:s GetContentLength:s Keep2Decimal:s GetMD5HashFromFile:s "
        "DirectoryCopy:s DayOfWeek:sp"},
@@ -284,7 +297,7 @@ TEST_F(ScriptSurfaceTest, TheUpdateScreenIgnoresAScriptsEventOfTheWrongRecord) {
 // that nothing registered would otherwise fail only when a script first reads such a member.
 TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
   const luab::detail::StateData& d = host->lua()->data();
-  std::set<std::string> known = {"boolean", "integer", "number", "string", "bytes", "function", "any", "DateTime"};
+  std::set<std::string> known = {"boolean", "integer", "number", "string", "bytes", "function", "any", "DateTime", "lightuserdata"};
   for (const auto& c : d.classes) known.insert(c->path);
   for (const auto& [key, e] : d.enums) known.insert(e.path);
   auto check = [&](const luab::detail::ApiEntry& e, std::string type) {
