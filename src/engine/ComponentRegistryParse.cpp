@@ -14,6 +14,9 @@ using detail::Where;
 
 namespace {
 
+// Where a user finds every kind and field.
+constexpr const char* kSeeReference = " (every kind and its fields: brix-player --components-reference)";
+
 class Parser {
  public:
   explicit Parser(std::string name) : name_(std::move(name)) {}
@@ -94,7 +97,7 @@ class Parser {
       std::vector<std::string> kinds;
       for (const auto* i : ComponentRegistry::All())
         if (i->objectKey.empty()) kinds.push_back(i->typeName);
-      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds));
+      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds) + kSeeReference);
     }
     if (!info->objectKey.empty())
       throw TemplateError(Here() + ": component kind '" + type + "' belongs under the key '" +
@@ -115,7 +118,8 @@ class Parser {
         std::string valid;
         for (const std::string& n : names) valid += (valid.empty() ? "" : ", ") + n;
         throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() + "'" +
-                            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint));
+                            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint) +
+                            kSeeReference);
       }
       try {
         pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));

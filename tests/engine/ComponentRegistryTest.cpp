@@ -128,7 +128,7 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
       // Typos get the closest names; a name far from all gets the list of fields.
       {R"({"name": "R", "components": [{"type": "Probe", "Count": 1}]})", {"did you mean 'count'?"}},
       {R"({"name": "R", "components": [{"type": "Probe", "zzzzzz": 1}]})", {"its fields: ", "speed", "count"}},
-      {R"({"name": "R", "components": [{"type": "Prob"}]})", {"'Prob'", "did you mean 'Probe'"}},
+      {R"({"name": "R", "components": [{"type": "Prob"}]})", {"'Prob'", "did you mean 'Probe'", "--components-reference"}},
       {R"({"name": "R", "component": []})", {"'component'", "did you mean 'components'?"}},
       {R"({"name": "R", "components": [{"type": "Probe", "count": "3"}]})",
        {"'R'", "Probe.count", "integer"}},
