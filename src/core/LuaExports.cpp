@@ -286,7 +286,7 @@ void RegisterIntEventParam(luab::State& s) {
   ExportClass<BrixIntEventParam>(s, "BrixIntEventParam", "An event parameter holding one int.")
       .Base<BrixEventParam>()
       .Static(
-          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); }, "A record holding v.")
+          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); }, "A record holding v: new(value).")
       .Property("value", &BrixIntEventParam::value, "The value.");
 }
 
@@ -302,14 +302,14 @@ void RegisterEventManager(luab::State& s) {
                   +[](BrixEventManager& m, int id, std::shared_ptr<BrixEventParam> p) {
                     m.SendEvent(id, std::move(p));
                   }),
-              "Queues an event for the next dispatch.")
+              "Queues an event for the next dispatch: SendEvent(id[, param]).")
       .Method("SendEventNow",
               luab::Overload(
                   +[](BrixEventManager& m, int id) { m.SendEventNow(id); },
                   +[](BrixEventManager& m, int id, std::shared_ptr<BrixEventParam> p) {
                     m.SendEventNow(id, std::move(p));
                   }),
-              "Delivers an event now.");
+              "Delivers an event now: SendEventNow(id[, param]).");
 }
 
 void RegisterChainExecutor(luab::State& s) {
@@ -352,7 +352,7 @@ void RegisterChain(luab::State& s) {
       .Base<engine::Behaviour>()
       .StaticProperty(
           "Inst", +[] { return BrixChain::Inst(); }, "The chain host.")
-      .Method("Execute", &BrixChain::Execute, "A new chain whose first step is (func, delay); not started.")
+      .Method("Execute", &BrixChain::Execute, "A new chain whose first step is (func, delay); not started: Execute(func, delay).")
       .Method("StartExecutor", &BrixChain::StartExecutor,
               "Runs a chain's frame task, leaving IsEnd and time as they are: StartExecutor(executor).")
       .Method(
@@ -374,14 +374,14 @@ void RegisterUtils(luab::State& s) {
           +[] { return std::vector<std::string>(BrixUtils::DayOfWeek.begin(), BrixUtils::DayOfWeek.end()); },
           "The weekday names from Sunday, as a Lua array (DayOfWeek[1] is Sunday's).")
       .Static("UnixTimestamp2DateTime", &BrixUtils::UnixTimestamp2DateTime,
-              "The date-time a number of seconds after the shell's epoch.")
+              "The date-time a number of seconds after the shell's epoch: UnixTimestamp2DateTime(timestamp).")
       .Static("DateTime2UnixTimestamp", &BrixUtils::DateTime2UnixTimestamp,
-              "Whole seconds from the shell's epoch to a date-time.")
+              "Whole seconds from the shell's epoch to a date-time: DateTime2UnixTimestamp(time).")
       .Static("GetDayOfWeek", &BrixUtils::GetDayOfWeek,
-              "The weekday name of 0 (Sunday) to 6; an error outside.")
-      .Static("IsWeekend", &BrixUtils::IsWeekend, "Whether the date-time falls on Saturday or Sunday.")
+              "The weekday name of 0 (Sunday) to 6; an error outside: GetDayOfWeek(dayOfWeek).")
+      .Static("IsWeekend", &BrixUtils::IsWeekend, "Whether the date-time falls on Saturday or Sunday: IsWeekend(time).")
       .Static("DayDiffOfNow", &BrixUtils::DayDiffOfNow,
-              "Calendar days from the date-time's date to today: positive for the past.")
+              "Calendar days from the date-time's date to today: positive for the past: DayDiffOfNow(time).")
       .Static("GetFutureDate", &BrixUtils::GetFutureDate,
               "Midnight of the date of from, plus addDays days: GetFutureDate(from, addDays).")
       .Static(
@@ -397,21 +397,21 @@ void RegisterUtils(luab::State& s) {
       .Static("GetNowTimestamp", &BrixUtils::GetNowTimestamp, "Seconds since the shell's epoch.")
       .Static("GetNowTimestamp13", &BrixUtils::GetNowTimestamp13, "Milliseconds since the shell's epoch.")
       .Static("GetAndroidSha1", &BrixUtils::GetAndroidSha1, "The app's signing SHA-1.")
-      .Static("LoadScene", &BrixUtils::LoadScene, "Replaces the scene at the end of the frame.")
-      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal, "Stores a text preference.")
-      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal, "A text preference.")
+      .Static("LoadScene", &BrixUtils::LoadScene, "Replaces the scene at the end of the frame: LoadScene(name).")
+      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal, "Stores a text preference: SaveStrDataToLocal(key, value).")
+      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal, "A text preference: LoadStrDataFromLocal(key).")
       .Static(
           "GetContentLength",
           +[](std::optional<std::string> t) { return t ? BrixUtils::GetContentLength(*t) : 0; },
-          "The display length of a text (CJK ideographs count 2); 0 for nil.")
-      .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals.")
-      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file.")
+          "The display length of a text (CJK ideographs count 2); 0 for nil: GetContentLength(text).")
+      .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals: Keep2Decimal(value).")
+      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file: GetMD5HashFromFile(path).")
       .StaticProperty(
           "JsonNull", +[] { return JsonNullValue{}; },
           "What FromJson gives for JSON null, and ToJson writes as null: compare with ==.");
   luab::detail::AddRawFunction(s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
                                "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
-                               "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null.");
+                               "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null: ToJson(value).");
   luab::detail::AddRawFunction(
       s.L(), "BrixUtils.FromJson", &luab::detail::Trampoline<&FromJson>, "(string): any",
       "FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, null "

@@ -63,23 +63,23 @@ void RegisterLocalSave(luab::State& s) {
               "stored as ints (LoadInt), its floats as doubles (LoadDouble), 1.0 too; NaN and infinities are refused.")
       .Static(
           "LoadString", +[](const std::string& k) { return S::Load<std::optional<std::string>>(k); },
-          "The string under a key, or nil.")
+          "The string under a key, or nil: LoadString(key).")
       .Static(
           "LoadInt", +[](const std::string& k) { return S::Load<std::optional<int32_t>>(k); },
-          "The integer under a key, or nil.")
+          "The integer under a key, or nil: LoadInt(key).")
       .Static(
           "LoadDouble", +[](const std::string& k) { return S::Load<std::optional<double>>(k); },
-          "The number under a key, or nil.")
+          "The number under a key, or nil: LoadDouble(key).")
       .Static(
           "LoadBool", +[](const std::string& k) { return S::Load<std::optional<bool>>(k); },
-          "The bool under a key, or nil.")
-      .Static("HasKey", &S::HasKey, "Whether the key is saved.")
-      .Static("Remove", &S::Remove, "Removes a key.")
+          "The bool under a key, or nil: LoadBool(key).")
+      .Static("HasKey", &S::HasKey, "Whether the key is saved: HasKey(key).")
+      .Static("Remove", &S::Remove, "Removes a key: Remove(key).")
       .Static("DeleteData", &S::DeleteData, "Deletes the default save file.")
       .Static("LoadRawString", &S::LoadRawString, "The whole file as text.")
-      .Static("SaveRawString", &S::SaveRawString, "Replaces the whole file with a text.")
+      .Static("SaveRawString", &S::SaveRawString, "Replaces the whole file with a text: SaveRawString(str).")
       .Static("LoadRawBytes", &S::LoadRawBytes, "The whole file as bytes.")
-      .Static("SaveRawBytes", &S::SaveRawBytes, "Replaces the whole file with bytes.")
+      .Static("SaveRawBytes", &S::SaveRawBytes, "Replaces the whole file with bytes: SaveRawBytes(bytes).")
       .Static("SaveRawStringWithKeyAndFile", &S::SaveRawStringWithKeyAndFile,
               "Writes a text as the whole of another save file under its own password: "
               "SaveRawStringWithKeyAndFile(str, dataFile, key).")

@@ -65,9 +65,9 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Property("rowCount", &V::rowCount, "Rows to fit in horizontal mode.")
       .Property("heightCtrlWidth", &V::heightCtrlWidth, "Kept for scripts; the list does not read it.")
       .Property("OnFill", &V::OnFill, "function(index, cell): fill the cell for a 0-based data index.")
-      .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template.")
+      .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template: SetCellTemplate(template).")
       .Method("OverrideItemWidthHeight", &V::OverrideItemWidthHeight,
-              "Cell size for the next InitData; 0 or less: the template's.")
+              "Cell size for the next InitData; 0 or less: the template's: OverrideItemWidthHeight(width, height).")
       .Method(
           "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
           "InitData(count): lays the list out for count items and scrolls to the start; a list whose "
@@ -91,7 +91,7 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Method("Refresh",
               luab::Overload(
                   +[](V& v) { v.Refresh(); }, +[](V& v, bool dataChanged) { v.Refresh(dataChanged); }),
-              "Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.")
+              "Refresh([dataChanged]): recomputes the window now; true fills every shown cell again (default false).")
       .Method("JustRefreshRenderedData", &V::JustRefreshRenderedData, "Fills every shown cell again.")
       .Method(
           "GetItemRect", +[](const V& v, ListIndex index) { return v.GetItemRect(index.value); },
@@ -113,27 +113,27 @@ void RegisterUIPointHandler(luab::State& s) {
   using H = UIPointHandler;
   ExportClass<H>(s, "UIPointHandler", "Passes the pointer events of its UI object on to script functions.")
       .Base<engine::Behaviour>()
-      .Static("Get", &Find<H>, "The relay on a scene object, or nil.")
-      .Static("Add", &Add<H>, "Adds a relay to a scene object.")
+      .Static("Get", &Find<H>, "The relay on a scene object, or nil: Get(sceneObject).")
+      .Static("Add", &Add<H>, "Adds a relay to a scene object: Add(sceneObject).")
       .Property("onClick", &H::onClick, "function(event) on a click.")
       .Property("onDown", &H::onDown, "function(event) on a press.")
       .Property("onUp", &H::onUp, "function(event) on a release.")
       .Property("onEnter", &H::onEnter, "function(event) when the pointer comes onto it.")
       .Property("onExit", &H::onExit, "function(event) when the pointer leaves it.")
       .Property("onMove", &H::onMove, "function(event) when the pointer moves over it.")
-      .Method("OnPointerClick", &H::OnPointerClick, "Relays a click event record.")
-      .Method("OnPointerDown", &H::OnPointerDown, "Relays a press event record.")
-      .Method("OnPointerUp", &H::OnPointerUp, "Relays a release event record.")
-      .Method("OnPointerEnter", &H::OnPointerEnter, "Relays an enter event record.")
-      .Method("OnPointerExit", &H::OnPointerExit, "Relays an exit event record.")
-      .Method("OnPointerMove", &H::OnPointerMove, "Relays a move event record.");
+      .Method("OnPointerClick", &H::OnPointerClick, "Relays a click event record: OnPointerClick(event).")
+      .Method("OnPointerDown", &H::OnPointerDown, "Relays a press event record: OnPointerDown(event).")
+      .Method("OnPointerUp", &H::OnPointerUp, "Relays a release event record: OnPointerUp(event).")
+      .Method("OnPointerEnter", &H::OnPointerEnter, "Relays an enter event record: OnPointerEnter(event).")
+      .Method("OnPointerExit", &H::OnPointerExit, "Relays an exit event record: OnPointerExit(event).")
+      .Method("OnPointerMove", &H::OnPointerMove, "Relays a move event record: OnPointerMove(event).");
 }
 
 void RegisterDragClickObj(luab::State& s) {
   ExportClass<DragClickObj>(s, "DragClickObj", "Reports a click with its screen and local position.")
       .Base<engine::Behaviour>()
       .Property("onClickPos", &DragClickObj::onClickPos, "function(screenX, screenY, localX, localY).")
-      .Method("OnPointerClick", &DragClickObj::OnPointerClick, "Handles a click event record.");
+      .Method("OnPointerClick", &DragClickObj::OnPointerClick, "Handles a click event record: OnPointerClick(event).");
 }
 
 constexpr luab::EnumEntry kIconStates[] = {{0, "Popping"}, {1, "Idle"}};
@@ -167,7 +167,7 @@ void RegisterIconAnimator(luab::State& s) {
       .Method("PlayPop", &A::PlayPop, "Starts the pop.")
       .Method(
           "LuaPlayPop", +[](A& a, std::function<void()> cb) { a.LuaPlayPop(std::move(cb)); },
-          "Starts the pop; the function, if given, is called once when it ends.")
+          "Starts the pop; the function, if given, is called once when it ends: LuaPlayPop(onDone).")
       .Method("GoIdle", &A::GoIdle, "Goes idle at once.")
       .Method("RebindBase", &A::RebindBase, "Takes the current scale and position as the rest values.")
       .Method(
@@ -179,10 +179,10 @@ void RegisterIconAnimator(luab::State& s) {
                                decayExp.value_or(-1), axis, rotAmplitude.value_or(-1));
           },
           "Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative "
-          "value takes the configured default.")
+          "value takes the configured default: PlayInvalidShake(amplitude, duration, vibrato, decayExp, axis, rotAmplitude).")
       .Method(
           "LuaDoInvalidShake", +[](A& a, std::function<void()> cb) { a.LuaDoInvalidShake(std::move(cb)); },
-          "Starts a default shake; the function, if given, is called once when it ends.");
+          "Starts a default shake; the function, if given, is called once when it ends: LuaDoInvalidShake(onDone).");
   luab::Enum<A::State>(s, "IconAnimator.State", kIconStates, "The animator's states.");
   luab::Enum<A::ShakeAxis>(s, "IconAnimator.ShakeAxis", kShakeAxes, "Directions of a shake.");
 }
@@ -218,7 +218,7 @@ void RegisterShatterImage(luab::State& s) {
           "playing", +[](const S& fx) { return fx.playing; }, "A play is running.")
       .Method(
           "LuaPlayShatter", +[](S& fx, std::function<void()> cb) { fx.LuaPlayShatter(std::move(cb)); },
-          "Plays the burst anew; the function, if given, is called once at callbackDuration.")
+          "Plays the burst anew; the function, if given, is called once at callbackDuration: LuaPlayShatter(onDone).")
       .Method("RestartAndShatter", &S::RestartAndShatter, "Stops any play, makes new pieces and plays.")
       .Method("ShatterOncePrepared", &S::ShatterOncePrepared,
               "Makes pieces only if there are none, then plays.");
@@ -227,7 +227,7 @@ void RegisterShatterImage(luab::State& s) {
 void RegisterGrayscaleController(luab::State& s) {
   ExportClass<GrayscaleController>(s, "GrayscaleController", "Switches a UI image between colour and grey.")
       .Base<engine::Behaviour>()
-      .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false).");
+      .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false): SetGrayscale(grey).");
 }
 
 void RegisterBrixAudioSource(luab::State& s) {
@@ -241,7 +241,7 @@ void RegisterBrixAudioSource(luab::State& s) {
       .Method("Play", &B::Play, "Plays the clip from its start.")
       .Method("Stop", &B::Stop, "Stops it.")
       .Static("PlayClipAtPoint", &B::PlayClipAtPoint,
-              "Plays a clip once at a world position (clip, Engine.Vector3, volume).");
+              "Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, position, volume).");
 }
 
 }  // namespace

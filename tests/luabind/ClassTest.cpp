@@ -275,7 +275,7 @@ TEST_F(ClassTest, ApiReferenceAsMarkdownAndLuaDefinitions) {
        "Zoo.Animal:Describe(arg1) end"},
       {&defs, "---@enum ComponentType\nComponentType = {\n  Text = 7,\n"},
       {&defs, "---@param arg1 ComponentType\n---@return string\nfunction KindName(arg1) end\n"},
-      {&defs, "---@param arg1 any\n---@return boolean\nfunction Engine.IsNull(arg1) end\n"},
+      {&defs, "---@param value any\n---@return boolean\nfunction Engine.IsNull(value) end\n"},
   };
   for (const Case& c : cases)
     EXPECT_NE(c.text->find(c.piece), std::string::npos) << c.piece << "\n" << *c.text;

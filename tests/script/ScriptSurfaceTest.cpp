@@ -301,13 +301,19 @@ TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
   for (const auto& c : d.classes) known.insert(c->path);
   for (const auto& [key, e] : d.enums) known.insert(e.path);
   auto check = [&](const luab::detail::ApiEntry& e, std::string type) {
-    // "{T}" is a list, "T?" may be nil, "A, B" several results.
+    // "{T}" is a list, "T?" may be nil, "A, B" several results, "fun(A, B): R" a callback.
     std::string bare;
-    for (char c : type)
-      if (c != '{' && c != '}' && c != '?') bare += c;
+    for (size_t i = 0; i < type.size(); ++i) {
+      if (type.compare(i, 4, "fun(") == 0) i += 4;
+      const char c = type[i];
+      if (c == ')' || c == ':')
+        bare += ',';
+      else if (c != '{' && c != '}' && c != '?') bare += c;
+    }
     std::istringstream in(bare);
     for (std::string part; std::getline(in, part, ',');) {
       part.erase(0, part.find_first_not_of(' '));
+      if (part.empty()) continue;
       EXPECT_TRUE(known.count(part)) << e.owner << "." << e.name << " uses " << part
                                      << ", which this state has not registered";
     }
