@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "engine/TestApp.h"
+#include "support/SourceText.h"
 #include "luabind/Bind.h"
 #include "script/ScriptApiReference.h"
 
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(BRIX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadSource;
 
 // The first line where two texts part, for a short failure message.
 std::string FirstDifference(const std::string& a, const std::string& b) {

@@ -7,17 +7,13 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/TestApp.h"
+#include "support/SourceText.h"
 #include "shell/ComponentsReference.h"
 #include "shell/ShellComponents.h"
 
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(BRIX_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testsupport::ReadSource;
 
 TEST(ComponentsReference, CommittedCopyMatchesTheRegistry) {
   engine::TestApp app;
