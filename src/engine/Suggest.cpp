@@ -36,6 +36,11 @@ std::vector<std::string> ClosestNames(std::string_view wanted, const std::vector
   // A third of the name's letters may differ (at least one); a name the other starts with is
   // close too (LoadInteger for LoadInt), as long as it is not a mere letter or two.
   const size_t allowed = std::max<size_t>(1, w.size() / 3);
+  // The same name in another case is what was meant.
+  std::vector<std::string> sameLetters;
+  for (const std::string& c : candidates)
+    if (c != wanted && Lower(c) == w) sameLetters.push_back(c);
+  if (!sameLetters.empty()) return sameLetters;
   std::vector<std::pair<size_t, std::string>> scored;
   for (const std::string& c : candidates) {
     if (c == wanted) continue;
