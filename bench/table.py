@@ -10,7 +10,8 @@ import os
 import sys
 
 # (hot path, program, project result, peer result, measure, goal)
-# measure: "time" (time per iteration), "rate" (items per second), or a counter's name.
+# measure: "time" (time per iteration), "rate" (items per second), or a counter's name;
+# "mine/peer" names two counters, the project's and the peer's (a budget in the same result).
 ROWS = [
     ("log file, 1 thread, vs spdlog synchronous", "core", "BM_ZelLog/1/real_time", "BM_SpdlogSyncFile/1/real_time", "rate", ">= 1.0"),
     ("log file, 4 threads, vs spdlog async non-blocking", "core", "BM_ZelLog/4/real_time", "BM_SpdlogAsyncFileNonBlocking/4/real_time", "rate", ">= 2.0"),
@@ -42,6 +43,17 @@ ROWS = [
     ("content download 20 x 10 MiB vs curl + MD5 + SHA-256 + sync", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlCheckedTwentyBundles/iterations:3/manual_time", "speed", ">= 0.97"),
     ("content download 20 x 10 MiB vs plain curl (transfer only)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", None),
     ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: bytes sent vs budget", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_DeltaUpdate/a/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_WholeUpdate/a/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_WholeUpdate/a/iterations:3/manual_time", "time", None),
+    ("delta update (b) 512 KiB texture changed among 20: bytes sent vs budget", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_DeltaUpdate/b/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (b) 512 KiB texture changed among 20: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_WholeUpdate/b/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (b) 512 KiB texture changed among 20: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_WholeUpdate/b/iterations:3/manual_time", "time", None),
+    ("delta update (c) every entry changed: bytes sent vs budget", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_DeltaUpdate/c/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (c) every entry changed: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_WholeUpdate/c/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (c) every entry changed: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_WholeUpdate/c/iterations:3/manual_time", "time", None),
+    ("applying the patch of (a) vs the whole bundle at 10 MB/s", "delta", "BM_ApplyPatch/iterations:5/manual_time", "BM_WholeBundleAt10MBps/iterations:1/manual_time", "time", "<= 1.0"),
+    ("publish a 100 MiB game with patches from 3 earlier versions vs without", "delta", "BM_PublishWithThreeEarlier/iterations:3/manual_time", "BM_PublishWithoutPatches/iterations:3/manual_time", "time", None),
     ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
     ("player resident memory after start vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
     ("player empty frame (--fast) vs LÖVE", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
@@ -97,6 +109,11 @@ def fmt(v, measure):
         return f"{v:.3g} ns"
     if measure == "rate":
         return f"{v / 1e6:.3g} M/s"
+    if measure.endswith("_bytes"):
+        for unit, scale in (("MiB", 1 << 20), ("KiB", 1 << 10)):
+            if v >= scale:
+                return f"{v / scale:.3g} {unit}"
+        return f"{v:.0f} B"
     if measure == "rss_kib":
         return f"{v / 1024:.3g} MiB"
     if measure in ("per_unit", "ns_per_behaviour", "ns_per_object", "ns_per_icon"):
@@ -111,8 +128,9 @@ def main():
     for path, program, mine, peer, measure, goal in ROWS:
         a = results.get(program, {}).get(mine)
         b = results.get(program, {}).get(peer)
-        va = value(a, measure) if a else None
-        vb = value(b, measure) if b else None
+        mine_measure, _, peer_measure = measure.partition("/")
+        va = value(a, mine_measure) if a else None
+        vb = value(b, peer_measure or mine_measure) if b else None
         ratio, met = None, "-"
         if va and vb:
             # A speed row compares times inversely: the peer's time over the project's.
@@ -122,7 +140,7 @@ def main():
                 met = "yes" if (ratio <= float(g) if op == "<=" else ratio >= float(g)) else "no"
         elif goal:
             met = "not run"
-        table.append((path, fmt(va, measure), fmt(vb, measure), f"{ratio:.2f}x" if ratio else "-",
+        table.append((path, fmt(va, mine_measure), fmt(vb, peer_measure or mine_measure), f"{ratio:.2f}x" if ratio else "-",
                       goal.replace("<=", "≤").replace(">=", "≥") + "x" if goal else "-", met))
     widths = [max(len(r[i]) for r in table) for i in range(6)]
     for i, r in enumerate(table):

@@ -1313,10 +1313,10 @@ function BrixResMgr:LoadAsset(path) end
 ---@param callback fun(asset: Engine.Asset)
 function BrixResMgr:LoadAssetAsync(path, callback) end
 
----The text of the script chunk LuaScripts/<path>, or nil: LoadLuaCode(name).
----@param name string
+---The text of the script chunk LuaScripts/<path>, or nil: LoadLuaCode(path).
+---@param path string
 ---@return string?
-function BrixResMgr:LoadLuaCode(name) end
+function BrixResMgr:LoadLuaCode(path) end
 
 ---The update screen of the start scene; scripts may drive it.
 ---@class BrixVersionManagerUI : Engine.Behaviour

@@ -52,7 +52,10 @@ content.json:
 
 Asset kinds follow the file ending (.lua .txt .json .bytes: text; .png: sprite, with optional
 .sprite.json metadata; .ttf .otf .ttc: font; .template.json: object template; .wav .ogg: sound;
-.mat.json: material); the asset path is the file's path without it. A bundle depends on the
+.mat.json: material); the asset path is the file's path without it. Hidden files and folders,
+backups and editor temporaries (".*", "*~", "*.swp", "*.swo", "#*#", "4913", "*.tmp") are never
+content: no pattern matches them. A canvas at the top of a template or a scene without a
+CanvasScaler is built with a warning: it would keep its size in pixels on every screen. A bundle depends on the
 bundles holding the assets its templates reference. The same input gives the same bytes.
 )";
 
@@ -74,8 +77,14 @@ struct BundlePlan {
 std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> out;
   if (!fs::is_directory(root)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = it->path().lexically_relative(root).generic_string();
+    if (EditorFile(rel)) {
+      if (it->is_directory()) it.disable_recursion_pending();  // a hidden folder such as .git
+      continue;
+    }
+    if (it->is_regular_file()) out.push_back(std::move(rel));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -181,6 +190,37 @@ bool IsGame(const fs::path& src) {
          ReadFile(start.string()).find("\"BrixGameStarter\"") != std::string::npos;
 }
 
+// A canvas at the top of the scene without a CanvasScaler keeps its pixel size: drawn at full
+// size on a smaller screen, cut off on a narrower one. The player runs such a screen, so this is
+// a warning; `file` is a template (one top object) or a scene file (its "objects").
+void WarnUnscaledRootCanvases(const std::string& file, const std::string& bytes, bool scene) {
+  Json j;
+  try {
+    j = Json::parse(bytes);
+  } catch (const nlohmann::json::exception&) {
+    return;  // the template check reports it
+  }
+  Json tops = scene ? j.value("objects", Json::array()) : Json::array({j});
+  if (!tops.is_array()) return;
+  for (const auto& o : tops) {
+    if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
+    bool canvas = false, scaler = false;
+    for (const auto& c : o["components"]) {
+      const std::string type =
+          c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "";
+      canvas = canvas || type == "Canvas";
+      scaler = scaler || type == "CanvasScaler";
+    }
+    if (canvas && !scaler)
+      std::cerr
+          << "brix-bundle build: warning: '" << file << "': the canvas '"
+          << (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "")
+          << "' has no CanvasScaler, so it keeps its size in pixels on every screen; add {\"type\": "
+             "\"CanvasScaler\", \"uiScaleMode\": \"ScaleWithScreenSize\", \"referenceResolution\": "
+             "[1080, 1920], \"screenMatchMode\": \"Expand\"} after its Canvas (docs/content-guide.md)\n";
+  }
+}
+
 // Reads and checks SRC/Resources: templates and scenes parse and their asset references lead
 // somewhere (a built-in resource, or for scenes also a bundle asset); a game has what the
 // start-up needs.
@@ -215,8 +255,10 @@ std::vector<ResourceFile> CheckResources(
     try {
       if (a && a->kind == AssetKind::ObjectTemplate) {
         checkReferences(*engine::ComponentRegistry::Parse(bytes, a->assetPath), false);
+        WarnUnscaledRootCanvases("Resources/" + f, bytes, false);
       } else if (f.size() > 11 && f.ends_with(".scene.json")) {
         for (const auto& root : engine::ComponentRegistry::ParseScene(bytes, f)) checkReferences(*root, true);
+        WarnUnscaledRootCanvases("Resources/" + f, bytes, true);
       } else if (f == brix::AppConfig::ANDROID_FILE_NAME || f == brix::AppConfig::iOS_FILE_NAME) {
         brix::JsonTraits<brix::AppConfig>::Read(bytes);
       } else if (f == "BrixConfigs/BrixStaticConfig.json") {
@@ -411,6 +453,7 @@ int Build(const std::vector<std::string>& args) {
     if (a.kind == AssetKind::SoundClip) a.meta = SoundMeta(a, bytes);
     Check(a, bytes, game);
     if (a.kind == AssetKind::ObjectTemplate) {
+      WarnUnscaledRootCanvases(a.file, bytes, false);
       auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);
       for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
         auto it = byPath.find(r.path);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "Delta.h"
 #include "Tool.h"
 #include "engine/Files.h"
 #include "resources/ContentLayout.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 const char* kPublishHelp =
     R"(usage: brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY]
+                           [--delta-from N]
 
 Copies the version built into OUT (OUT/data/Bundles/version.json and the files it lists) to
 ROOT/ID/<platform>/Versions/<version>/<bundle_name>, checking every MD5, then writes
@@ -25,6 +27,12 @@ ROOT/ID/<platform>/version.json. The platform defaults to Android.
 With --sign KEY (a private key made by "brix-bundle keygen"), every entry of the published
 version.json also carries its "sha256", and version.json.sig beside it holds the Ed25519
 signature of version.json's exact bytes (hex).
+With --delta-from N (default 3; 0 turns it off), every bundle that differs from the same bundle
+of one of the N highest versions already under ROOT/ID/<platform>/Versions also gets a patch
+from those bytes, Versions/<version>/Patches/<md5 of the old bundle>/<bundle_name>, listed in
+its entry's "patches" when it is smaller than half the bundle. A player whose installed bundle
+is one of those downloads the patch instead; any other downloads the whole bundle. Keep the
+earlier version folders on the server for as long as players may still have them.
 )";
 
 }  // namespace
@@ -32,6 +40,7 @@ signature of version.json's exact bytes (hex).
 int Publish(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string game, platform = "Android", signKey;
+  int deltaFrom = 3;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--help" || args[i] == "-h") {
       std::cout << kPublishHelp;
@@ -41,6 +50,11 @@ int Publish(const std::vector<std::string>& args) {
       game = args[++i];
     } else if (args[i] == "--sign" && i + 1 < args.size()) {
       signKey = args[++i];
+    } else if (args[i] == "--delta-from" && i + 1 < args.size()) {
+      const std::string n = args[++i];
+      if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError("--delta-from takes a count of earlier versions, not '" + n + "'");
+      deltaFrom = std::stoi(n);
     } else if (args[i] == "--platform" && i + 1 < args.size()) {
       platform = args[++i];
     } else if (args[i].starts_with("--")) {
@@ -73,6 +87,7 @@ int Publish(const std::vector<std::string>& args) {
   const fs::path target = root / game / platform;
   const fs::path versionDir = target / "Versions" / version;
   size_t count = 0;
+  std::vector<std::string> bytesOf;  // for the patches
   if (!v.contains("bundles") || !v["bundles"].is_array()) v["bundles"] = nlohmann::ordered_json::array();
   for (auto& b : v["bundles"]) {
     const std::string name = b.value("bundle_name", "");
@@ -83,8 +98,11 @@ int Publish(const std::vector<std::string>& args) {
       throw ToolError("'" + (data / name).string() + "' does not match the MD5 in '" + versionFile + "'");
     WriteFileAtomic((versionDir / name).string(), bytes);
     if (!keyPem.empty()) b["sha256"] = brix::Sha256Hex(bytes);
+    bytesOf.push_back(bytes);
     ++count;
   }
+  const DeltaReport delta = AddPatches(v["bundles"], bytesOf, target / "Versions", version, deltaFrom);
+  if (delta.written > 0) versionText = v.dump();
   const std::string published = (target / "version.json").string();
   if (!keyPem.empty()) {
     versionText = v.dump();
@@ -101,6 +119,9 @@ int Publish(const std::vector<std::string>& args) {
   }
   WriteFileAtomic(published, versionText);
   std::cout << "published version " << version << " (" << count << " files) to " << target.string() << "\n";
+  if (!delta.earlier.empty())
+    std::cout << "patches: " << delta.written << " of " << delta.considered << " changed bundles from "
+              << delta.earlier.size() << " earlier versions, " << delta.patchBytes << " bytes\n";
   return 0;
 }
 

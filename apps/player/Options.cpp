@@ -56,6 +56,15 @@ const char* kUsage =
     "  --format F        the reference's format: markdown (default) or lua (annotations for\n"
     "                    Lua language servers)\n"
     "  --sound           play sound without a window too (a window always tries to)\n"
+    "  --strict          end with status 11 when any script error happened or an asset was\n"
+    "                    missing (for continuous integration)\n"
+    "  --script-time-limit S\n"
+    "                    stop a script that holds one frame for more than S seconds with a script\n"
+    "                    error and its traceback; 0: no limit (default 5 in development mode,\n"
+    "                    none otherwise)\n"
+    "  --console-texts T how the console shows the shell's fixed messages: original, english or\n"
+    "                    both (the original, then its English); default both, original when the\n"
+    "                    device language is Chinese. The log file keeps the original texts\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n"
     "\n"
@@ -69,7 +78,8 @@ const char* kUsage =
     "   7  LuaScripts/Main.lua is missing or failed (in development mode the run goes on)\n"
     "   8  the game never started: the run ended on the start scene (an update message box, say)\n"
     "   9  the content source folder does not build\n"
-    "  10  --window without a display\n";
+    "  10  --window without a display\n"
+    "  11  --strict: a script error happened or an asset was missing (the log says which)\n";
 
 bool ParseInt(const char* s, long long& out) {
   char* end = nullptr;
@@ -147,10 +157,14 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.sound = true;
       continue;
     }
+    if (a == "--strict") {
+      opt.strict = true;
+      continue;
+    }
     const char* v = nullptr;
     if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
         a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png" || a == "--png-at" ||
-        a == "--log-level" || a == "--format") {
+        a == "--log-level" || a == "--format" || a == "--script-time-limit" || a == "--console-texts") {
       v = value();
       if (!v) return Fail(a + " needs a value");
     } else {
@@ -161,6 +175,21 @@ int Parse(int argc, char** argv, Options& opt) {
       if (std::string(v) != "markdown" && std::string(v) != "lua")
         return Fail(std::string("--format wants markdown or lua, not ") + v);
       opt.format = v;
+    } else if (a == "--script-time-limit") {
+      char* end = nullptr;
+      opt.scriptTimeLimit = std::strtod(v, &end);
+      if (!end || *end || end == v || !(opt.scriptTimeLimit >= 0) || opt.scriptTimeLimit > 1e6)
+        return Fail(std::string("--script-time-limit wants seconds (0 for none), not ") + v);
+    } else if (a == "--console-texts") {
+      const std::string t = v;
+      if (t == "original")
+        opt.consoleTexts = ConsoleTexts::Original;
+      else if (t == "english")
+        opt.consoleTexts = ConsoleTexts::English;
+      else if (t == "both")
+        opt.consoleTexts = ConsoleTexts::Both;
+      else
+        return Fail("--console-texts wants original, english or both, not " + t);
     } else if (a == "--package") {
       opt.package = v;
     } else if (a == "--data") {

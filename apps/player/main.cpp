@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/AppConfig.h"
+#include "core/EnglishGloss.h"
 #include "shell/ShellComponents.h"
 #include "core/ZelLog.h"
 #include "engine/App.h"
@@ -104,6 +105,25 @@ Fault CheckStartup(const std::string& package, engine::RuntimePlatform platform,
 
 std::string DefaultDevCache(const std::string& source) { return DevContent::CacheFor(source); }
 
+// The shell's fixed messages on the console: as written, in English, or the original followed
+// by its English; the log file keeps them as written whatever this says.
+void SetConsoleTexts(const Options& opt) {
+  using L = engine::LanguageId;
+  const auto lang = static_cast<L>(opt.language);
+  const bool chinese = lang == L::Chinese || lang == L::ChineseSimplified || lang == L::ChineseTraditional;
+  const ConsoleTexts texts = opt.consoleTexts.value_or(chinese ? ConsoleTexts::Original : ConsoleTexts::Both);
+  if (texts == ConsoleTexts::Original) return;
+  engine::Log::SetConsoleText([texts](const std::string& message) {
+    std::optional<std::string> english = brix::EnglishGloss(message);
+    if (!english) return message;
+    if (texts == ConsoleTexts::English) return *english;
+    // A message of several lines (an error with its details) keeps its later lines once.
+    const size_t cut = message.find('\n');
+    const std::string rest = cut == std::string::npos ? std::string() : message.substr(cut);
+    return message.substr(0, cut) + " \u2014 " + english->substr(0, english->find('\n')) + rest;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +131,7 @@ int main(int argc, char** argv) {
   if (int code = Parse(argc, argv, opt); code >= 0) return code;
   engine::Log::SetConsole(!opt.quiet);
   engine::Log::SetConsoleLevel(opt.consoleLevel);
+  SetConsoleTexts(opt);
 
   if (opt.componentsReference) {
     engine::Log::SetConsole(false);
@@ -198,6 +219,11 @@ int main(int argc, char** argv) {
   }
   (void)window;  // nothing opens one in this build
 #endif
+
+  // A script that never lets its frame end is stopped while a developer runs the game; a
+  // release run keeps the scripts unwatched unless asked.
+  brix::BrixLuaEngine::scriptTimeLimit =
+      opt.scriptTimeLimit >= 0 ? opt.scriptTimeLimit : (opt.dev ? 5.0 : 0.0);
 
   int exitCode = kExitOk;
   std::string logFile;
@@ -291,6 +317,14 @@ int main(int argc, char** argv) {
       Say("the game never started: the run ended on the start scene (see the log file for why)");
     } else if (exitCode == kExitOk && failedHost) {
       exitCode = kExitMainFailed;
+    }
+    if (opt.strict && exitCode == kExitOk) {
+      const uint64_t errors = luab::LuaError::Raised(), missing = brix::BrixResMgr::MissingAssets();
+      if (errors || missing) {
+        exitCode = kExitStrict;
+        Say("--strict: " + std::to_string(errors) + " script error(s) and " + std::to_string(missing) +
+            " missing asset(s) in this run (the log has each)");
+      }
     }
     engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount,
                        engine::time().time);

@@ -22,6 +22,8 @@ std::string PlatformFolder();
 inline constexpr std::string_view kDownloadSuffix = ".download";
 inline constexpr std::string_view kDownloadEntrySuffix = ".download.entry";
 inline constexpr std::string_view kCopySuffix = ".copying";
+// A patch on its way, "<target>.patch.download"; a download like any other for the clean-up.
+inline constexpr std::string_view kPatchDownloadSuffix = ".patch.download";
 // The record of a partial download: "<target>.download.entry" beside "<target>.download".
 inline std::string DownloadRecordOf(const std::string& downloadPath) { return downloadPath + ".entry"; }
 // True for a file the update writes on its way (a download, its entry record, a copy, a

@@ -53,6 +53,8 @@ engine::Task BrixGameStarter::StartGameAsync(engine::Ref<engine::SceneObject> /*
     (void)login;  // the login screen's behaviour takes it from here
     BrixGameConfig::Inst()->OnBeforeStartGame();
   } else {
+    // A game without a login screen keeps the bundles' texts too (read from the next start).
+    BrixGameConfig::Inst()->OnBeforeStartGame();
     StartGame();
   }
 }

@@ -193,8 +193,13 @@ void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
   StartTask(TryUpdateVersion(
       [this, param](bool ok, int64_t totalByte, bool askForUpdate) {
         if (!ok) {
-          OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
-                             [this, param] { actionUpdateVersionFile(param); });
+          if (versionFailure == EnVersionFailure::Unverified) {
+            OnMsgBoxWithLanKey("update_failed_signature_error", "btn_text_retry",
+                               [this, param] { actionUpdateVersionFile(param); });
+          } else if (!TryOfflineStart()) {
+            OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
+                               [this, param] { actionUpdateVersionFile(param); });
+          }
         } else if (!askForUpdate) {
           actionUpdateBundles(param);
         } else {
@@ -215,7 +220,7 @@ void BrixVersionManager::UpdateBundles(EnProcessType param) {
       actionCheckAssets(param);
     } else if (bundleFailure == EnBundleFailure::Refused) {
       // The server's files do not match what its signed version file says: ask it again.
-      OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
+      OnMsgBoxWithLanKey("update_failed_signature_error", "btn_text_retry",
                          [this, param] { actionUpdateVersionFile(param); });
     } else {
       OnMsgBoxWithLanKey(bundleFailure == EnBundleFailure::DiskSpace ? "update_failed_disk_space"
@@ -269,6 +274,20 @@ bool BrixVersionManager::CheckBundleCorrect() {
     }
   }
   Log::Info("本地Bundle文件检完全正确");
+  return true;
+}
+
+bool BrixVersionManager::TryOfflineStart() {
+  AppConfig* app = AppConfig::Inst();
+  if (!app || !app->AllowOfflineStart) return false;
+  if (!CheckBundleCorrect()) {
+    Log::Warning("offline start: the installed content is incomplete or damaged; the update server is needed");
+    return false;
+  }
+  Log::WarningF("offline start: the update server could not be reached; starting the installed content {0} "
+                "(every bundle checked)",
+                currVersionInfo->version.value_or(""));
+  IgnoreUpdateAndEnterGame();
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
+#include "update/PatchPlan.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
@@ -46,13 +47,18 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
   return s && s->size() == digits && s->find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// Why a server's version file cannot be used, or "" when it can.
-std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+// Why a server's version file cannot be used, or "" when it can; `unverified` when the reason is
+// that signed content lacks what its signature vouches for.
+std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unverified) {
+  unverified = false;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
     if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
-    if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    if (signedContent && !IsHex(b.sha256, 64)) {
+      unverified = true;
+      return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    }
   }
   return {};
 }
@@ -106,6 +112,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     co_return;
   }
   UpdateUIState(Text("state_checking_update"));
+  versionFailure = EnVersionFailure::Network;  // until the file is in hand and verified
   remoteVersionInfo.reset();
   updateInfo.reset();
 
@@ -137,6 +144,9 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     std::string why = engine::WebRequestResultName(sig->result());
     if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      // The server answered without a valid signature (none, or another): the content is refused.
+      if (sig->result() == WebRequestResult::Success || sig->result() == WebRequestResult::ProtocolError)
+        versionFailure = EnVersionFailure::Unverified;
       if (callback) callback(false, 0, false);
       co_return;
     }
@@ -160,7 +170,11 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
         currVersionInfo->GetVersionDigitArray();
       }
       // A server file naming a file outside Bundles/ is not to be trusted at all.
-      if (std::string why = Refusal(*remote, !key.empty()); !why.empty()) throw std::invalid_argument(why);
+      bool unverified = false;
+      if (std::string why = Refusal(*remote, !key.empty(), unverified); !why.empty()) {
+        if (unverified) versionFailure = EnVersionFailure::Unverified;
+        throw std::invalid_argument(why);
+      }
     }
   } catch (const std::exception& e) {
     Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", Prefix(text), e.what());
@@ -176,6 +190,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     // A signed but older file: someone replays a version the player has left behind.
     Log::ErrorF("远程 Version 文件比本地旧, 拒绝回退: {0} < {1}", remote->version.value_or(""),
                 currVersionInfo->version.value_or(""));
+    versionFailure = EnVersionFailure::Unverified;
     if (callback) callback(false, 0, false);
     co_return;
   }
@@ -220,7 +235,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
             return false;
           }
         }
-      return false;
+      return ResumablePatchDownload(download, list, dataPath);  // delta: a patch on its way
     });
     updateInfo = UpdateInfo{*remote, std::move(list)};
     Log::Info("有需要更新的Bundle");
@@ -252,6 +267,12 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   const std::string partial = target + std::string(content::kDownloadSuffix);
   const std::string record = content::DownloadRecordOf(partial);
   const uint64_t declared = static_cast<uint64_t>(entry.size);
+  // Delta: a patch against the installed copy first, unless a whole download of this entry is
+  // under way already; whatever goes wrong with the patch, the whole bundle follows below.
+  if (const VersionPatchInfo* patch = patchPlan.For(entry); patch && !WholeDownloadUnderWay(partial, entry)) {
+    co_await DownloadPatch(entry, *patch, progress, sent, ok);
+    if (ok) co_return;
+  }
   std::string why, md5, sha256;
   uint64_t size = 0;
   bool finished = false;
@@ -313,19 +334,13 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
     co_return;
   }
   // Checked before it replaces anything: a wrong file never stands under the bundle's name.
-  std::string wrong;
-  if (size != declared)
-    wrong = engine::Format("size {0}, expected {1}", size, declared);
-  else if (md5 != entry.md5.value_or(""))
-    wrong = engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
-  else if (entry.sha256 && sha256 != *entry.sha256)
-    wrong = engine::Format("SHA-256 {0}, expected {1}", sha256, *entry.sha256);
+  const std::string wrong = WrongDownload(entry, size, md5, sha256);
   try {
     if (!wrong.empty()) {
       Log::ErrorF("{0} 校验失败, 删除下载: {1}", name, wrong);
-      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() && wrong.starts_with("SHA")
-                          ? EnBundleFailure::Refused
-                          : EnBundleFailure::Download;
+      // Under a signature the server sent, in full, other bytes than it vouched for.
+      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() ? EnBundleFailure::Refused
+                                                                           : EnBundleFailure::Download;
       engine::RemoveFile(partial);
       engine::RemoveFile(record);
       co_return;
@@ -347,14 +362,18 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   }
   int64_t totalSize = 0;
   for (const auto& b : updateInfo->updateBundleList) totalSize += b.size;
-  UpdateUIDownload(totalSize, 0);
+  // Delta: patches where the installed copy is a patch's base; the bar counts what is downloaded.
+  patchPlan.Plan(updateInfo->updateBundleList,
+                 [this](const VersionBundleInfo& b) { return GetLocalBundleMD5(b.bundle_name); });
+  const uint64_t patchBytes = patchPlan.PatchBytes();
+  UpdateUIDownload(patchPlan.Total(), 0);
   int64_t downloadedSize = 0;
   bool hasError = false;
 
   // Room for everything before anything starts, rather than a half-finished update.
   std::error_code ec;
   const auto space = fs::space(engine::device().dataPath, ec);
-  const uint64_t needed = static_cast<uint64_t>(totalSize) + UpdateSettings::diskSpaceMargin;
+  const uint64_t needed = static_cast<uint64_t>(totalSize) + patchBytes + UpdateSettings::diskSpaceMargin;
   if (!ec && space.available < needed) {
     Log::ErrorF("存储空间不足: 需要 {0} 字节, 可用 {1} 字节", needed, space.available);
     bundleFailure = EnBundleFailure::DiskSpace;
@@ -389,19 +408,21 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
     if (local && local == entry.md5) {
       Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
-      downloadedSize += entry.size;
-      UpdateUIDownload(totalSize, downloadedSize);
+      downloadedSize += patchPlan.Planned(entry);
+      UpdateUIDownload(patchPlan.Total(), downloadedSize);
       continue;
     }
     bool ok = false;
     co_await DownloadBundle(
         entry,
-        [&](uint64_t bytes) { UpdateUIDownload(totalSize, downloadedSize + static_cast<int64_t>(bytes)); },
+        [&](uint64_t bytes) {
+          UpdateUIDownload(patchPlan.Total(), downloadedSize + static_cast<int64_t>(bytes));
+        },
         installPending, ok);
     installPending();  // when no transfer was needed
     if (ok && !installFailed) {
-      downloadedSize += entry.size;
-      UpdateUIDownload(totalSize, downloadedSize);
+      downloadedSize += patchPlan.Spent(entry);
+      UpdateUIDownload(patchPlan.Total(), downloadedSize);
       pending = entry;
       co_await engine::NextFrame{};
       continue;

@@ -177,6 +177,7 @@ TEST(ShippedStaticConfig, HoldsTheShellsKeysInEnglishAndSimplifiedChineseWithThe
       {"state_entering_game", {}},
       {"update_failed_network_error", {}},
       {"update_failed_download_error", {}},
+      {"update_failed_signature_error", {}},
       {"update_failed_asset_error", {}},
       {"msg_ask_for_update", {0}},
       {"btn_text_retry", {}},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/BrixUtils.h"
 #include "engine/Files.h"
 #include "support/BundleFixture.h"
 
@@ -275,6 +276,63 @@ TEST_F(BundleToolTest, PublishWritesTheServerLayoutAndChecksEveryFile) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.output.find("MD5"), std::string::npos) << bad.output;
   EXPECT_FALSE(fs::exists(dir / "www2" / "demo" / "Android" / "version.json"));
+}
+
+// Publishing over earlier versions: the changed bundle gets a patch from each of the last N
+// distinct earlier bytes, listed in its entry (the unchanged bundles get none), and one that
+// saves too little is left out; the same inputs give the same files.
+TEST_F(BundleToolTest, PublishWithEarlierVersionsListsPatchesOfChangedBundles) {
+  std::string big;
+  for (int i = 0; big.size() < 20000; ++i) big += std::to_string(i * 2654435761u % 1000003) + ",";
+  auto version = [&](const std::string& v, const std::string& script, const std::string& data) {
+    File("content.json", R"({"version": ")" + v + R"(", "bundles": [{"name": "game", "assets": ["G/**"]},
+                                                    {"name": "other", "assets": ["O/**"]}]})");
+    File("G/s.lua", script);
+    File("G/data.bytes", data);
+    File("O/o.txt", "unchanged");
+    const std::string out = (dir / ("out" + v)).string();
+    auto r = Tool("build " + Src() + " " + out);
+    EXPECT_EQ(r.code, 0) << r.output;
+    return out;
+  };
+  const std::string root = (dir / "www").string(), game = root + "/demo/Android";
+  auto publish = [&](const std::string& out, const std::string& extra = "") {
+    auto r = Tool("publish " + out + " " + root + " --game demo" + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    return nlohmann::json::parse(engine::ReadFileText(game + "/version.json"));
+  };
+  auto entry = [](const nlohmann::json& v, const std::string& name) {
+    for (const auto& b : v["bundles"])
+      if (b["bundle_name"] == name) return b;
+    return nlohmann::json();
+  };
+  publish(version("1.0.1", "return 1", big));
+  publish(version("1.0.2", "return 2", big));
+  const std::string v3 = version("1.0.3", "return 3", big);
+  auto v = publish(v3, " --delta-from 1");
+  ASSERT_EQ(entry(v, "Bundles/game")["patches"].size(), 1u);
+  EXPECT_FALSE(entry(v, "Bundles/other").contains("patches"));
+  v = publish(v3);  // the default: both earlier versions
+  const auto game3 = entry(v, "Bundles/game");
+  ASSERT_EQ(game3["patches"].size(), 2u);
+  const std::string previous = brix::BrixUtils::GetMD5HashFromFile(game + "/Versions/1.0.2/Bundles/game");
+  const auto& p = game3["patches"][0];  // the newest earlier version first
+  EXPECT_EQ(p["base_md5"], previous);
+  EXPECT_EQ(p["path"], "Patches/" + previous + "/Bundles/game");
+  const std::string patch = engine::ReadFileText(game + "/Versions/1.0.3/" + p["path"].get<std::string>());
+  EXPECT_EQ(p["size"], patch.size());
+  EXPECT_LT(patch.size(), big.size() / 10);
+  EXPECT_TRUE(game3.contains("sha256"));
+  const std::string text = engine::ReadFileText(game + "/version.json");
+  publish(v3);
+  EXPECT_EQ(engine::ReadFileText(game + "/version.json"), text) << "the same inputs, the same version file";
+  EXPECT_FALSE(publish(v3, " --delta-from 0")["bundles"][0].contains("patches"));
+
+  // Everything new: a patch would be as big as the bundle, so none is listed.
+  std::string fresh;
+  for (int i = 0; fresh.size() < 20000; ++i) fresh += std::to_string(i * 40503u % 999983 + 7) + ";";
+  EXPECT_FALSE(entry(publish(version("1.0.4", "return 4", fresh)), "Bundles/game").contains("patches"));
+  EXPECT_EQ(Tool("publish " + v3 + " " + root + " --game demo --delta-from many").code, 2);
 }
 
 TEST_F(BundleToolTest, TheNewGameBuildsForBothPlatformsAndARebuildDropsRemovedResources) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "UpdateFixture.h"
+#include "engine/DeltaPatch.h"
 #include "support/LogLines.h"
 #include "support/TestHttpServer.h"
 #include "update/ContentSignature.h"
@@ -26,6 +27,7 @@ const char* kStaticConfig =
 const char* kNetwork = "update_failed_network_error|btn_text_retry";
 const char* kDownload = "update_failed_download_error|btn_text_retry";
 const char* kDisk = "update_failed_disk_space|btn_text_retry";
+const char* kUnverified = "update_failed_signature_error|btn_text_retry";
 
 std::string Json(const BrixVersionInfo& v) { return JsonTraits<std::optional<BrixVersionInfo>>::Write(v); }
 
@@ -80,6 +82,28 @@ struct UpdateRun {
     for (const auto& [name, bytes] : next.files)
       server.Reply("GET", BundleUrl(next.version, name), {200, bytes});
   }
+  // Delta: the new version lists a patch of Bundles/b from the installed bytes, and the server
+  // serves `served` for it (the real patch unless a row says otherwise).
+  std::string PatchOf(const std::string& from, const std::string& to) const {
+    return engine::MakeDeltaPatch(from, to, 9);
+  }
+  std::string PatchUrl() const {
+    return BundleUrl(next.version,
+                     "Patches/" + testing::Md5Hex(installed.files.at("Bundles/b")) + "/Bundles/b");
+  }
+  void PublishPatch(const std::string& listed, std::optional<HttpReply> served = std::nullopt) {
+    BrixVersionInfo info = next.Info();
+    const std::string& from = installed.files.at("Bundles/b");
+    for (auto& b : *info.bundles)
+      if (b.bundle_name == "Bundles/b") {
+        b.sha256 = Sha256Hex(next.files.at("Bundles/b"));
+        b.patches = {{testing::Md5Hex(from), Sha256Hex(from),
+                      PatchUrl().substr(BundleUrl(next.version, "").size()),
+                      static_cast<int64_t>(listed.size()), Sha256Hex(listed)}};
+      }
+    PublishVersionFile(info);
+    server.Reply("GET", PatchUrl(), served ? *served : HttpReply{200, listed});
+  }
   void Start() { testing::StartRemoteUpdate(watch, started); }
   bool Settled() { return started > 0 || !watch.boxes.empty() || watch.asked >= 0; }
   bool UntilSettled() {
@@ -107,8 +131,12 @@ struct UpdateRun {
 struct Fault {
   const char* name;
   std::function<void(UpdateRun&)> setUp;
-  const char* box;
+  const char* box;                       // none: the update must end installed without one
   std::vector<std::string> scratchLeft;  // what may stay for a resume
+  // Rows of patched updates: why the patch was given up (none: it was not), and how often the
+  // whole bundle and the patch were asked for.
+  const char* fallback = nullptr;
+  size_t wholeRequests = 0, patchRequests = 0;
 };
 }  // namespace
 
@@ -203,14 +231,14 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
                         {200, SignContent(r.signingKey, "other")});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"missing signature",
        [](UpdateRun& r) {
          r.Sign();
          r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {404, "missing"});
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed rollback",
        [](UpdateRun& r) {
@@ -218,7 +246,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          Content old{"1.2.1", r.installed.files};
          r.PublishVersionFile(old.Info());
        },
-       kNetwork,
+       kUnverified,
        {}},
       {"signed file, other bytes",
        [](UpdateRun& r) {
@@ -227,7 +255,7 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
          for (auto& b : *info.bundles) b.sha256 = Sha256Hex("not " + r.next.files.at(*b.bundle_name));
          r.PublishVersionFile(info);
        },
-       kNetwork,
+       kUnverified,
        {}},
   };
   // Names that would replace the save file, plant a configuration, lock the install out or pass
@@ -243,6 +271,71 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
                       },
                       kNetwork,
                       {}});
+  // Delta: whatever is wrong with a patch, the whole bundle follows once and the update ends
+  // installed; a damaged installed copy is no patch's base and downloads the whole bundle.
+  auto patched = [](const char* name, std::function<void(UpdateRun&)> setUp, const char* fallback,
+                    size_t wholeRequests, size_t patchRequests) {
+    return Fault{name, std::move(setUp), nullptr, {}, fallback, wholeRequests, patchRequests};
+  };
+  const Fault patchFaults[] = {
+      patched(
+          "patch applies",
+          [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b"))); }, nullptr, 0,
+          1),
+      patched(
+          "signed, patch applies",
+          [](UpdateRun& r) {
+            r.Sign();
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
+          },
+          nullptr, 0, 1),
+      patched(
+          "patch with flipped bytes",
+          [](UpdateRun& r) {
+            std::string patch = r.PatchOf("bravo", r.next.files.at("Bundles/b"));
+            std::string flipped = patch;
+            flipped[flipped.size() / 2] ^= 0x01;
+            r.PublishPatch(patch, HttpReply{200, flipped});
+          },
+          "patch SHA-256", 1, 1),
+      patched(
+          "patch for another base",
+          [](UpdateRun& r) {
+            // Made from other bytes than "bravo", which it copies from.
+            std::string other(4000, '\0');
+            for (size_t i = 0; i < other.size(); ++i) other[i] = static_cast<char>(i * 7919 % 251);
+            r.PublishPatch(r.PatchOf(other, other + std::string(96, 'n')));
+          },
+          "does not apply", 1, 1),
+      patched(
+          "patch bomb", [](UpdateRun& r) { r.PublishPatch(r.PatchOf("bravo", std::string(1u << 20, 'n'))); },
+          "more than the 4096 allowed", 1, 1),
+      patched(
+          "patch missing",
+          [](UpdateRun& r) {
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")), HttpReply{404, "no"});
+          },
+          "ProtocolError", 1, 1),
+      patched(
+          "patch stalled",
+          [](UpdateRun& r) {
+            UpdateSettings::stallSeconds = 0.3;
+            HttpReply stall{200, std::string(3000, 'p')};
+            stall.pauseAfter = 1000;
+            stall.resume = &r.server.MakeGate();
+            r.PublishPatch(std::string(3000, 'p'), stall);
+          },
+          "stalled", 1, 1),
+      patched(
+          "damaged installed copy",
+          [](UpdateRun& r) {
+            r.installed.WriteTo(r.app.dataPath());
+            engine::WriteFileAtomic(r.Data("Bundles/b"), "bravX");
+            r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
+          },
+          nullptr, 1, 0),
+  };
+  faults.insert(faults.end(), std::begin(patchFaults), std::end(patchFaults));
   for (const auto& f : faults) {
     SCOPED_TRACE(f.name);
     UpdateRun r;
@@ -251,6 +344,26 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
     f.setUp(r);
     r.Start();
     ASSERT_TRUE(r.UntilSettled());
+    if (!f.box) {
+      EXPECT_TRUE(r.watch.boxes.empty()) << r.watch.boxes.front();
+      EXPECT_EQ(r.started, 1);
+      EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), big);
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
+      EXPECT_TRUE(r.Scratch().empty());
+      EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", "Bundles/b")), f.wholeRequests);
+      EXPECT_EQ(r.Requests(r.PatchUrl()), f.patchRequests);
+      EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "patch for Bundles/b failed"),
+                f.fallback != nullptr);
+      if (f.fallback) {
+        const auto warnings = log.At(engine::LogLevel::Warning);
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& w) {
+          return w.find(f.fallback) != w.npos;
+        })) << f.fallback;
+      }
+      // The bar ends at what was actually downloaded.
+      EXPECT_EQ(r.watch.lastNow, r.watch.lastTotal);
+      continue;
+    }
     ASSERT_EQ(r.watch.boxes.size(), 1u);
     EXPECT_EQ(r.watch.boxes[0], f.box);
     EXPECT_EQ(r.started, 0);
@@ -279,6 +392,37 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
       const auto requests = r.server.requests();
       ASSERT_GT(requests.size(), before);
       EXPECT_EQ(requests.back().Header("Range"), "bytes=1000-");
+    }
+  }
+}
+
+// AllowOfflineStart passes over a server that cannot be had, never over a refused signature.
+TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignature) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused signature" : "version file 500");
+    UpdateRun r;
+    engine::WriteFileAtomic(
+        r.app.packagePath() + "/Resources/AndroidAppConfig.json",
+        R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","AllowOfflineStart":true,)"
+        R"("ResRemoteUrl":")" + r.server.Url("/cdn") + R"("})");
+    AppConfig::Reset();
+    testsupport::LogLines log;
+    r.Publish();
+    if (refused) {
+      r.Sign();
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignContent(r.signingKey, "other")});
+    } else {
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
+    }
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, refused ? 0 : 1);
+    EXPECT_EQ(r.watch.boxes, refused ? std::vector<std::string>{kUnverified} : std::vector<std::string>{});
+    EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
+              !refused);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
+    if (!refused) {
+      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.3");
     }
   }
 }
@@ -316,9 +460,45 @@ TEST(UpdateFaults, ResumeOnlyForTheSameEntry) {
   }
 }
 
+TEST(UpdateFaults, APartialPatchResumesOnlyForTheSamePatch) {
+  struct Case {
+    const char* name;
+    bool samePatch;
+    size_t kept;  // bytes of the patch left by the earlier run
+    size_t patchRequests;
+    const char* range;
+  };
+  const Case cases[] = {{"same patch", true, 10, 1, "bytes=10-"},
+                        {"another patch", false, 10, 1, ""},
+                        {"whole patch arrived", true, 0, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateRun r;
+    r.Publish();
+    const std::string patch = r.PatchOf("bravo", r.next.files.at("Bundles/b"));
+    r.PublishPatch(patch);
+    r.installed.WriteTo(r.app.dataPath());
+    engine::WriteFileAtomic(r.Data("Bundles/b.patch.download"), c.kept ? patch.substr(0, c.kept) : patch);
+    engine::WriteFileAtomic(
+        r.Data("Bundles/b.patch.download.entry"),
+        engine::Format("patch {0} {1}", Sha256Hex(c.samePatch ? patch : "other"), patch.size()));
+    r.Start();
+    ASSERT_TRUE(r.UntilSettled());
+    EXPECT_EQ(r.started, 1);
+    EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), r.next.files.at("Bundles/b"));
+    EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", "Bundles/b")), 0u);
+    EXPECT_EQ(r.Requests(r.PatchUrl()), c.patchRequests);
+    if (c.range) {
+      EXPECT_EQ(r.server.requests().back().Header("Range"), c.range);
+    }
+    EXPECT_TRUE(r.Scratch().empty());
+  }
+}
+
 // The file operations of a whole update (copy-out, downloads, version file) made to fail one at
 // a time, once or as if the process had stopped there: the next start on the same data folder,
-// with the server still up, must reach the game with a consistent install and no box.
+// with the server still up, must reach the game with a consistent install and no box. The walk
+// runs over a plain update and over one whose changed bundle comes as a patch.
 TEST(UpdateFaults, EveryFileOperationMayFailOrStopAndTheNextStartInstalls) {
   auto restart = [](UpdateRun& r) {
     engine::FileFaults::Clear();
@@ -329,36 +509,43 @@ TEST(UpdateFaults, EveryFileOperationMayFailOrStopAndTheNextStartInstalls) {
     r.Start();
     return RunUntilNet(r.app, [&] { return r.Settled(); });
   };
-  int64_t operations = 0;
-  {
-    UpdateRun r;
-    r.next.files["Bundles/sub/c"] = "charlie";
-    r.Publish();
-    engine::FileFaults::FailAt(0, false);
-    r.Start();
-    ASSERT_TRUE(r.UntilSettled());
-    ASSERT_EQ(r.started, 1);
-    operations = engine::FileFaults::Count();
-  }
-  ASSERT_GT(operations, 20);
-  for (int64_t n = 1; n <= operations; ++n) {
-    for (bool stop : {true, false}) {
-      SCOPED_TRACE(engine::Format("operation {0} {1}", n, stop ? "stops" : "fails"));
-      UpdateRun r;
+  for (bool patched : {false, true}) {
+    SCOPED_TRACE(patched ? "patched" : "whole bundles");
+    auto publish = [patched](UpdateRun& r) {
       r.next.files["Bundles/sub/c"] = "charlie";
       r.Publish();
-      engine::FileFaults::FailAt(n, stop);
+      if (patched) r.PublishPatch(r.PatchOf("bravo", r.next.files.at("Bundles/b")));
+    };
+    int64_t operations = 0;
+    {
+      UpdateRun r;
+      publish(r);
+      engine::FileFaults::FailAt(0, false);
       r.Start();
       ASSERT_TRUE(r.UntilSettled());
-      ASSERT_TRUE(restart(r));
-      ASSERT_EQ(r.started, 1) << (r.watch.boxes.empty() ? "" : r.watch.boxes[0]);
-      EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
-      auto installed = BrixVersionManager::Inst()->LoadVersionInfo(r.Data("Bundles/version.json"));
-      ASSERT_TRUE(installed);
-      EXPECT_EQ(installed->version, "1.2.4");
-      for (const auto& b : *installed->bundles)
-        EXPECT_EQ(BrixUtils::GetMD5HashFromFile(r.Data(*b.bundle_name)), b.md5) << *b.bundle_name;
-      EXPECT_TRUE(r.Scratch().empty());
+      ASSERT_EQ(r.started, 1);
+      operations = engine::FileFaults::Count();
+      EXPECT_EQ(r.Requests(r.BundleUrl("1.2.4", "Bundles/b")), patched ? 0u : 1u);
+    }
+    ASSERT_GT(operations, 20);
+    for (int64_t n = 1; n <= operations; ++n) {
+      for (bool stop : {true, false}) {
+        SCOPED_TRACE(engine::Format("operation {0} {1}", n, stop ? "stops" : "fails"));
+        UpdateRun r;
+        publish(r);
+        engine::FileFaults::FailAt(n, stop);
+        r.Start();
+        ASSERT_TRUE(r.UntilSettled());
+        ASSERT_TRUE(restart(r));
+        ASSERT_EQ(r.started, 1) << (r.watch.boxes.empty() ? "" : r.watch.boxes[0]);
+        EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
+        auto installed = BrixVersionManager::Inst()->LoadVersionInfo(r.Data("Bundles/version.json"));
+        ASSERT_TRUE(installed);
+        EXPECT_EQ(installed->version, "1.2.4");
+        for (const auto& b : *installed->bundles)
+          EXPECT_EQ(BrixUtils::GetMD5HashFromFile(r.Data(*b.bundle_name)), b.md5) << *b.bundle_name;
+        EXPECT_TRUE(r.Scratch().empty());
+      }
     }
   }
 }
