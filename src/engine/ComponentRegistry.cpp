@@ -69,8 +69,9 @@ void ComponentRegistry::AddRegistrar(void (*fn)()) {
 
 void ComponentRegistry::DocumentFields(ComponentInfo& info,
                                        std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
-  for (const auto& [field, doc] : docs) {
-    auto it = std::find_if(info.fields.begin(), info.fields.end(), [&](const FieldInfo& f) { return f.name == field; });
+  for (const auto& entry : docs) {
+    const std::string_view field = entry.first, doc = entry.second;
+    auto it = std::find_if(info.fields.begin(), info.fields.end(), [field](const FieldInfo& f) { return f.name == field; });
     if (it == info.fields.end())
       throw std::logic_error("component kind '" + info.typeName + "' has no field '" + std::string(field) +
                              "' to document");
