@@ -51,6 +51,8 @@ const char* kUsage =
     "  --png-at N[,M..]  only after frames N, M, ... (counted from 1), into FILE-N.png, FILE-M.png\n"
     "                    (FILE from --png, default frame.png)\n"
     "  --api-reference   print the script API reference and exit\n"
+    "  --components-reference\n"
+    "                    print the component kinds templates can use, with their fields, and exit\n"
     "  --format F        the reference's format: markdown (default) or lua (annotations for\n"
     "                    Lua language servers)\n"
     "  --sound           play sound without a window too (a window always tries to)\n"
@@ -159,6 +161,10 @@ int Parse(int argc, char** argv, Options& opt) {
         ++i;
       }
       opt.inspectPort = static_cast<int>(port);
+      continue;
+    }
+    if (a == "--components-reference") {
+      opt.componentsReference = true;
       continue;
     }
     if (a == "--sound") {

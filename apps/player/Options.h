@@ -47,6 +47,7 @@ struct Options {
   std::string png;             // draw offscreen into this PNG after every frame
   std::vector<int64_t> pngAt;  // only after these frames (1-based), into numbered files
   bool apiReference = false;  // print the script API reference instead of running
+  bool componentsReference = false;  // print the component kinds' reference instead of running
   std::string format = "markdown";  // of the reference: markdown or lua
   bool sound = false;  // open the audio device without a window too
   int inspectPort = -1;  // --inspect: the inspector's port (0: any free one); -1: no inspector

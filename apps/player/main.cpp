@@ -32,6 +32,7 @@
 #include "resources/BrixResMgr.h"
 #include "script/BrixLuaEngine.h"
 #include "script/ScriptApiReference.h"
+#include "shell/ComponentsReference.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "player/SdlModuleLoader.h"
 #endif
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
   engine::Log::SetConsoleLevel(opt.consoleLevel);
   SetConsoleTexts(opt);
 
+  if (opt.componentsReference) {
+    engine::Log::SetConsole(false);
+    engine::App app;
+    std::fputs(brix::ComponentsReference().c_str(), stdout);
+    return 0;
+  }
   if (opt.apiReference) {
     // What a script environment offers needs no package: an app to hold the services suffices.
     engine::Log::SetConsole(false);

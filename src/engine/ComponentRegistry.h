@@ -38,6 +38,7 @@
 // are read.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <span>
@@ -104,6 +105,7 @@ struct FieldInfo {
   bool singleFloat = false;
   std::function<FieldValue(const Component&)> get;
   std::function<void(Component&, const FieldValue&)> set;
+  std::string doc;  // what the field does, for the components reference (Doc())
 };
 
 struct ComponentInfo {
@@ -113,6 +115,7 @@ struct ComponentInfo {
   std::vector<FieldInfo> fields;
   // Non-empty for a Transform replacement read from this key of the object ("rect").
   std::string objectKey;
+  std::string doc;  // what the kind does, for the components reference (Doc())
 
   const FieldInfo* FindField(std::string_view name) const;
 };
@@ -173,6 +176,14 @@ class ComponentRegistry {
 
   // Runs `fn` once now (and remembers it, so a registry cleared by tests registers it again).
   static void AddRegistrar(void (*fn)());
+
+  // Says what a registered kind does and what its fields do, for the components reference
+  // (docs/components.md); an empty `doc` keeps the kind's. A kind or field name that is not
+  // registered is a std::logic_error, so the reference cannot drift from the registrations.
+  static void Document(std::string_view typeName, std::string_view doc,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs = {});
+  static void DocumentFields(ComponentInfo& info,
+                             std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs);
 
   static const ComponentInfo* Find(std::string_view typeName);
   static const ComponentInfo* Find(std::type_index type);
@@ -267,6 +278,12 @@ class ComponentBuilder {
     return AddEnum<E>(
         std::move(name), [getter](const C& c) { return (c.*getter)(); },
         [setter](C& c, E v) { (c.*setter)(v); }, names);
+  }
+
+  // What some of the fields do, by name, for the components reference (see Document).
+  ComponentBuilder& FieldDocs(std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
+    ComponentRegistry::DocumentFields(*info_, docs);
+    return *this;
   }
 
   // Marks the kind as a Transform replacement read from `key` of the object JSON.

@@ -5,6 +5,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/ParsedTemplate.h"
+#include "engine/Suggest.h"
 
 namespace engine {
 
@@ -12,6 +13,9 @@ using Json = nlohmann::ordered_json;
 using detail::Where;
 
 namespace {
+
+// Where a user finds every kind and field.
+constexpr const char* kSeeReference = " (every kind and its fields: brix-player --components-reference)";
 
 class Parser {
  public:
@@ -56,7 +60,12 @@ class Parser {
         const ComponentInfo* info = nullptr;
         for (const auto* i : ComponentRegistry::All())
           if (i->objectKey == key) info = i;
-        if (!info) throw TemplateError(Here() + ": unknown key '" + key + "'");
+        if (!info) {
+          std::vector<std::string> keys = {"name", "active", "components", "children"};
+          for (const auto* i : ComponentRegistry::All())
+            if (!i->objectKey.empty()) keys.push_back(i->objectKey);
+          throw TemplateError(Here() + ": unknown key '" + key + "'" + DidYouMean(key, keys));
+        }
         if (!it->is_object()) throw TemplateError(Here() + ": '" + key + "' must be a JSON object");
         o.transform = Fields(*info, *it, nullptr);
       }
@@ -87,7 +96,12 @@ class Parser {
     if (t == c.end() || !t->is_string()) throw TemplateError(Here() + ": a component without a \"type\"");
     const std::string type = t->get<std::string>();
     const ComponentInfo* info = ComponentRegistry::Find(type);
-    if (!info) throw TemplateError(Here() + ": unknown component kind '" + type + "'");
+    if (!info) {
+      std::vector<std::string> kinds;
+      for (const auto* i : ComponentRegistry::All())
+        if (i->objectKey.empty()) kinds.push_back(i->typeName);
+      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds) + kSeeReference);
+    }
     if (!info->objectKey.empty())
       throw TemplateError(Here() + ": component kind '" + type + "' belongs under the key '" +
                           info->objectKey + "'");
@@ -100,9 +114,16 @@ class Parser {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (skip && it.key() == skip) continue;
       const FieldInfo* f = info.FindField(it.key());
-      if (!f)
-        throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() +
-                            "'");
+      if (!f) {
+        std::vector<std::string> names;
+        for (const FieldInfo& field : info.fields) names.push_back(field.name);
+        const std::string hint = DidYouMean(it.key(), names);
+        std::string valid;
+        for (const std::string& n : names) valid += (valid.empty() ? "" : ", ") + n;
+        throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() + "'" +
+                            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint) +
+                            kSeeReference);
+      }
       try {
         pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));
       } catch (const TemplateError& e) {

@@ -83,7 +83,7 @@ Json WriteObject(const SceneObject& o, const SceneObject& root) {
   j["active"] = o.activeSelf();
   Json components = Json::array();
   for (const auto& c : o.components()) {
-    if (c->IsDestroyed()) continue;
+    if (c->IsDestroyed() || c->madeAtRunTime) continue;
     const ComponentInfo& info = InfoOf(*c);
     Json cj;
     if (info.objectKey.empty()) cj["type"] = info.typeName;

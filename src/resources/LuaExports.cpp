@@ -27,7 +27,7 @@ void RegisterResMgr(luab::State& s) {
       .Method("ClearAll", &BrixResMgr::ClearAll, "Releases every bundle and asset; Init may run again.")
       .Property("FromStreamingPath", &BrixResMgr::FromStreamingPath,
                 "Whether the bundles come from the package data folder.")
-      .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path.")
+      .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path: Instantiate(path).")
       .Method(
           "LoadAsset",
           +[](BrixResMgr& m, const std::string& path) {
@@ -35,7 +35,7 @@ void RegisterResMgr(luab::State& s) {
             if (!asset) BrixResMgr::ReportMissing(path, "BrixResMgr.LoadAsset", CallerLocation());
             return asset;
           },
-          "The asset at a path, or nil.")
+          "The asset at a path, or nil: LoadAsset(path).")
       .Method(
           "LoadAssetAsync",
           +[](BrixResMgr& m, const std::string& path, std::function<void(engine::Asset*)> cb) {
@@ -46,7 +46,7 @@ void RegisterResMgr(luab::State& s) {
                   if (cb) cb(a.get());
                 });
           },
-          "Calls back once with the asset at a path, or with nil.")
+          "Calls back once, callback(asset), with the asset at a path or nil: LoadAssetAsync(path, callback).")
       .Method(
           "LoadLuaCode",
           +[](BrixResMgr& m, const std::string& path) -> std::optional<std::string> {
@@ -54,7 +54,7 @@ void RegisterResMgr(luab::State& s) {
             if (!code) return std::nullopt;
             return std::string(code->begin(), code->end());
           },
-          "The text of the script chunk LuaScripts/<path>, or nil.");
+          "The text of the script chunk LuaScripts/<path>, or nil: LoadLuaCode(path).");
 }
 
 }  // namespace

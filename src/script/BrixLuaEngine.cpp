@@ -55,8 +55,7 @@ namespace brix {
 const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
   using K = ComponentKind;
   namespace e = engine;
-  // 23, 24 and 32 are shell widgets that this build does not have yet;
-  // 28, 31 and 35 name kinds that no build has. Lookups by them find nothing.
+  // 28, 31 and 35 name kinds that no build has: lookups by them find nothing.
   static const std::map<int, ComponentKind> types = {
       {0, K::Of<e::Canvas>("Canvas")},
       {1, K::Of<e::LayoutRect>("LayoutRect")},

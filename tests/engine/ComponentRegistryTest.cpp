@@ -123,7 +123,13 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
   } cases[] = {
       {R"({"name": "R", "children": [{"name": "C", "components": [{"type": "Nope"}]}]})",
        {"'T'", "'R/C'", "'Nope'"}},
-      {R"({"name": "R", "components": [{"type": "Probe", "speeed": 1}]})", {"'T'", "'R'", "'speeed'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "speeed": 1}]})",
+       {"'T'", "'R'", "'speeed'", "did you mean 'speed'?"}},
+      // Typos get the closest names; a name far from all gets the list of fields.
+      {R"({"name": "R", "components": [{"type": "Probe", "Count": 1}]})", {"did you mean 'count'?"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "zzzzzz": 1}]})", {"its fields: ", "speed", "count"}},
+      {R"({"name": "R", "components": [{"type": "Prob"}]})", {"'Prob'", "did you mean 'Probe'", "--components-reference"}},
+      {R"({"name": "R", "component": []})", {"'component'", "did you mean 'components'?"}},
       {R"({"name": "R", "components": [{"type": "Probe", "count": "3"}]})",
        {"'R'", "Probe.count", "integer"}},
       {R"({"name": "R", "components": [{"type": "Probe", "mode": "Medium"}]})", {"Probe.mode", "Slow, Fast"}},
