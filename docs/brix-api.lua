@@ -998,7 +998,7 @@ function BrixLocalSave.LoadBytesFromPersistentPath(fileName) end
 function BrixLocalSave.WriteBytesToPersistentPath(fileName, bytes) end
 
 ---Calls handler(path, keptAs, reason) for each save file that could not be opened (damaged, cut, another password, too big) and was moved aside, a fresh store starting in its place; also for files moved aside before the handler was set. nil stops it: SetDamagedSaveHandler(handler).
----@param handler function
+---@param handler fun(path: string, keptAs: string, reason: string)
 function BrixLocalSave.SetDamagedSaveHandler(handler) end
 
 Engine.File = {}
