@@ -10,7 +10,9 @@ import os
 import sys
 
 # (hot path, program, project result, peer result, measure, goal)
-# measure: "time" (time per iteration), "rate" (items per second), or a counter's name.
+# measure: "time" (time per iteration), "rate" (items per second), or a counter's name;
+# "mine/peer" names two counters, the project's and the peer's (a budget in the same result).
+# program: one program's name, or (project's program, peer's program) for two builds of one.
 ROWS = [
     ("log file, 1 thread, vs spdlog synchronous", "core", "BM_ZelLog/1/real_time", "BM_SpdlogSyncFile/1/real_time", "rate", ">= 1.0"),
     ("log file, 4 threads, vs spdlog async non-blocking", "core", "BM_ZelLog/4/real_time", "BM_SpdlogAsyncFileNonBlocking/4/real_time", "rate", ">= 2.0"),
@@ -22,11 +24,16 @@ ROWS = [
     ("C++ to Lua callback vs hand-written", "luabind", "BM_Callback_Bound", "BM_Callback_Hand", "time", "<= 1.1"),
     ("save one key (disk, fsync) vs plain write", "save", "BM_StoreSaveOneKey", "BM_PlainWrite", "time", None),
     ("save one key (memory) vs plain write", "save", "BM_StoreSaveOneKeyInMemory", "BM_PlainWriteInMemory", "time", None),
+    ("save one key, store of 100 000 vs 10 keys (memory)", "save", "BM_SaveOneKeyInStoreOf/100000", "BM_SaveOneKeyInStoreOf/10", "time", "<= 2.0"),
+    ("save one key, store of 100 000 vs 10 keys (disk, fsync)", "save", "BM_SaveOneKeyInStoreOfOnDisk/100000", "BM_SaveOneKeyInStoreOfOnDisk/10", "time", "<= 2.0"),
     ("load one key (memory) vs plain read", "save", "BM_StoreLoadOneKeyInMemory", "BM_PlainReadInMemory", "time", None),
     ("first keyed read 500 ms after Init vs at once", "save", "BM_FirstKeyedAccessAfterInit/500/iterations:5", "BM_FirstKeyedAccessAfterInit/0/iterations:5", "time", None),
     ("bad-word Filter 1 MiB vs Hyperscan matching", "filter", "BM_Filter", "BM_Hyperscan", "per_unit", "<= 2.0"),
     ("bad-word Filter 1 MiB vs pyahocorasick", "filter", "BM_Filter", "BM_PyAhoCorasick/iterations:1/manual_time", "per_unit", None),
     ("bad-word Filter per unit, 10 MiB vs 1 KiB", "filter", "BM_FilterSize/10485760", "BM_FilterSize/1024", "per_unit", "<= 1.25"),
+    ("bad-word Filter 1 MiB, portable reader vs SSE2", ("filter_portable", "filter"), "BM_Filter", "BM_Filter", "per_unit", None),
+    ("bad-word Filter chat lines, portable reader vs SSE2", ("filter_portable", "filter"), "BM_FilterLines", "BM_FilterLines", "time", None),
+    ("bad-word check of chat lines, portable reader vs SSE2", ("filter_portable", "filter"), "BM_IsExistBadWordsLines", "BM_IsExistBadWordsLines", "time", None),
     ("1 000 assets from 10 bundles vs plain files", "assets", "BM_ColdFromBundles/10", "BM_PlainFiles/10", "time", "<= 1.0"),
     ("1 000 assets from 1 000 bundles vs plain files", "assets", "BM_ColdFromBundles/1000", "BM_PlainFiles/1000", "time", "<= 1.5"),
     ("frame loop, 1 000 behaviours vs plain loop", "frameloop", "BM_FrameLoop/1000", "BM_PlainVirtualLoop/1000", "ns_per_behaviour", "<= 1.2"),
@@ -42,9 +49,21 @@ ROWS = [
     ("content download 20 x 10 MiB vs curl + MD5 + SHA-256 + sync", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlCheckedTwentyBundles/iterations:3/manual_time", "speed", ">= 0.97"),
     ("content download 20 x 10 MiB vs plain curl (transfer only)", "update", "BM_UpdateTwentyBundles/iterations:3/manual_time", "BM_CurlTwentyBundles/iterations:3/manual_time", "speed", None),
     ("content check step vs md5sum", "update", "BM_CheckStep/iterations:5/manual_time", "BM_Md5sumTwentyBundles/iterations:5/manual_time", "time", None),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: bytes sent vs budget", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_DeltaUpdate/a/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_WholeUpdate/a/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (a) 4 KiB script changed in a 10 MiB bundle: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/a/iterations:3/manual_time", "BM_WholeUpdate/a/iterations:3/manual_time", "time", None),
+    ("delta update (b) 512 KiB texture changed among 20: bytes sent vs budget", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_DeltaUpdate/b/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (b) 512 KiB texture changed among 20: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_WholeUpdate/b/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (b) 512 KiB texture changed among 20: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/b/iterations:3/manual_time", "BM_WholeUpdate/b/iterations:3/manual_time", "time", None),
+    ("delta update (c) every entry changed: bytes sent vs budget", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_DeltaUpdate/c/iterations:3/manual_time", "sent_bytes/budget_bytes", "<= 1.0"),
+    ("delta update (c) every entry changed: bytes sent vs whole bundles", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_WholeUpdate/c/iterations:3/manual_time", "sent_bytes", None),
+    ("delta update (c) every entry changed: time vs whole bundles (local nginx)", "delta", "BM_DeltaUpdate/c/iterations:3/manual_time", "BM_WholeUpdate/c/iterations:3/manual_time", "time", None),
+    ("applying the patch of (a) vs the whole bundle at 10 MB/s", "delta", "BM_ApplyPatch/iterations:5/manual_time", "BM_WholeBundleAt10MBps/iterations:1/manual_time", "time", "<= 1.0"),
+    ("publish a 100 MiB game with patches from 3 earlier versions vs without", "delta", "BM_PublishWithThreeEarlier/iterations:3/manual_time", "BM_PublishWithoutPatches/iterations:3/manual_time", "time", None),
     ("player start to first frame call vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "time", "<= 1.0"),
     ("player resident memory after start vs LÖVE", "player", "BM_PlayerStart", "BM_LoveStart", "rss_kib", "<= 1.0"),
     ("player empty frame (--fast) vs LÖVE", "player", "BM_PlayerFrame", "BM_LoveFrame", "time", "<= 2.0"),
+    ("development-mode empty frame, --inspect with its stream read vs without", "inspector", "BM_DevFrameInspected", "BM_DevFrame", "time", "<= 1.05"),
 ]
 
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -97,6 +116,11 @@ def fmt(v, measure):
         return f"{v:.3g} ns"
     if measure == "rate":
         return f"{v / 1e6:.3g} M/s"
+    if measure.endswith("_bytes"):
+        for unit, scale in (("MiB", 1 << 20), ("KiB", 1 << 10)):
+            if v >= scale:
+                return f"{v / scale:.3g} {unit}"
+        return f"{v:.0f} B"
     if measure == "rss_kib":
         return f"{v / 1024:.3g} MiB"
     if measure in ("per_unit", "ns_per_behaviour", "ns_per_object", "ns_per_icon"):
@@ -109,10 +133,12 @@ def main():
     results = load(folder)
     table = [("hot path", "project", "peer", "ratio", "goal", "met")]
     for path, program, mine, peer, measure, goal in ROWS:
-        a = results.get(program, {}).get(mine)
-        b = results.get(program, {}).get(peer)
-        va = value(a, measure) if a else None
-        vb = value(b, measure) if b else None
+        mine_program, peer_program = program if isinstance(program, tuple) else (program, program)
+        a = results.get(mine_program, {}).get(mine)
+        b = results.get(peer_program, {}).get(peer)
+        mine_measure, _, peer_measure = measure.partition("/")
+        va = value(a, mine_measure) if a else None
+        vb = value(b, peer_measure or mine_measure) if b else None
         ratio, met = None, "-"
         if va and vb:
             # A speed row compares times inversely: the peer's time over the project's.
@@ -122,7 +148,7 @@ def main():
                 met = "yes" if (ratio <= float(g) if op == "<=" else ratio >= float(g)) else "no"
         elif goal:
             met = "not run"
-        table.append((path, fmt(va, measure), fmt(vb, measure), f"{ratio:.2f}x" if ratio else "-",
+        table.append((path, fmt(va, mine_measure), fmt(vb, peer_measure or mine_measure), f"{ratio:.2f}x" if ratio else "-",
                       goal.replace("<=", "≤").replace(">=", "≥") + "x" if goal else "-", met))
     widths = [max(len(r[i]) for r in table) for i in range(6)]
     for i, r in enumerate(table):

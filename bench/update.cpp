@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "RemoteSteps.h"
 #include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixUtils.h"
@@ -26,6 +27,7 @@
 #include "update/BrixVersionInfo.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
+#include "update/VersionFileSignature.h"
 #include "update/UpdateSettings.h"
 
 namespace {
@@ -64,7 +66,7 @@ struct Server {
     publicKey = key.publicHex;
     const std::string text = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
     engine::WriteFileAtomic(cdn + "/Bench/Android/version.json", text);
-    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignContent(key.privatePem, text));
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignVersionFile(key.privatePem, {"Bench", "Android", std::nullopt}, text));
     nginx = std::make_unique<testsupport::NginxServer>(cdn);
   }
   ~Server() {
@@ -92,37 +94,12 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
   Server& s = server();
   for (auto _ : state) {
     engine::TestApp app;
-    engine::device().platform = engine::RuntimePlatform::Android;
-    engine::WriteFileAtomic(
-        app.packagePath() + "/Resources/AndroidAppConfig.json",
-        R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" +
-            s.nginx->Url("") + R"("})");
-    engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                            R"({"languages":{}})");
-    brix::AppConfig::Reset();
+    benchupdate::ConfigurePlayer(app, "Bench", s.nginx->Url(""));
     brix::UpdateSettings::publicKey() = s.publicKey;
     // The two remote steps: the server's version file, then the downloads (the check step is
     // measured on its own below).
-    auto* vm = brix::BrixVersionManager::Inst();
-    brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
-    bool done = false, ok = false;
-    double secs = Seconds([&] {
-      vm->StartTask(vm->TryUpdateVersion(
-          [&](bool versionOk, int64_t, bool) {
-            if (!versionOk) {
-              done = true;
-              return;
-            }
-            vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
-              ok = bundlesOk;
-              done = true;
-            }));
-          },
-          false));
-      testsupport::RunUntilNet(
-          app, [&] { return done; }, 1000000, 600);
-    });
-    if (!ok) state.SkipWithError("the update did not finish");
+    double secs = 0;
+    if (!benchupdate::RunRemoteSteps(app, "Bench", secs)) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   state.SetBytesProcessed(state.iterations() * kTotal);

@@ -16,9 +16,17 @@ namespace brixtool {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ToolError("'" + path + "' cannot be read");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // Read at its size in one piece, not grown a character at a time to twice that.
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw ToolError("'" + path + "' cannot be read");
+  // A file that grew meanwhile keeps its tail.
+  bytes.append(std::istreambuf_iterator<char>(in), {});
+  return bytes;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -92,6 +100,18 @@ bool MatchParts(const std::vector<std::string_view>& p, size_t i, const std::vec
 
 bool GlobMatch(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
+}
+
+bool EditorFile(std::string_view relativePath) {
+  for (const auto& part : Split(relativePath)) {
+    if (part.empty()) continue;
+    // "4913" is the file vim writes to learn whether it may create files in a folder.
+    if (part.front() == '.' || part.back() == '~' || part == "4913" || part.ends_with(".swp") ||
+        part.ends_with(".swo") || part.ends_with(".tmp") ||
+        (part.size() >= 2 && part.front() == '#' && part.back() == '#'))
+      return true;
+  }
+  return false;
 }
 
 bool WorthDeflating(std::string_view bytes) {

@@ -13,6 +13,7 @@ ComponentBuilder<C> RegisterBehaviour(std::string name) {
   auto b = ComponentRegistry::Register<C>(std::move(name));
   b.template Field<bool>(
       "enabled", [](const C& c) { return c.enabled(); }, [](C& c, bool on) { c.SetEnabled(on); });
+  b.FieldDocs({{"enabled", "Whether the component runs; false holds it switched off."}});
   return b;
 }
 

@@ -1,9 +1,10 @@
-// Class tables, metatables and the lookups behind them; engine objects as boxes; registration.
+// Class tables, metatables and the lookups behind them; the messages of the binding's errors.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
 
+#include "engine/Suggest.h"
 #include "luabind/Class.h"
 
 namespace luab::detail {
@@ -62,6 +63,38 @@ int NewRefTable(lua_State* L) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// ---- misses ----
+
+// The string keys of the table at `idx`, raw.
+void AddKeys(lua_State* L, int idx, std::vector<std::string>& out) {
+  idx = lua_absindex(L, idx);
+  lua_pushnil(L);
+  while (lua_next(L, idx)) {
+    if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+}
+
+// A misspelled member fails where it is read, naming the closest members, rather than as "attempt
+// to call a nil value" further on. Only reads that find nothing come here.
+[[noreturn]] void ThrowNoMember(const ClassInfo& c, const std::string& key, const std::vector<std::string>& names) {
+  std::string message = c.name + " has no member '" + key + "'";
+  const std::vector<std::string> close = engine::ClosestNames(key, names);
+  for (size_t i = 0; i < close.size(); ++i)
+    message += (i == 0 ? " (did you mean " : i + 1 == close.size() ? " or " : ", ") + close[i];
+  if (!close.empty()) message += "?)";
+  throw std::runtime_error(message);
+}
+
+// (members, key): the __index of a member table, reached when the raw lookup found nothing.
+int MemberMiss(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) return lua_pushnil(L), 1;
+  std::vector<std::string> names;
+  AddKeys(L, 1, names);
+  ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1))), lua_tostring(L, 2),
+                names);
+}
+
 // ---- instances ----
 
 // (obj, key). Only the metatable of our boxes holds this function, and scripts cannot reach that
@@ -94,6 +127,11 @@ int InstanceIndex(lua_State* L) {
     c->readProps[slot] = p;
   }
   if (p) return c ? p->getFrom(L, p, b) : p->get(L, p);
+  if (type == LUA_TNIL && c && lua_type(L, 2) == LUA_TSTRING) [[unlikely]] {
+    std::vector<std::string> names;
+    AddKeys(L, lua_upvalueindex(1), names);
+    ThrowNoMember(*c, lua_tostring(L, 2), names);
+  }
   return 1;
 }
 
@@ -150,6 +188,14 @@ int ClassIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TFUNCTION) {
     lua_pop(L, 1);
+    if (lua_type(L, 2) == LUA_TSTRING) {
+      std::vector<std::string> names;
+      AddKeys(L, 1, names);  // statics, and what scripts added
+      AddKeys(L, lua_upvalueindex(1), names);
+      AddKeys(L, lua_upvalueindex(2), names);
+      ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3))), lua_tostring(L, 2),
+                    names);
+    }
     lua_pushnil(L);
   }
   return 1;
@@ -301,6 +347,77 @@ void CopyMissing(lua_State* L, int from, int to) {
 
 }  // namespace
 
+// ---- messages ----
+
+std::string TypeNameAt(lua_State* L, int idx) {
+  if (Box* b = ToBox(L, idx); b && b->cls) return Dead(b) ? "destroyed " + b->cls->path : b->cls->path;
+  if (lua_type(L, idx) == LUA_TNONE) return "no value";
+  return luaL_typename(L, idx);
+}
+
+void ThrowExpected(lua_State* L, int idx, const char* expected) {
+  throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+}
+
+void ThrowDestroyed(const Box* b, const std::string& member) {
+  throw std::runtime_error("attempt to use a destroyed " + b->cls->name +
+                           (member.empty() ? "" : " (member " + member + ")"));
+}
+
+void ThrowDestroyedArg(int idx, const Box* b) {
+  throw ArgError(idx, "attempt to use a destroyed " + (b->cls ? b->cls->name : std::string("object")));
+}
+
+void RaiseLuaError(lua_State* L, std::string&& message, bool where) {
+  if (where) {
+    luaL_where(L, 1);
+    lua_pushlstring(L, message.data(), message.size());
+    lua_concat(L, 2);
+  } else {
+    lua_pushlstring(L, message.data(), message.size());
+  }
+  lua_error(L);
+  __builtin_unreachable();
+}
+
+std::string StackMessage(int expected, int found) {
+  return "a C++ binding left the Lua stack unbalanced (expected height " + std::to_string(expected) +
+         ", found " + std::to_string(found) + ")";
+}
+
+std::string ArgMessage(const Callable* m, const ArgError& e) {
+  return "bad argument #" + std::to_string(e.index - (m->firstArg - 1)) + " to '" + m->Qualified() + "' (" +
+         e.what() + ")";
+}
+
+void ThrowBadSelf(lua_State* L, const Member* m, const char* expected) {
+  throw std::runtime_error("calling '" + m->Qualified() + "' on bad self (" + expected + " expected, got " +
+                           TypeNameAt(L, 1) + "); call it with ':'");
+}
+
+std::string ClassName(const StateData& d, const void* key, const std::type_info& t) {
+  if (ClassInfo* c = d.Find(key)) return c->path;
+  return engine::DemangledName(t);
+}
+
+std::string EnumName(const StateData& d, const void* key, const std::type_info& t) {
+  auto it = d.enums.find(key);
+  return it == d.enums.end() ? engine::DemangledName(t) : it->second.path;
+}
+
+lua_Integer EnumFromName(lua_State* L, int idx, const void* key) {
+  StateData& d = Data(L);
+  auto it = d.enums.find(key);
+  if (it == d.enums.end()) ThrowExpected(L, idx, "integer");
+  const char* s = lua_tostring(L, idx);
+  std::string valid;
+  for (const auto& [v, n] : it->second.values) {
+    if (n == s) return v;
+    valid += (valid.empty() ? "" : ", ") + n;
+  }
+  throw ArgError(idx, "'" + std::string(s) + "' is not a " + it->second.name + " (valid: " + valid + ")");
+}
+
 // ---- engine objects ----
 
 const ClassInfo* DynamicClass(lua_State* L, engine::Object* o, const ClassInfo* fallback) {
@@ -333,6 +450,34 @@ void PushObject(lua_State* L, engine::Object* o, const ClassInfo& cls) {
   lua_remove(L, -2);
 }
 
+// ---- overloads ----
+
+int OverloadSet::Entry(lua_State* L) {
+  auto* set = Upvalue<OverloadSet>(L);
+  for (Callable* c : set->alternatives)
+    if (c->match(L, c)) return c->invoke(L, c);
+  const StateData& d = Data(L);
+  std::string given;
+  for (int i = set->firstArg; i <= lua_gettop(L); ++i)
+    given += (given.empty() ? "" : ", ") + TypeNameAt(L, i);
+  std::string takes;
+  for (Callable* c : set->alternatives) {
+    std::string one;
+    for (NameFn n : c->sig.params) one += (one.empty() ? "" : ", ") + n(d);
+    takes += (takes.empty() ? "(" : " or (") + one + ")";
+  }
+  throw std::runtime_error("no overload of '" + set->Qualified() + "' takes (" + given + "); it takes " +
+                           takes);
+}
+
+int OverloadSet::EqEntry(lua_State* L) {
+  auto* set = Upvalue<OverloadSet>(L);
+  for (Callable* c : set->alternatives)
+    if (c->match(L, c)) return c->invoke(L, c);
+  lua_pushboolean(L, false);
+  return 1;
+}
+
 // ---- registration ----
 
 ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool object,
@@ -348,6 +493,14 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   c.object = object;
   c.fromObject = fromObject;
   c.members = NewRefTable(L);
+  // A read the member table does not answer is a misspelling (hits never reach this).
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&MemberMiss>, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
   c.setters = NewRefTable(L);
   c.staticGetters = NewRefTable(L);
   c.staticSetters = NewRefTable(L);
@@ -377,7 +530,8 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   lua_setfield(L, -2, "__name");
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
-  lua_pushcclosure(L, &Trampoline<&ClassIndex>, 2);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&ClassIndex>, 3);
   lua_setfield(L, -2, "__index");
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticSetters);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
@@ -541,6 +695,7 @@ void AddEnum(lua_State* L, const void* key, const std::string& path,
   StateData& d = Data(L);
   EnumInfo& info = d.enums[key];
   info.name = LastPart(path);
+  info.path = path;
   info.values = std::move(values);
   // An empty proxy reads through to the values (name -> value, and value -> name for the reverse
   // lookup) so that every write, also to a known name, reaches __newindex.

@@ -12,6 +12,13 @@ struct UpdateSettings {
   // stallSeconds (game time) is given up like a dropped connection.
   static inline double stallBytesPerSecond = 1;
   static inline double stallSeconds = 30;
+  // A transfer whose average over a window of minSpeedSeconds (game time) falls below
+  // minBytesPerSecond is given up too: a server that drips a few bytes a second would otherwise
+  // keep the start screen up for days.
+  static inline double minBytesPerSecond = 1024;
+  static inline double minSpeedSeconds = 60;
+  // The largest size a version file may declare for one file; a larger one refuses the file.
+  static inline int64_t maxBundleBytes = int64_t{1} << 32;
   // Free space the data folder keeps beyond the bytes an update downloads.
   static inline uint64_t diskSpaceMargin = 16u << 20;
   // The Ed25519 public key (64 hex digits) the server's version file must be signed with; empty:

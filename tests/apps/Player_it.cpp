@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include "engine/Files.h"
+#include "player/DataLock.h"
 #include "support/BundleFixture.h"
 #include "support/NginxServer.h"
 
@@ -19,10 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = BRIX_BINARY_DIR;
-const std::string kPlayer = kBuild + "/apps/brix-player";
-const std::string kTool = kBuild + "/apps/brix-bundle";
+const std::string kPlayer = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-player";
+const std::string kTool = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-bundle";
 const std::string kDemoPackage = kBuild + "/content/demo";
 const std::string kDemoSource = std::string(BRIX_SOURCE_DIR) + "/content/demo";
+#ifdef BRIX_HAVE_SDL_RENDERER
+constexpr bool kDraws = true;
+#else
+constexpr bool kDraws = false;  // a headless build, as the arm64 cross build is
+#endif
 
 struct RunResult {
   int code = -1;
@@ -167,6 +174,12 @@ TEST_F(Player, TheSigningKeyOptionRefusesAKeyThatIsNot64HexDigits) {
 // refuses, with the signature box and the reason in the log, content signed with another key, a
 // bundle changed on the server, and an older signed version played back.
 TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
+#ifdef BRIX_CROSSCOMPILING
+  // The player of its own build would be a program of the target, which this machine runs only
+  // through the emulator the suite's own programs go through; the signed flow itself is in the
+  // update's fault table, which runs here too.
+  GTEST_SKIP() << "a cross build does not build a second player";
+#endif
   ASSERT_TRUE(testsupport::NginxServer::Available());
   auto keygen = [&](const std::string& name) {
     // In the current folder, as the guide shows it.
@@ -240,6 +253,8 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
          std::string lua = engine::ReadFileText(served + "/Versions/1.0.2/Bundles/lua");
          lua.back() ^= 1;  // the same size, other bytes
          engine::WriteFileAtomic(served + "/Versions/1.0.2/Bundles/lua", lua);
+         // Without its patch the player falls back to the whole bundle, the one changed.
+         fs::remove_all(served + "/Versions/1.0.2/Patches");
        },
        "Bundles/lua 校验失败, 删除下载"},
       {"an older signed version played back",
@@ -530,6 +545,23 @@ TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
   EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
 }
 
+TEST_F(Player, TheToolWarnsOfACanvasThatDoesNotScaleWithTheScreenAndBuildsIt) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  RunResult clean = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  ASSERT_EQ(clean.code, 0) << clean.out;
+  EXPECT_FALSE(Has(clean.out, "warning")) << clean.out;  // every canvas `new` writes scales
+
+  const std::string screen = game + "/UI/Main.template.json";
+  std::string text = engine::ReadFileText(screen);
+  text = std::regex_replace(text, std::regex(R"(\{"type": "CanvasScaler"[^}]*\},\s*)"), "");
+  engine::WriteFileAtomic(screen, text);
+  RunResult warned = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  EXPECT_EQ(warned.code, 0) << warned.out;
+  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler"))
+      << warned.out;
+}
+
 TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -555,6 +587,97 @@ TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
             repeats + 1);  // the log file has each
 }
 
+// What CI and a script's author see of script faults: the line that asked for a missing asset,
+// a frozen per-frame function stopped with its traceback, and --strict's own exit status.
+TEST_F(Player, StrictEndsWithItsStatusAfterAScriptErrorOrAMissingAssetAndAFrozenScriptIsStopped) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  const std::string main = game + "/LuaScripts/Main.lua";
+  const std::string original = engine::ReadFileText(main);
+  const struct Case {
+    const char* what;
+    std::string from, to, args;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"no fault", "", "", "--strict", 0, {}},
+      {"a typo in an asset path",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"a typo in an asynchronous load",
+       "print(\"the game is running",
+       "BrixResMgr.Inst:LoadAssetAsync(\"Sounds/tapp\", function(a) end)\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"BrixResMgr.LoadAssetAsync: no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"the same without --strict",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "",
+       0,
+       {"(called from Main:23)"}},
+      {"a per-frame error",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  error('broken')\nend",
+       "--strict",
+       11,
+       {"Main:27: broken", "script error(s)"}},
+      {"a loop that never ends",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  while true do end\nend",
+       "--strict --script-time-limit 0.05",
+       11,
+       {"the script held the frame for more than 0.05 s and was stopped",
+        "Main:27: in function 'OnMonoUpdate'"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = original;
+    if (!c.from.empty()) {
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.what;
+      text.replace(at, c.from.size(), c.to);
+    }
+    engine::WriteFileAtomic(main, text);
+    RunResult r =
+        Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
+             " --data " + Quote(data) + " --frames 20 --fast --headless --log-level error " + c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
+    for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.what << ": " << s << "\n" << r.out;
+  }
+  EXPECT_TRUE(std::regex_search(Exec(Quote(kPlayer) + " --help").out, std::regex("\n +11  --strict")));
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --script-time-limit soon").code, 2);
+}
+
+TEST_F(Player, TheConsoleGlossesTheShellsMessagesInEnglishAndTheLogFileKeepsThemAsWritten) {
+  const std::string original = "开始解压Bundle", english = "copying the bundles out of the package";
+  const struct {
+    std::string args;
+    bool showsOriginal, showsEnglish;
+  } cases[] = {
+      {"", true, true},  // an English device: both
+      {"--console-texts english", false, true},
+      {"--console-texts original", true, false},
+      {"--language ChineseSimplified", true, false},
+      {"--language ChineseSimplified --console-texts both", true, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 60 --fast " + c.args);
+    ASSERT_EQ(r.code, 0) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, "[Log] " + original), c.showsOriginal) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, english), c.showsEnglish) << c.args << "\n" << r.out;
+    if (c.showsOriginal && c.showsEnglish) {
+      EXPECT_TRUE(Has(r.out, "Version 信息加载成功: 1.0.0 \u2014 version loaded: 1.0.0")) << r.out;
+    }
+    EXPECT_TRUE(Has(r.log, original)) << c.args;
+    EXPECT_FALSE(Has(r.log, english)) << c.args;
+  }
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --console-texts klingon").code, 2);
+}
+
 TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -570,6 +693,7 @@ TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
 }
 
 TEST_F(Player, PngAtWritesTheNumberedFramesOnly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   const std::string png = root + "/shot.png";
   RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 5 --fast --quiet --png " +
                      Quote(png) + " --png-at 2,4");
@@ -599,6 +723,7 @@ TEST_F(Player, TheDemoRunsAsTheIphoneBuildToo) {
 }
 
 TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kPlayer) + " --data " + Quote(data) +
                      " --frames 2 --fast --window");
   EXPECT_EQ(r.code, 10) << r.out;
@@ -606,3 +731,54 @@ TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
 }
 
 }  // namespace
+
+TEST(PlayerDataLock, ASecondPlayerOnTheSameDataFolderNamesTheHolderAndLeavesTheFolderAlone) {
+  char tmpl[] = "/tmp/brix-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl, data = root + "/data";
+  fs::create_directories(data);
+  auto play = [&](const std::string& extra) {
+    return Quote(kPlayer) + " --data " + Quote(data) + " --frames 120 --fast --quiet" + extra;
+  };
+  {
+    // This test process plays the first player.
+    player::DataLock first;
+    std::string holder, why;
+    ASSERT_TRUE(first.Acquire(data, false, holder, why)) << why;
+    RunResult second = Exec(play(""));
+    EXPECT_EQ(second.code, 3) << second.out;
+    EXPECT_TRUE(Has(second.out, "is in use by process " + std::to_string(::getpid()))) << second.out;
+    EXPECT_FALSE(fs::exists(data + "/Bundles"));  // nothing installed, nothing saved
+    EXPECT_FALSE(fs::exists(data + "/_data"));
+  }
+  // The holder gone, the next start plays.
+  RunResult next = Exec(play(""));
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_TRUE(Has(next.log, "brix-player: scene Game"));
+
+  // Development mode waits for the holder instead.
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  auto first = std::make_unique<player::DataLock>();
+  std::string holder, why;
+  ASSERT_TRUE(first->Acquire(data, false, holder, why)) << why;
+  FILE* p = ::popen(("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
+                     Quote(game) + " --data " + Quote(data) + " --frames 60 --fast --quiet --headless 2>&1")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 4096> line{};
+  while (std::fgets(line.data(), line.size(), p)) {
+    out += line.data();
+    if (Has(out, "waiting for it to end")) break;
+  }
+  EXPECT_TRUE(Has(out, "is in use by process " + std::to_string(::getpid()) + "; waiting for it to end"))
+      << out;
+  first.reset();  // the first player ends
+  while (std::fgets(line.data(), line.size(), p)) out += line.data();
+  const int status = ::pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}

@@ -179,6 +179,8 @@ TEST(ShippedStaticConfig, HoldsTheShellsKeysInEnglishAndSimplifiedChineseWithThe
       {"update_failed_download_error", {}},
       {"update_failed_signature_error", {}},
       {"update_failed_asset_error", {}},
+      {"update_failed_disk_space", {}},
+      {"update_failed_content_expired", {}},
       {"msg_ask_for_update", {0}},
       {"btn_text_retry", {}},
       {"btn_text_exit", {}},

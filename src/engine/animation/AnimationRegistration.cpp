@@ -9,6 +9,7 @@ void RegisterAnimationComponents() {
   RegisterBehaviour<AnimationPlayer>("AnimationPlayer")
       .Field("controller", &AnimationPlayer::controller)
       .Field("speed", &AnimationPlayer::speed);
+  ComponentRegistry::Document("AnimationPlayer", "Plays the states of an animation controller.");
 }
 
 }  // namespace engine

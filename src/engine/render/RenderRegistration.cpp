@@ -22,6 +22,11 @@ void RegisterRenderComponents() {
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
       .Field("sortingOrder", &SpriteRenderer::sortingOrder);
+  ComponentRegistry::Document("Camera", "A camera: what world-space canvases and sprites are seen through.",
+                              {{"fieldOfView", "Vertical view angle in degrees (perspective)."},
+                               {"depth", "Cameras with a higher depth draw later, on top."}});
+  ComponentRegistry::Document("SpriteRenderer", "A sprite drawn in the world.",
+                              {{"material", "A material drawing it differently, or null."}});
 }
 
 }  // namespace engine

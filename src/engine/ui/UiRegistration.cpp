@@ -75,12 +75,18 @@ template <class C>
 void GraphicFields(ComponentBuilder<C>& b) {
   b.Field("color", M<C>(&C::color))
       .Field("material", M<C>(&C::material))
-      .Field("raycastTarget", M<C>(&C::raycastTarget));
+      .Field("raycastTarget", M<C>(&C::raycastTarget))
+      .FieldDocs({{"color", "The tint, multiplied into what it draws."},
+                  {"material", "A material drawing it differently (a grey-scale one, say), or null."},
+                  {"raycastTarget", "Whether pointers hit it (and stop at it)."}});
 }
 
 template <class C>
 void SelectableFields(ComponentBuilder<C>& b) {
-  b.Field("interactable", M<C>(&C::interactable)).Field("targetGraphic", M<C>(&C::targetGraphic));
+  b.Field("interactable", M<C>(&C::interactable))
+      .Field("targetGraphic", M<C>(&C::targetGraphic))
+      .FieldDocs({{"interactable", "Whether it reacts to pointers; false also greys it."},
+                  {"targetGraphic", "The graphic tinted by its state (normal, pressed, disabled)."}});
 }
 
 template <class C>
@@ -95,7 +101,12 @@ void LayoutGroupFields(ComponentBuilder<C>& b) {
       .template Field<float>(
           "paddingBottom", [](const C& c) { return c.padding.bottom; },
           [](C& c, float v) { c.padding.bottom = v; })
-      .Enum("childAlignment", M<C>(&C::childAlignment), kAlignmentNames);
+      .Enum("childAlignment", M<C>(&C::childAlignment), kAlignmentNames)
+      .FieldDocs({{"paddingLeft", "Space inside the left edge."},
+                  {"paddingRight", "Space inside the right edge."},
+                  {"paddingTop", "Space inside the top edge."},
+                  {"paddingBottom", "Space inside the bottom edge."},
+                  {"childAlignment", "Where the children sit when they do not fill the rectangle."}});
 }
 
 template <class C>
@@ -106,7 +117,13 @@ void LinearFields(ComponentBuilder<C>& b) {
       .Field("childControlHeight", M<C>(&C::childControlHeight))
       .Field("childForceExpandWidth", M<C>(&C::childForceExpandWidth))
       .Field("childForceExpandHeight", M<C>(&C::childForceExpandHeight))
-      .Field("reverseArrangement", M<C>(&C::reverseArrangement));
+      .Field("reverseArrangement", M<C>(&C::reverseArrangement))
+      .FieldDocs({{"spacing", "The gap between children."},
+                  {"childControlWidth", "The group sets the children's widths (from their layout elements)."},
+                  {"childControlHeight", "The group sets the children's heights."},
+                  {"childForceExpandWidth", "Children share the spare width."},
+                  {"childForceExpandHeight", "Children share the spare height."},
+                  {"reverseArrangement", "Lays the children out from the last to the first."}});
 }
 
 }  // namespace
@@ -267,6 +284,8 @@ void RegisterUiComponents() {
   Reg<AspectRatioFitter>("AspectRatioFitter")
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
       .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
+
+  DocumentUiComponents();
 }
 
 }  // namespace engine

@@ -4,5 +4,7 @@
 namespace engine {
 
 void RegisterUiComponents();
+// What each UI kind and its fields do, for the components reference (UiDocs.cpp).
+void DocumentUiComponents();
 
 }  // namespace engine

@@ -270,7 +270,12 @@ SdlRenderer::SdlRenderer(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.options = std::move(options);
   // Offscreen drawing needs no display: the dummy video driver serves where none is asked for.
-  if (!m.options.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (!m.options.window) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // Without a window nothing reads the quit event SDL makes of Ctrl-C and SIGTERM: keep the
+    // signals' own meaning, so an offscreen run ends when it is told to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
