@@ -9,7 +9,7 @@ SUDO=""
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   liblua5.4-dev nlohmann-json3-dev libssl-dev libcurl4-openssl-dev libzip-dev zlib1g-dev libzstd-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds Brix twice with g++, normally and with AddressSanitizer + UBSan, and runs the whole suite
-# in both; then builds it with clang and runs each fuzz harness briefly; then with ThreadSanitizer,
-# and for arm64 under emulation (the section at the end). Exits non-zero on any failure.
+# Checks the format of the project's own sources (scripts/format-check.sh); builds Brix twice with
+# g++, normally and with AddressSanitizer + UBSan, and runs the whole suite in both; then builds it
+# with clang and runs each fuzz harness briefly; then with ThreadSanitizer, and for arm64 under
+# emulation (the section at the end). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
+echo "== format check"
+bash scripts/format-check.sh || status=1
 for variant in release asan; do
   dir=build/$variant
   extra=()

@@ -21,10 +21,11 @@ extern "C" {
 #include "engine/ComponentRegistry.h"
 #include "engine/Format.h"
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/bundle/Bundle.h"
-#include "engine/bundle/BundleManifest.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace brixtool {
 

@@ -23,7 +23,7 @@
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/net/WebRequest.h"
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/render/Renderer.h"
 #include "player/DataLock.h"
 #include "player/Dev.h"

@@ -33,7 +33,7 @@
 // naming the template, the object path and the field.
 //
 // Kinds of the engine's own folders are registered through the same registrar list when the
-// registry is first used (EngineComponentRegistrars, EngineComponents.cpp); shell kinds call their
+// registry is first used (EngineComponentRegistrars, kinds/EngineComponents.cpp); shell kinds call their
 // registration function once (ComponentRegistry::AddRegistrar) before templates that use them
 // are read.
 #include <cstdint>
@@ -50,10 +50,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Asset.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
-#include "engine/assets/Asset.h"
 
 namespace engine {
 
@@ -230,7 +230,7 @@ class ComponentRegistry {
   static ComponentInfo& Add(ComponentInfo info);
 };
 
-// The registration functions of the engine's own folders, in order (EngineComponents.cpp). The
+// The registration functions of the engine's own folders, in order (kinds/EngineComponents.cpp). The
 // registry runs them before its first lookup, so it needs to know none of those folders.
 std::span<void (*const)()> EngineComponentRegistrars();
 

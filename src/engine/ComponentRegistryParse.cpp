@@ -35,7 +35,8 @@ class Parser {
         throw TemplateError("template '" + name_ + "': an object name must be a string");
       o.name = nameIt->get<std::string>();
     } else {
-      o.name = trail_.empty() ? LastPart(name_) : "GameObject";
+      // The root takes its template's name; a child, the engine's word for a scene object.
+      o.name = trail_.empty() ? LastPart(name_) : "Object";
     }
     // The names above this object, for messages; a path per object would grow with the square
     // of the depth.

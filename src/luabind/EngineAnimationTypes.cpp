@@ -1,5 +1,5 @@
 // Animation curves, clips and controllers as scripts see them, under Engine.
-#include "engine/render/Animation.h"
+#include "engine/animation/Animation.h"
 #include "luabind/Bind.h"
 #include "luabind/EngineTypes.h"
 

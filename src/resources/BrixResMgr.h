@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/BrixSingleton.h"
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 #include "resources/IBrixResAgent.h"
 
 namespace brix {

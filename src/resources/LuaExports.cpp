@@ -1,7 +1,7 @@
 // The resource manager as scripts see it, each as a global of its own name.
 #include "resources/LuaExports.h"
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 #include "luabind/ExportClass.h"
 #include "resources/BrixResMgr.h"
 

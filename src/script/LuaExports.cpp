@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 #include "core/RunInMainThread.h"
-#include "engine/render/Camera.h"
+#include "engine/Camera.h"
 #include "engine/ui/LayoutRect.h"
 #include "luabind/ExportClass.h"
 #include "script/BrixLuaEngine.h"

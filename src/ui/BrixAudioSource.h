@@ -5,7 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 
 namespace brix {
 

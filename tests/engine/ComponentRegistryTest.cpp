@@ -197,6 +197,16 @@ TEST_F(ComponentRegistryTest, NestingIsBoundedWithAnErrorNamingTheTemplate) {
   }
 }
 
+TEST_F(ComponentRegistryTest, ObjectsWithoutANameGetTheTemplatesOrObject) {
+  SceneObject* root = ComponentRegistry::Build(
+      *ComponentRegistry::Parse(R"({"children": [{}, {"name": "B", "children": [{}]}]})", "UI/Shop"),
+      nullptr);
+  EXPECT_EQ(root->name(), "Shop");
+  ASSERT_EQ(root->childCount(), 2u);
+  EXPECT_EQ(root->GetChild(0)->name(), "Object");
+  EXPECT_EQ(root->GetChild(1)->GetChild(0)->name(), "Object");
+}
+
 TEST_F(ComponentRegistryTest, MissingAssetIsLoggedAndLeftEmpty) {
   brixtest::LogCapture log;
   auto parsed = ComponentRegistry::Parse(kTemplate, "T");

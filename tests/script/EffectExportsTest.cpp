@@ -10,7 +10,7 @@
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiObject.h"
 #include "support/MediaFixtures.h"

@@ -97,18 +97,6 @@ void DocumentUiComponents() {
   R::Document("LayoutElement", "Size wishes of a UI object for the layout group it is in.");
   R::Document("AspectRatioFitter", "Keeps its rectangle at an aspect ratio.",
               {{"aspectMode", "Which side follows the other, or fitting into or around the parent."}});
-  R::Document("Camera", "A camera: what world-space canvases and sprites are seen through.",
-              {{"fieldOfView", "Vertical view angle in degrees (perspective)."},
-               {"depth", "Cameras with a higher depth draw later, on top."}});
-  R::Document("SpriteRenderer", "A sprite drawn in the world.",
-              {{"material", "A material drawing it differently, or null."}});
-  R::Document("SoundSource", "Plays a sound clip.",
-              {{"clip", "The clip."},
-               {"loop", "Starts over at the end."},
-               {"volume", "Volume, 0 to 1."},
-               {"mute", "Silenced while it plays on."},
-               {"playOnEnable", "Starts playing when it is switched on."}});
-  R::Document("AnimationPlayer", "Plays the states of an animation controller.");
 }
 
 }  // namespace engine

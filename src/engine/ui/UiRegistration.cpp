@@ -1,15 +1,12 @@
 #include "engine/ui/UiRegistration.h"
 
+#include "engine/BehaviourRegistration.h"
+#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
-#include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/AnimationPlayer.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SoundSource.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -69,14 +66,9 @@ auto S(void (B::*s)(V)) -> void (C::*)(V) {
   return s;
 }
 
-// Behaviour kinds also carry their enabled flag, so a template can hold one switched off.
 template <class C>
 ComponentBuilder<C> Reg(std::string name) {
-  auto b = ComponentRegistry::Register<C>(std::move(name));
-  b.template Field<bool>(
-      "enabled", [](const C& c) { return c.enabled(); }, [](C& c, bool on) { c.SetEnabled(on); });
-  b.FieldDocs({{"enabled", "Whether the component runs; false holds it switched off."}});
-  return b;
+  return RegisterBehaviour<C>(std::move(name));
 }
 
 template <class C>
@@ -293,28 +285,6 @@ void RegisterUiComponents() {
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
       .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
 
-  Reg<Camera>("Camera")
-      .Field("orthographic", &Camera::orthographic)
-      .Field("orthographicSize", &Camera::orthographicSize)
-      .Field("fieldOfView", &Camera::fieldOfView)
-      .Field("depth", &Camera::depth)
-      .Field("backgroundColor", &Camera::backgroundColor);
-  Reg<SpriteRenderer>("SpriteRenderer")
-      .Field("sprite", &SpriteRenderer::sprite)
-      .Field("color", &SpriteRenderer::color)
-      .Field("material", &SpriteRenderer::material)
-      .Field("flipX", &SpriteRenderer::flipX)
-      .Field("flipY", &SpriteRenderer::flipY)
-      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-  Reg<SoundSource>("SoundSource")
-      .Field("clip", &SoundSource::clip)
-      .Field("loop", &SoundSource::loop)
-      .Field("volume", &SoundSource::volume)
-      .Field("mute", &SoundSource::mute)
-      .Field("playOnEnable", &SoundSource::playOnEnable);
-  Reg<AnimationPlayer>("AnimationPlayer")
-      .Field("controller", &AnimationPlayer::controller)
-      .Field("speed", &AnimationPlayer::speed);
   DocumentUiComponents();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Registers the UI, render, sound and animation kinds with the component registry; listed among
-// the engine's registrars (EngineComponents.cpp), which the registry runs before its first lookup.
+// Registers the UI kinds with the component registry; listed among the engine's registrars
+// (kinds/EngineComponents.cpp), which the registry runs before its first lookup.
 namespace engine {
 
 void RegisterUiComponents();

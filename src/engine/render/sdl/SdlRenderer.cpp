@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -22,7 +23,6 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/sdl/SdlText.h"
 #include "engine/ui/Canvas.h"

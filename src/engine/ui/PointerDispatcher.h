@@ -11,12 +11,15 @@ namespace engine {
 
 class TextInputField;
 
-class PointerDispatcher {
+class PointerDispatcher final : public PointerActionHandler {
  public:
   float dragThreshold = 10;  // pixels
   double doubleClickTime = 0.3;
 
-  void Process(const std::vector<PointerAction>& actions);
+  // The running app's dispatcher (its input's), or nullptr when no app runs.
+  static PointerDispatcher* Current();
+
+  void Process(const std::vector<PointerAction>& actions) override;
   // The front-most object under a screen point, or nullptr.
   static SceneObject* HitObject(Vector2 screen);
 

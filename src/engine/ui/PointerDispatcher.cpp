@@ -1,4 +1,4 @@
-#include "engine/input/PointerDispatcher.h"
+#include "engine/ui/PointerDispatcher.h"
 
 #include <algorithm>
 
@@ -254,5 +254,14 @@ void PointerDispatcher::Focus(TextInputField* field) {
 }
 
 TextInputField* PointerDispatcher::focused() const { return focused_.get(); }
+
+PointerDispatcher* PointerDispatcher::Current() {
+  Input* in = Input::Get();
+  return in ? static_cast<PointerDispatcher*>(&in->dispatcher()) : nullptr;
+}
+
+std::shared_ptr<PointerActionHandler> MakePointerDispatcher() {
+  return std::make_shared<PointerDispatcher>();
+}
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/render/sdl/SdlAudio.h"
+#include "engine/audio/sdl/SdlAudio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

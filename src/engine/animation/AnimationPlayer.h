@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/render/Animation.h"
+#include "engine/animation/Animation.h"
 
 namespace engine {
 

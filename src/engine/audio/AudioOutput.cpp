@@ -1,6 +1,6 @@
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 
-#include "engine/ui/AppLocal.h"
+#include "engine/AppLocal.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/bundle/BundleManifest.h"
+#include "engine/assets/BundleManifest.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/AnimationPlayer.h"
+#include "engine/animation/AnimationPlayer.h"
 
 #include "engine/Time.h"
 

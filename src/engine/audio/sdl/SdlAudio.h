@@ -3,7 +3,7 @@
 // the clip lives; every voice is a mixer channel. Only the windowed player links it.
 #include <memory>
 
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 
 namespace engine {
 

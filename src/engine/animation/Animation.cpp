@@ -1,4 +1,4 @@
-#include "engine/render/Animation.h"
+#include "engine/animation/Animation.h"
 
 #include <algorithm>
 #include <cmath>

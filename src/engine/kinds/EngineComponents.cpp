@@ -1,6 +1,10 @@
-// The engine's own component kinds, by the folder that owns them.
+// The engine's own component kinds, by the folder that owns them: the top of the engine's order,
+// the one place that knows every folder's registrar.
 #include "engine/ComponentRegistry.h"
 #include "engine/Transform.h"
+#include "engine/animation/AnimationRegistration.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/render/RenderRegistration.h"
 #include "engine/ui/UiRegistration.h"
 
 namespace engine {
@@ -19,7 +23,9 @@ void RegisterTransformComponent() {
 }  // namespace
 
 std::span<void (*const)()> EngineComponentRegistrars() {
-  static void (*const kRegistrars[])() = {&RegisterTransformComponent, &RegisterUiComponents};
+  static void (*const kRegistrars[])() = {&RegisterTransformComponent, &RegisterUiComponents,
+                                          &RegisterRenderComponents, &RegisterAudioComponents,
+                                          &RegisterAnimationComponents};
   return kRegistrars;
 }
 
