@@ -24,7 +24,6 @@ extern "C" {
 #include "engine/assets/BundleManifest.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
-#include "engine/assets/BundleManifest.h"
 #include "engine/bundle/Bundle.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"

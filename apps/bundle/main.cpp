@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "shell/ShellComponents.h"
 #include "engine/Log.h"
+#include "shell/ShellComponents.h"
 
 #ifndef BRIX_VERSION
 #define BRIX_VERSION "0.0.0"

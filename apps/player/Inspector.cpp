@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/Format.h"
-#include "player/ModuleLoader.h"
 #include "player/InspectorHttp.h"
 #include "player/InspectorPage.h"
 #include "player/InspectorScene.h"
+#include "player/ModuleLoader.h"
 #include "script/BrixLuaEngine.h"
 
 namespace player {
@@ -33,11 +33,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr size_t kLogLines = 2000;     // kept for a page opened late
-constexpr size_t kFrameSamples = 4096; // more than 10 s at 60 frames a second, or of --fast bursts
+constexpr size_t kLogLines = 2000;      // kept for a page opened late
+constexpr size_t kFrameSamples = 4096;  // more than 10 s at 60 frames a second, or of --fast bursts
 constexpr auto kJobWait = std::chrono::seconds(10);
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
 
 using Answer = HttpAnswer;
 
@@ -170,7 +172,8 @@ Answer Inspector::Impl::Handle(const HttpRequest& req) {
           Answer page;
           page.type = f.type;
           page.body = std::string(f.text);
-          for (size_t at; (at = page.body.find("%TOKEN%")) != std::string::npos;) page.body.replace(at, 7, token);
+          for (size_t at; (at = page.body.find("%TOKEN%")) != std::string::npos;)
+            page.body.replace(at, 7, token);
           return page;
         }
     if (get && path == "/api/tree") return Route([this] { return scene.Tree(); });
@@ -199,14 +202,16 @@ Answer Inspector::Impl::Handle(const HttpRequest& req) {
       return Route([=, this] { return scene.Set(id, component, field, value); });
     }
     if (path == "/api/active") {
-      if (!j.is_object() || !j.value("id", Json()).is_number_unsigned() || !j.value("active", Json()).is_boolean())
+      if (!j.is_object() || !j.value("id", Json()).is_number_unsigned() ||
+          !j.value("active", Json()).is_boolean())
         return Error(400, "expected {\"id\", \"active\"}");
       const uint64_t id = j["id"].get<uint64_t>();
       const bool on = j["active"].get<bool>();
       return Route([=, this] { return scene.SetActive(id, on); });
     }
     if (path == "/api/lua") {
-      if (!j.is_object() || !j.value("code", Json()).is_string()) return Error(400, "expected {\"code\": \"...\"}");
+      if (!j.is_object() || !j.value("code", Json()).is_string())
+        return Error(400, "expected {\"code\": \"...\"}");
       std::string code = j["code"].get<std::string>();
       return Route([code = std::move(code)] { return EvalConsoleLine(code); });
     }
@@ -234,13 +239,16 @@ std::string Inspector::Impl::Events(uint64_t& logCursor, uint64_t& frameCursor) 
   if (!samples.empty()) frameCursor = std::max(frameCursor, samples.back().seq);
   lock.unlock();
   std::string out;
-  if (!lines.empty()) out += "event: log\ndata: " + lines.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+  if (!lines.empty())
+    out += "event: log\ndata: " + lines.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
   if (!frames.empty()) out += "event: frames\ndata: " + frames.dump() + "\n\n";
   return out.empty() ? ": idle\n\n" : out;  // a comment keeps the stream (and its check) alive
 }
 
 Answer Inspector::Impl::Picture(uint64_t id) {
-  if (!picture) return Error(501, "this player draws nothing here (built without SDL, SDL did not load, or --png-at is on)");
+  if (!picture)
+    return Error(501,
+                 "this player draws nothing here (built without SDL, SDL did not load, or --png-at is on)");
   // Asked for on one main-thread turn, read on a later one: a frame is drawn in between.
   Answer asked = OnMain([this, id]() -> Answer {
     std::error_code ec;
@@ -303,7 +311,8 @@ std::string Inspector::Start(int port, std::string scratch) {
   } catch (const std::exception& e) {
     return e.what();
   }
-  s.picturePath = (std::filesystem::path(scratch) / ("brix-inspect-" + std::to_string(::getpid()) + ".png")).string();
+  s.picturePath =
+      (std::filesystem::path(scratch) / ("brix-inspect-" + std::to_string(::getpid()) + ".png")).string();
   s.logHandler = engine::Log::AddThreadedHandler([&s](const std::string& message, const std::string& stack,
                                                       engine::LogLevel level) {
     std::lock_guard lock(s.m);
@@ -313,7 +322,8 @@ std::string Inspector::Start(int port, std::string scratch) {
   });
   using Entry = const InspectModule* (*)();
   std::string why;
-  auto entry = reinterpret_cast<Entry>(OpenModuleEntry("brix-player-inspect.so", kBrixInspectModuleSymbol, why));
+  auto entry =
+      reinterpret_cast<Entry>(OpenModuleEntry("brix-player-inspect.so", kBrixInspectModuleSymbol, why));
   s.module = entry ? entry() : nullptr;
   if (!s.module) return why.empty() ? "the inspector module gave no entry points" : why;
   s.server = s.module->start(

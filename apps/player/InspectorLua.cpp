@@ -1,7 +1,6 @@
 // The inspector's Lua console: one line run in the game's own script environment.
-#include <lua.hpp>
-
 #include <chrono>
+#include <lua.hpp>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -14,14 +13,15 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr double kLineSeconds = 5;   // a console line that runs longer is stopped
-constexpr int kHookEvery = 100000;   // instructions between clock readings
+constexpr double kLineSeconds = 5;  // a console line that runs longer is stopped
+constexpr int kHookEvery = 100000;  // instructions between clock readings
 
 std::chrono::steady_clock::time_point g_deadline;
 
 void StopLongLine(lua_State* L, lua_Debug*) {
   if (std::chrono::steady_clock::now() > g_deadline)
-    luaL_error(L, "the console line ran longer than %d seconds and was stopped", static_cast<int>(kLineSeconds));
+    luaL_error(L, "the console line ran longer than %d seconds and was stopped",
+               static_cast<int>(kLineSeconds));
 }
 
 int Traceback(lua_State* L) {
@@ -76,8 +76,9 @@ std::string EvalConsoleLine(const std::string& code) {
   lua_setglobal(L, "print");
   lua_Hook savedHook = lua_gethook(L);
   const int savedMask = lua_gethookmask(L), savedCount = lua_gethookcount(L);
-  g_deadline = std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kLineSeconds));
+  g_deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(kLineSeconds));
   lua_sethook(L, StopLongLine, LUA_MASKCOUNT, kHookEvery);
 
   const int status = lua_pcall(L, 0, LUA_MULTRET, fn);

@@ -22,18 +22,30 @@ namespace {
 
 const char* FieldKindName(engine::FieldKind k) {
   switch (k) {
-    case engine::FieldKind::Bool: return "bool";
-    case engine::FieldKind::Int: return "int";
-    case engine::FieldKind::Float: return "float";
-    case engine::FieldKind::String: return "string";
-    case engine::FieldKind::Vector2: return "Vector2";
-    case engine::FieldKind::Vector3: return "Vector3";
-    case engine::FieldKind::Color: return "Color";
-    case engine::FieldKind::Rect: return "Rect";
-    case engine::FieldKind::Enum: return "enum";
-    case engine::FieldKind::Asset: return "asset";
-    case engine::FieldKind::Object: return "object";
-    case engine::FieldKind::Component: return "component";
+    case engine::FieldKind::Bool:
+      return "bool";
+    case engine::FieldKind::Int:
+      return "int";
+    case engine::FieldKind::Float:
+      return "float";
+    case engine::FieldKind::String:
+      return "string";
+    case engine::FieldKind::Vector2:
+      return "Vector2";
+    case engine::FieldKind::Vector3:
+      return "Vector3";
+    case engine::FieldKind::Color:
+      return "Color";
+    case engine::FieldKind::Rect:
+      return "Rect";
+    case engine::FieldKind::Enum:
+      return "enum";
+    case engine::FieldKind::Asset:
+      return "asset";
+    case engine::FieldKind::Object:
+      return "object";
+    case engine::FieldKind::Component:
+      return "component";
   }
   return "?";
 }
@@ -93,8 +105,9 @@ std::string SceneIndex::Tree() {
     Json children = Json::array();
     for (const auto& ch : o.children())
       if (!ch->IsDestroyed()) children.push_back(self(self, *ch));
-    return Json{{"id", IdOf(&o)},     {"name", o.name()},   {"active", o.activeSelf()},
-                {"live", o.activeInHierarchy()}, {"kinds", kinds}, {"children", children}};
+    return Json{{"id", IdOf(&o)},           {"name", o.name()},
+                {"active", o.activeSelf()}, {"live", o.activeInHierarchy()},
+                {"kinds", kinds},           {"children", children}};
   };
   Json scenes = Json::array();
   for (engine::Scene* s : {&app.activeScene(), &app.persistentScene()}) {
@@ -104,7 +117,7 @@ std::string SceneIndex::Tree() {
     scenes.push_back(Json{{"name", s->persistent() ? "(kept across scenes)" : s->name()}, {"roots", roots}});
   }
   return Json{{"frame", engine::time().frameCount}, {"scenes", scenes}}.dump(-1, ' ', false,
-                                                                            Json::error_handler_t::replace);
+                                                                             Json::error_handler_t::replace);
 }
 
 std::string SceneIndex::Object(uint64_t id) {
@@ -138,12 +151,17 @@ std::string SceneIndex::Object(uint64_t id) {
     if (auto* b = dynamic_cast<engine::Behaviour*>(c.get())) comp["enabled"] = b->enabled();
     components.push_back(std::move(comp));
   }
-  return Json{{"id", id}, {"name", o.name()}, {"path", o.Path()}, {"active", o.activeSelf()},
-              {"live", o.activeInHierarchy()}, {"components", components}}
+  return Json{{"id", id},
+              {"name", o.name()},
+              {"path", o.Path()},
+              {"active", o.activeSelf()},
+              {"live", o.activeInHierarchy()},
+              {"components", components}}
       .dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string SceneIndex::Set(uint64_t id, size_t component, const std::string& field, const std::string& value) {
+std::string SceneIndex::Set(uint64_t id, size_t component, const std::string& field,
+                            const std::string& value) {
   engine::SceneObject& o = Find(id);
   if (component >= o.components().size() || o.components()[component]->IsDestroyed())
     throw std::runtime_error("the object has no component number " + std::to_string(component));
@@ -153,7 +171,8 @@ std::string SceneIndex::Set(uint64_t id, size_t component, const std::string& fi
   if (const engine::FieldInfo* f = info->FindField(field); f && !Editable(*f))
     throw std::runtime_error("a reference to an object is set by templates and scripts, not here");
   engine::ComponentRegistry::SetField(c, field, value, ResolveAsset);
-  engine::Log::InfoF("brix-player: inspector set {0}.{1} of '{2}' to {3}", c.TypeName(), field, o.Path(), value);
+  engine::Log::InfoF("brix-player: inspector set {0}.{1} of '{2}' to {3}", c.TypeName(), field, o.Path(),
+                     value);
   return Object(id);
 }
 

@@ -157,7 +157,8 @@ int Parse(int argc, char** argv, Options& opt) {
       // The port is optional: a number right after the option.
       long long port = 0;
       if (i + 1 < argc && ParseInt(argv[i + 1], port)) {
-        if (port < 0 || port > 65535) return Fail(std::string("--inspect wants a port 0-65535, not ") + argv[i + 1]);
+        if (port < 0 || port > 65535)
+          return Fail(std::string("--inspect wants a port 0-65535, not ") + argv[i + 1]);
         ++i;
       }
       opt.inspectPort = static_cast<int>(port);
@@ -278,8 +279,9 @@ int Parse(int argc, char** argv, Options& opt) {
     return Fail("--dev wants a content source folder (one with content.json) as --package, not " +
                 opt.package);
   if (opt.inspectPort >= 0 && !opt.dev)
-    return Fail("--inspect runs in development mode only: give a content source folder as --package (or "
-                "add --dev)");
+    return Fail(
+        "--inspect runs in development mode only: give a content source folder as --package (or "
+        "add --dev)");
   if (opt.data.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");

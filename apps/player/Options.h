@@ -44,15 +44,15 @@ struct Options {
   bool headless = false;  // no window even in development mode
   bool dev = false;       // development mode: --dev, or a content source folder as --package
   engine::LogLevel consoleLevel = engine::LogLevel::Info;
-  std::string png;             // draw offscreen into this PNG after every frame
-  std::vector<int64_t> pngAt;  // only after these frames (1-based), into numbered files
-  bool apiReference = false;  // print the script API reference instead of running
+  std::string png;                   // draw offscreen into this PNG after every frame
+  std::vector<int64_t> pngAt;        // only after these frames (1-based), into numbered files
+  bool apiReference = false;         // print the script API reference instead of running
   bool componentsReference = false;  // print the component kinds' reference instead of running
-  std::string format = "markdown";  // of the reference: markdown or lua
-  bool sound = false;  // open the audio device without a window too
-  int inspectPort = -1;  // --inspect: the inspector's port (0: any free one); -1: no inspector
-  bool strict = false;          // a script error or a missing asset ends the run with kExitStrict
-  double scriptTimeLimit = -1;  // seconds; 0 none; -1: 5 in development mode, else none
+  std::string format = "markdown";   // of the reference: markdown or lua
+  bool sound = false;                // open the audio device without a window too
+  int inspectPort = -1;              // --inspect: the inspector's port (0: any free one); -1: no inspector
+  bool strict = false;               // a script error or a missing asset ends the run with kExitStrict
+  double scriptTimeLimit = -1;       // seconds; 0 none; -1: 5 in development mode, else none
   std::optional<ConsoleTexts> consoleTexts;  // none: both unless the device language is Chinese
 };
 

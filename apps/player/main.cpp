@@ -14,7 +14,6 @@
 
 #include "core/AppConfig.h"
 #include "core/EnglishGloss.h"
-#include "shell/ShellComponents.h"
 #include "core/ZelLog.h"
 #include "engine/App.h"
 #include "engine/Device.h"
@@ -22,8 +21,8 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
-#include "engine/net/WebRequest.h"
 #include "engine/audio/AudioOutput.h"
+#include "engine/net/WebRequest.h"
 #include "engine/render/Renderer.h"
 #include "player/DataLock.h"
 #include "player/Dev.h"
@@ -33,6 +32,7 @@
 #include "script/BrixLuaEngine.h"
 #include "script/ScriptApiReference.h"
 #include "shell/ComponentsReference.h"
+#include "shell/ShellComponents.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "player/SdlModuleLoader.h"
 #endif
@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<Inspector> inspector;
   if (opt.inspectPort >= 0) {
     inspector = std::make_unique<Inspector>();
-    if (std::string why = inspector->Start(opt.inspectPort, fs::temp_directory_path(ec).string()); !why.empty()) {
+    if (std::string why = inspector->Start(opt.inspectPort, fs::temp_directory_path(ec).string());
+        !why.empty()) {
       Say("--inspect: " + why);
       return kExitUsage;
     }

@@ -18,7 +18,8 @@ void RegisterUIManager(luab::State& s) {
           "Inst", +[] { return BrixUIManager::Inst(); }, "The current scene's UI manager.")
       .Method("OpenUI", &BrixUIManager::OpenUI, "A new copy of the screen template at a path: OpenUI(path).")
       .Method("CloseUI", &BrixUIManager::CloseUI, "Destroys a screen: CloseUI(screen).")
-      .Method("RefreshAllTextFont", &BrixUIManager::RefreshAllTextFont, "Gives labels the language's font: RefreshAllTextFont(root).");
+      .Method("RefreshAllTextFont", &BrixUIManager::RefreshAllTextFont,
+              "Gives labels the language's font: RefreshAllTextFont(root).");
 }
 
 void RegisterGameConfig(luab::State& s) {
@@ -27,7 +28,8 @@ void RegisterGameConfig(luab::State& s) {
       .Base<engine::Behaviour>()
       .StaticProperty(
           "Inst", +[] { return BrixGameConfig::Inst(); }, "The game config service.")
-      .Method("GetGameLanguageText", &BrixGameConfig::GetGameLanguageText, "The text of a key in a language: GetGameLanguageText(key, language).")
+      .Method("GetGameLanguageText", &BrixGameConfig::GetGameLanguageText,
+              "The text of a key in a language: GetGameLanguageText(key, language).")
       .Method("GetGameCurrentLanguageText", &BrixGameConfig::GetGameCurrentLanguageText,
               "The text of a key in the current language: GetGameCurrentLanguageText(key).")
       .Method("GetGameLanguageFontAddress", &BrixGameConfig::GetGameLanguageFontAddress,

@@ -34,7 +34,8 @@ engine::Task BrixChain::RunExecutor(std::shared_ptr<BrixChainExecutor> executor)
 
 std::shared_ptr<BrixChainExecutor> BrixChainExecutor::Then(std::function<void()> func, float delay) {
   if (!infoList) throw std::logic_error("the chain has ended and released its steps");
-  infoList->push_back(std::make_shared<BrixChainExecuteInfo>(BrixChainExecuteInfo{std::move(func), delay, false}));
+  infoList->push_back(
+      std::make_shared<BrixChainExecuteInfo>(BrixChainExecuteInfo{std::move(func), delay, false}));
   return shared_from_this();
 }
 

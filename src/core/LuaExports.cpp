@@ -210,18 +210,18 @@ int FromJson(lua_State* L) {
   const char* text = luaL_checklstring(L, 1, &n);
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(
-        text, text + n, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-          if (depth >= kMaxJsonDepth)  // the outermost array or object is at depth 0
-            throw std::runtime_error("BrixUtils.FromJson: objects and arrays nest deeper than " +
-                                     std::to_string(kMaxJsonDepth) + " levels");
-          return true;
-        });
+    j = nlohmann::json::parse(text, text + n, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+      if (depth >= kMaxJsonDepth)  // the outermost array or object is at depth 0
+        throw std::runtime_error("BrixUtils.FromJson: objects and arrays nest deeper than " +
+                                 std::to_string(kMaxJsonDepth) + " levels");
+      return true;
+    });
   } catch (const nlohmann::json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without the tag.
     std::string what = e.what();
     if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
-    throw std::runtime_error("BrixUtils.FromJson: not JSON: " + what + " (byte " + std::to_string(e.byte) + ")");
+    throw std::runtime_error("BrixUtils.FromJson: not JSON: " + what + " (byte " + std::to_string(e.byte) +
+                             ")");
   }
   PushJson(L, j);
   return 1;
@@ -286,7 +286,8 @@ void RegisterIntEventParam(luab::State& s) {
   ExportClass<BrixIntEventParam>(s, "BrixIntEventParam", "An event parameter holding one int.")
       .Base<BrixEventParam>()
       .Static(
-          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); }, "A record holding v: new(value).")
+          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); },
+          "A record holding v: new(value).")
       .Property("value", &BrixIntEventParam::value, "The value.");
 }
 
@@ -339,7 +340,8 @@ void RegisterChainExecutor(luab::State& s) {
           +[](E& e, std::optional<std::vector<std::shared_ptr<Info>>> steps) {
             if (steps)
               for (size_t i = 0; i < steps->size(); ++i)
-                if (!(*steps)[i]) throw std::invalid_argument("infoList[" + std::to_string(i + 1) + "] is nil");
+                if (!(*steps)[i])
+                  throw std::invalid_argument("infoList[" + std::to_string(i + 1) + "] is nil");
             e.infoList = std::move(steps);
           },
           "The steps, or nil once the finished chain has released them; a step's fields and the list "
@@ -352,7 +354,8 @@ void RegisterChain(luab::State& s) {
       .Base<engine::Behaviour>()
       .StaticProperty(
           "Inst", +[] { return BrixChain::Inst(); }, "The chain host.")
-      .Method("Execute", &BrixChain::Execute, "A new chain whose first step is (func, delay); not started: Execute(func, delay).")
+      .Method("Execute", &BrixChain::Execute,
+              "A new chain whose first step is (func, delay); not started: Execute(func, delay).")
       .Method("StartExecutor", &BrixChain::StartExecutor,
               "Runs a chain's frame task, leaving IsEnd and time as they are: StartExecutor(executor).")
       .Method(
@@ -379,7 +382,8 @@ void RegisterUtils(luab::State& s) {
               "Whole seconds from the shell's epoch to a date-time: DateTime2UnixTimestamp(time).")
       .Static("GetDayOfWeek", &BrixUtils::GetDayOfWeek,
               "The weekday name of 0 (Sunday) to 6; an error outside: GetDayOfWeek(dayOfWeek).")
-      .Static("IsWeekend", &BrixUtils::IsWeekend, "Whether the date-time falls on Saturday or Sunday: IsWeekend(time).")
+      .Static("IsWeekend", &BrixUtils::IsWeekend,
+              "Whether the date-time falls on Saturday or Sunday: IsWeekend(time).")
       .Static("DayDiffOfNow", &BrixUtils::DayDiffOfNow,
               "Calendar days from the date-time's date to today: positive for the past: DayDiffOfNow(time).")
       .Static("GetFutureDate", &BrixUtils::GetFutureDate,
@@ -397,24 +401,30 @@ void RegisterUtils(luab::State& s) {
       .Static("GetNowTimestamp", &BrixUtils::GetNowTimestamp, "Seconds since the shell's epoch.")
       .Static("GetNowTimestamp13", &BrixUtils::GetNowTimestamp13, "Milliseconds since the shell's epoch.")
       .Static("GetAndroidSha1", &BrixUtils::GetAndroidSha1, "The app's signing SHA-1.")
-      .Static("LoadScene", &BrixUtils::LoadScene, "Replaces the scene at the end of the frame: LoadScene(name).")
-      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal, "Stores a text preference: SaveStrDataToLocal(key, value).")
-      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal, "A text preference: LoadStrDataFromLocal(key).")
+      .Static("LoadScene", &BrixUtils::LoadScene,
+              "Replaces the scene at the end of the frame: LoadScene(name).")
+      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal,
+              "Stores a text preference: SaveStrDataToLocal(key, value).")
+      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal,
+              "A text preference: LoadStrDataFromLocal(key).")
       .Static(
           "GetContentLength",
           +[](std::optional<std::string> t) { return t ? BrixUtils::GetContentLength(*t) : 0; },
           "The display length of a text (CJK ideographs count 2); 0 for nil: GetContentLength(text).")
       .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals: Keep2Decimal(value).")
-      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file: GetMD5HashFromFile(path).")
+      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile,
+              "The MD5 of a file: GetMD5HashFromFile(path).")
       .StaticProperty(
           "JsonNull", +[] { return JsonNullValue{}; },
           "What FromJson gives for JSON null, and ToJson writes as null: compare with ==.");
-  luab::detail::AddRawFunction(s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
-                               "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
-                               "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null: ToJson(value).");
+  luab::detail::AddRawFunction(
+      s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
+      "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
+      "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null: ToJson(value).");
   luab::detail::AddRawFunction(
       s.L(), "BrixUtils.FromJson", &luab::detail::Trampoline<&FromJson>, "(string): any",
-      "FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, null "
+      "FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, "
+      "null "
       "as BrixUtils.JsonNull (so no key or element is lost); an empty object or array is an empty table. Bad "
       "JSON is an error naming its line, column and byte; nesting is limited to 100 levels.");
 }

@@ -101,7 +101,8 @@ class Parser {
       std::vector<std::string> kinds;
       for (const auto* i : ComponentRegistry::All())
         if (i->objectKey.empty()) kinds.push_back(i->typeName);
-      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds) + kSeeReference);
+      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds) +
+                          kSeeReference);
     }
     if (!info->objectKey.empty())
       throw TemplateError(Here() + ": component kind '" + type + "' belongs under the key '" +
@@ -121,9 +122,10 @@ class Parser {
         const std::string hint = DidYouMean(it.key(), names);
         std::string valid;
         for (const std::string& n : names) valid += (valid.empty() ? "" : ", ") + n;
-        throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() + "'" +
-                            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint) +
-                            kSeeReference);
+        throw TemplateError(
+            Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() + "'" +
+            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint) +
+            kSeeReference);
       }
       try {
         pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));
@@ -380,7 +382,8 @@ void ComponentRegistry::SetField(Component& c, std::string_view field, std::stri
                                  const AssetResolver& resolver) {
   const ComponentInfo& info = detail::InfoOf(c);
   const FieldInfo* f = info.FindField(field);
-  if (!f) throw TemplateError("component kind '" + info.typeName + "' has no field '" + std::string(field) + "'");
+  if (!f)
+    throw TemplateError("component kind '" + info.typeName + "' has no field '" + std::string(field) + "'");
   const std::string where = "field '" + info.typeName + "." + f->name + "'";
   Json j = Json::parse(json, nullptr, false);
   if (j.is_discarded()) throw TemplateError(where + ": the value is not JSON");

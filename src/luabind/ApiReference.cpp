@@ -93,7 +93,8 @@ std::vector<std::string> NamesFromDoc(const std::string& doc, const std::string&
     parens.push_back(at + name.size());
   }
   if (name == "new")
-    for (size_t at = doc.find(" ("); at != std::string::npos; at = doc.find(" (", at + 1)) parens.push_back(at + 1);
+    for (size_t at = doc.find(" ("); at != std::string::npos; at = doc.find(" (", at + 1))
+      parens.push_back(at + 1);
   for (size_t paren : parens) {
     const size_t close = doc.find(')', paren);
     if (close == std::string::npos) continue;
@@ -391,8 +392,8 @@ std::string LuaDefinitions(const Model& m) {
         if (mem.kind == "property" || mem.kind == "static property") {
           std::string note = mem.kind == "static property" ? "(on the class) " : "";
           if (mem.readOnly) note += "(read-only) ";
-          out += "---@field " + mem.name + " " + LuaType(mem.type, CallbackNames(mem.doc)) + " " + note + mem.doc +
-                 "\n";
+          out += "---@field " + mem.name + " " + LuaType(mem.type, CallbackNames(mem.doc)) + " " + note +
+                 mem.doc + "\n";
         } else if (mem.kind == "operator") {
           auto op = Operators().find(mem.name);
           if (op == Operators().end()) continue;
@@ -424,8 +425,8 @@ std::string LuaDefinitions(const Model& m) {
       DocLines(out, f.doc.empty() ? mem.doc : f.doc);
       std::string args;
       for (size_t i = 0; i < f.params.size(); ++i) {
-        out += "---@param " + ArgName(f, i) + " " + LuaType(f.params[i], CallbackNames(f.doc, ArgName(f, i))) +
-               "\n";
+        out += "---@param " + ArgName(f, i) + " " +
+               LuaType(f.params[i], CallbackNames(f.doc, ArgName(f, i))) + "\n";
         args += (i ? ", " : "") + ArgName(f, i);
       }
       for (const std::string& r : f.results) out += "---@return " + LuaType(r) + "\n";

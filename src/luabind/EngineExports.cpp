@@ -104,7 +104,8 @@ void RegisterResources(State& s) {
   RegisterAsset(s);
   ExportClass<Resources>(s, "Engine.Resources", "Built-in resources of the package, by name without ending.")
       .Static(
-          "Load", +[](const std::string& name) { return Resources::Load(name); }, "The resource, or nil: Load(name).");
+          "Load", +[](const std::string& name) { return Resources::Load(name); },
+          "The resource, or nil: Load(name).");
 }
 
 void RegisterTextAsset(State& s) {
@@ -117,9 +118,11 @@ void RegisterTextAsset(State& s) {
 
 void RegisterLog(State& s) {
   Function(
-      s, "Engine.Log.Info", +[](const std::string& m) { Log::Info(m); }, "Logs at information level: Info(message).");
+      s, "Engine.Log.Info", +[](const std::string& m) { Log::Info(m); },
+      "Logs at information level: Info(message).");
   Function(
-      s, "Engine.Log.Warning", +[](const std::string& m) { Log::Warning(m); }, "Logs a warning: Warning(message).");
+      s, "Engine.Log.Warning", +[](const std::string& m) { Log::Warning(m); },
+      "Logs a warning: Warning(message).");
   Function(
       s, "Engine.Log.Error", +[](const std::string& m) { Log::Error(m); }, "Logs an error: Error(message).");
 }
@@ -186,7 +189,8 @@ void RegisterButton(State& s) {
           +[](Button& b, std::function<void()> fn) { return b.onClick.AddListener(std::move(fn)); },
           "Adds a click handler; returns its id: AddClick(handler).")
       .Method(
-          "RemoveClick", +[](Button& b, int id) { b.onClick.RemoveListener(id); }, "Removes a click handler: RemoveClick(id).")
+          "RemoveClick", +[](Button& b, int id) { b.onClick.RemoveListener(id); },
+          "Removes a click handler: RemoveClick(id).")
       .Method(
           "RemoveAllClicks", +[](Button& b) { b.onClick.RemoveAllListeners(); },
           "Removes every click handler.")
@@ -284,7 +288,8 @@ void RegisterCamera(State& s) {
       .Property("orthographic", &Camera::orthographic, "Orthographic projection.")
       .Property("orthographicSize", &Camera::orthographicSize, "Half the view height in world units.")
       .Property("backgroundColor", &Camera::backgroundColor, "The clear colour.")
-      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint, "A world point in screen pixels: WorldToScreenPoint(position).");
+      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint,
+              "A world point in screen pixels: WorldToScreenPoint(position).");
 }
 
 void RegisterMask(State& s) {
@@ -311,7 +316,8 @@ void RegisterFont(State& s) {
 void RegisterObjectTemplate(State& s) {
   if (Registered<ObjectTemplate>(s)) return;
   RegisterAsset(s);
-  ExportClass<ObjectTemplate>(s, "Engine.ObjectTemplate", "An object tree stored as data, copied by Instantiate.")
+  ExportClass<ObjectTemplate>(s, "Engine.ObjectTemplate",
+                              "An object tree stored as data, copied by Instantiate.")
       .Base<Asset>()
       .Property("storedRootSize", &ObjectTemplate::StoredRootSize,
                 "The size stored in the root's layout rectangle.")

@@ -135,7 +135,8 @@ void RegisterValues(State& s) {
       .Property("y", &Quaternion::y, "The y component.")
       .Property("z", &Quaternion::z, "The z component.")
       .Property("w", &Quaternion::w, "The w component.")
-      .Static("Euler", &Quaternion::Euler, "The rotation by Euler angles in degrees (z, then x, then y): Euler(x, y, z).")
+      .Static("Euler", &Quaternion::Euler,
+              "The rotation by Euler angles in degrees (z, then x, then y): Euler(x, y, z).")
       .StaticProperty("identity", &Quaternion::Identity, "No rotation.")
       .Method("Rotate", &Quaternion::Rotate, "The vector rotated: Rotate(v).")
       .Method("ZDegrees", &Quaternion::ZDegrees, "The rotation about z in degrees.")
@@ -187,7 +188,8 @@ void RegisterValues(State& s) {
       .Property("b", &ByteColor::b, "Blue.")
       .Property("a", &ByteColor::a, "Alpha.")
       .Method("ToColor", &ByteColor::ToColor, "The same colour in float components.")
-      .Static("FromColor", &ByteColor::FromColor, "The nearest byte colour of a float colour (clamped): FromColor(color).")
+      .Static("FromColor", &ByteColor::FromColor,
+              "The nearest byte colour of a float colour (clamped): FromColor(color).")
       .Meta(
           "__eq", +[](ByteColor a, ByteColor b) { return a == b; }, "Equal components.")
       .Meta(
@@ -226,12 +228,14 @@ void RegisterTaskValues(State& s) {
       .Method("Stop", &TaskRef::Stop, "Ends it; its function does not run again.");
   Class<engine::WaitSeconds>(s, "Engine.WaitSeconds", "Yielded by a frame task: wait seconds of game time.")
       .Static(
-          "new", +[](float seconds) { return engine::WaitSeconds{seconds}; }, "Wait this many seconds: new(seconds).")
+          "new", +[](float seconds) { return engine::WaitSeconds{seconds}; },
+          "Wait this many seconds: new(seconds).")
       .Property("seconds", &engine::WaitSeconds::seconds, "The wait.");
   Class<engine::WaitRealSeconds>(s, "Engine.WaitRealSeconds",
                                  "Yielded by a frame task: wait seconds of real (unscaled) time.")
       .Static(
-          "new", +[](float seconds) { return engine::WaitRealSeconds{seconds}; }, "Wait this many seconds: new(seconds).")
+          "new", +[](float seconds) { return engine::WaitRealSeconds{seconds}; },
+          "Wait this many seconds: new(seconds).")
       .Property("seconds", &engine::WaitRealSeconds::seconds, "The wait.");
   Class<engine::WaitUntil>(s, "Engine.WaitUntil", "Yielded by a frame task: wait until a condition holds.")
       .Static(
@@ -262,7 +266,8 @@ void RegisterMath(State& s) {
            "From angle a to b the short way by t: LerpAngle(a, b, t).");
   Function(s, "Engine.Math.Approximately", &m::Approximately,
            "Equal within float precision: Approximately(a, b).");
-  Function(s, "Engine.Math.Sign", &m::Sign, "1 for zero and positive numbers, -1 for negative ones: Sign(v).");
+  Function(s, "Engine.Math.Sign", &m::Sign,
+           "1 for zero and positive numbers, -1 for negative ones: Sign(v).");
 }
 
 void RegisterObjects(State& s) {
@@ -289,7 +294,8 @@ void RegisterObjects(State& s) {
       .Property("activeInHierarchy", &SceneObject::activeInHierarchy, "Active, with all its parents.")
       .Method("SetActive", &SceneObject::SetActive, "Sets its own active flag: SetActive(active).")
       .Property("parent", &SceneObject::parent, "The parent object, or nil.")
-      .Method("SetParent", &SceneObject::SetParent, "Moves it under parent (nil: a root), as the last child: SetParent(parent).")
+      .Method("SetParent", &SceneObject::SetParent,
+              "Moves it under parent (nil: a root), as the last child: SetParent(parent).")
       .Property("transform", &SceneObject::transform, "Its transform (a layout rectangle on UI objects).")
       .Property("childCount", &SceneObject::childCount, "The number of children.")
       .Method(
@@ -357,8 +363,10 @@ void RegisterObjects(State& s) {
                 "Rotation in the parent.")
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale, "Scale in the parent.")
       .Property("position", &Transform::position, &Transform::SetPosition, "World position.")
-      .Method("TransformPoint", &Transform::TransformPoint, "A local point in world space: TransformPoint(point).")
-      .Method("InverseTransformPoint", &Transform::InverseTransformPoint, "A world point in local space: InverseTransformPoint(point).");
+      .Method("TransformPoint", &Transform::TransformPoint,
+              "A local point in world space: TransformPoint(point).")
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint,
+              "A world point in local space: InverseTransformPoint(point).");
 }
 
 }  // namespace

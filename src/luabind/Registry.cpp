@@ -77,7 +77,8 @@ void AddKeys(lua_State* L, int idx, std::vector<std::string>& out) {
 
 // A misspelled member fails where it is read, naming the closest members, rather than as "attempt
 // to call a nil value" further on. Only reads that find nothing come here.
-[[noreturn]] void ThrowNoMember(const ClassInfo& c, const std::string& key, const std::vector<std::string>& names) {
+[[noreturn]] void ThrowNoMember(const ClassInfo& c, const std::string& key,
+                                const std::vector<std::string>& names) {
   std::string message = c.name + " has no member '" + key + "'";
   const std::vector<std::string> close = engine::ClosestNames(key, names);
   for (size_t i = 0; i < close.size(); ++i)
@@ -193,8 +194,8 @@ int ClassIndex(lua_State* L) {
       AddKeys(L, 1, names);  // statics, and what scripts added
       AddKeys(L, lua_upvalueindex(1), names);
       AddKeys(L, lua_upvalueindex(2), names);
-      ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3))), lua_tostring(L, 2),
-                    names);
+      ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3))),
+                    lua_tostring(L, 2), names);
     }
     lua_pushnil(L);
   }

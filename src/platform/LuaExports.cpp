@@ -30,7 +30,8 @@ void RegisterAD(luab::State& s) {
       .Method("LoadRewardAd", &BrixAD::LoadRewardAd, "Loads a rewarded ad.")
       .Method("IsRewardAdReady", &BrixAD::IsRewardAdReady, "Whether one is ready.")
       .Method("ShowRewardAd", &BrixAD::ShowRewardAd, "Shows it.")
-      .Property("StateCallback", &BrixAD::StateCallback, "function(state): called with each ad state (EnZelADState).")
+      .Property("StateCallback", &BrixAD::StateCallback,
+                "function(state): called with each ad state (EnZelADState).")
       .Property("MsgPopupCallback", &BrixAD::MsgPopupCallback,
                 "function(message): called with a message for the scripts to show.")
       .Property(
@@ -43,7 +44,8 @@ void RegisterAD(luab::State& s) {
           },
           "The ad network agent (its fields read and write); writing one copies its configuration in.")
       .Property("inited", &BrixAD::inited, "The ad kit reported a successful start.")
-      .Method("OnStateCallback", &BrixAD::OnStateCallback, "Passes an ad state on to StateCallback, if set: OnStateCallback(state).")
+      .Method("OnStateCallback", &BrixAD::OnStateCallback,
+              "Passes an ad state on to StateCallback, if set: OnStateCallback(state).")
       .StaticProperty("MainThreadId", &BrixAD::MainThreadId, "The id of the thread that made the service.");
 }
 

@@ -27,7 +27,8 @@ void RegisterResMgr(luab::State& s) {
       .Method("ClearAll", &BrixResMgr::ClearAll, "Releases every bundle and asset; Init may run again.")
       .Property("FromStreamingPath", &BrixResMgr::FromStreamingPath,
                 "Whether the bundles come from the package data folder.")
-      .Method("Instantiate", &BrixResMgr::Instantiate, "A new copy of the object template at a path: Instantiate(path).")
+      .Method("Instantiate", &BrixResMgr::Instantiate,
+              "A new copy of the object template at a path: Instantiate(path).")
       .Method(
           "LoadAsset",
           +[](BrixResMgr& m, const std::string& path) {
@@ -46,7 +47,8 @@ void RegisterResMgr(luab::State& s) {
                   if (cb) cb(a.get());
                 });
           },
-          "Calls back once, callback(asset), with the asset at a path or nil: LoadAssetAsync(path, callback).")
+          "Calls back once, callback(asset), with the asset at a path or nil: LoadAssetAsync(path, "
+          "callback).")
       .Method(
           "LoadLuaCode",
           +[](BrixResMgr& m, const std::string& path) -> std::optional<std::string> {

@@ -60,7 +60,8 @@ void RegisterLocalSave(luab::State& s) {
                   },
                   +[](const std::string& k, const std::string& v) { S::Save<std::string>(k, v); }),
               "Saves a bool, integer, number or string under a key: Save(key, value). Lua's integers are "
-              "stored as ints (LoadInt), its floats as doubles (LoadDouble), 1.0 too; NaN and infinities are refused.")
+              "stored as ints (LoadInt), its floats as doubles (LoadDouble), 1.0 too; NaN and infinities are "
+              "refused.")
       .Static(
           "LoadString", +[](const std::string& k) { return S::Load<std::optional<std::string>>(k); },
           "The string under a key, or nil: LoadString(key).")
@@ -88,9 +89,8 @@ void RegisterLocalSave(luab::State& s) {
               "SaveRawBytesWithkeyAndFile(bytes, dataFile, key).")
       .Static("LoadBytesFromPersistentPath", &S::LoadBytesFromPersistentPath,
               "The plain bytes of a file in the data folder, or nil: LoadBytesFromPersistentPath(fileName).")
-      .Static(
-          "WriteBytesToPersistentPath", &S::WriteBytesToPersistentPath,
-          "Writes plain bytes to a file in the data folder: WriteBytesToPersistentPath(fileName, bytes).")
+      .Static("WriteBytesToPersistentPath", &S::WriteBytesToPersistentPath,
+              "Writes plain bytes to a file in the data folder: WriteBytesToPersistentPath(fileName, bytes).")
       .Static(
           "SetDamagedSaveHandler",
           +[](std::function<void(std::string, std::string, std::string)> handler) {

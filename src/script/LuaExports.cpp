@@ -42,7 +42,8 @@ void RegisterLuaInterface(luab::State& s) {
       .Static("GetComponentInParent",
               luab::Overload(static_cast<C (*)(SO, int)>(&LI::GetComponentInParent),
                              static_cast<C (*)(C, int)>(&LI::GetComponentInParent)),
-              "On the object or its ancestors (from a scene object inactive ones too): GetComponentInParent(obj, kind).")
+              "On the object or its ancestors (from a scene object inactive ones too): "
+              "GetComponentInParent(obj, kind).")
       .Static("GetComponentInChildren",
               luab::Overload(static_cast<C (*)(SO, int)>(&LI::GetComponentInChildren),
                              static_cast<C (*)(C, int)>(&LI::GetComponentInChildren)),
@@ -51,24 +52,32 @@ void RegisterLuaInterface(luab::State& s) {
               luab::Overload(
                   static_cast<std::optional<std::vector<C>> (*)(SO, int)>(&LI::GetComponentsInChildren),
                   static_cast<std::optional<std::vector<C>> (*)(C, int)>(&LI::GetComponentsInChildren)),
-              "Every component of a kind id on the object and its descendants: GetComponentsInChildren(obj, kind).")
+              "Every component of a kind id on the object and its descendants: GetComponentsInChildren(obj, "
+              "kind).")
       .Static("FindObjectsOfType", &LI::FindObjectsOfType,
               "Every component of a kind id in the loaded scenes: FindObjectsOfType(kind).")
       .Static("SetOffset", &LI::SetOffset, "SetOffset(rect, left, right, top, bottom).")
       .Static("ScreenPointToLocalPointInRectangle", &LI::ScreenPointToLocalPointInRectangle,
-              "A screen point in the rectangle's local space (camera nil: screen overlay): ScreenPointToLocalPointInRectangle(rect, screenPoint, camera).")
-      .Static("DoMove", &LI::DoMove, "Moves the rectangle's world position to a target over seconds: DoMove(rect, target, seconds).")
+              "A screen point in the rectangle's local space (camera nil: screen overlay): "
+              "ScreenPointToLocalPointInRectangle(rect, screenPoint, camera).")
+      .Static("DoMove", &LI::DoMove,
+              "Moves the rectangle's world position to a target over seconds: DoMove(rect, target, seconds).")
       .Static("IsNull", &LI::IsNull, "True for nil and destroyed objects: IsNull(value).")
       .Static("IsNotNull", &LI::IsNotNull, "The opposite of IsNull: IsNotNull(value).")
       .Static("Trim", &LI::Trim, "White space removed at both ends: Trim(text).")
-      .Static("Replace", &LI::Replace, "Every occurrence replaced; nil for nil or \"\": Replace(text, old, new).")
-      .Static("GetMD5WithString", &LI::GetMD5WithString, "MD5 of the text, 32 lower-case hex digits: GetMD5WithString(text).")
+      .Static("Replace", &LI::Replace,
+              "Every occurrence replaced; nil for nil or \"\": Replace(text, old, new).")
+      .Static("GetMD5WithString", &LI::GetMD5WithString,
+              "MD5 of the text, 32 lower-case hex digits: GetMD5WithString(text).")
       .Static("SaveString", &LI::SaveString, "Saves a string under a key: SaveString(key, value).")
       .Static("LoadString", &LI::LoadString, "The string under a key, or nil: LoadString(key).")
       .Static("RemoveString", &LI::RemoveString, "Removes a key: RemoveString(key).")
-      .Static("GetReq", &LI::GetReq, "GET of JSON; callback(text) gets the response text or nil: GetReq(url, callback).")
-      .Static("PostReq", &LI::PostReq, "POST of JSON; callback(text) gets the response text or nil: PostReq(url, jsonStr, callback).")
-      .Static("PutReq", &LI::PutReq, "PUT of JSON; callback(text) gets the response text or nil: PutReq(url, jsonStr, callback).")
+      .Static("GetReq", &LI::GetReq,
+              "GET of JSON; callback(text) gets the response text or nil: GetReq(url, callback).")
+      .Static("PostReq", &LI::PostReq,
+              "POST of JSON; callback(text) gets the response text or nil: PostReq(url, jsonStr, callback).")
+      .Static("PutReq", &LI::PutReq,
+              "PUT of JSON; callback(text) gets the response text or nil: PutReq(url, jsonStr, callback).")
       .Static("DeleteFile", &LI::DeleteFile, "Deletes a file if it exists: DeleteFile(path).")
       .Static("MoveFile", &LI::MoveFile, "Moves or renames a file: MoveFile(srcPath, destPath).")
       .Static("WriteTextToPath", &LI::WriteTextToPath, "Replaces a file's text: WriteTextToPath(path, text).")
@@ -83,9 +92,11 @@ void RegisterLuaInterface(luab::State& s) {
       .Static(
           "SetSystemLanguage", +[](int id) { LI::SetSystemLanguage(static_cast<engine::LanguageId>(id)); },
           "Changes the current language: SetSystemLanguage(language).")
-      .Static("SetNumSystemLanguage", &LI::SetNumSystemLanguage, "Changes the current language: SetNumSystemLanguage(language).");
+      .Static("SetNumSystemLanguage", &LI::SetNumSystemLanguage,
+              "Changes the current language: SetNumSystemLanguage(language).");
   luab::detail::AddRawFunction(s.L(), "LuaInterface.ToInt", &luab::detail::Trampoline<&ToInt>,
-                               "(any): integer", "An enumeration value's number; 0 for anything else: ToInt(value).");
+                               "(any): integer",
+                               "An enumeration value's number; 0 for anything else: ToInt(value).");
 }
 
 void RegisterComponentType(luab::State& s) {
@@ -151,7 +162,8 @@ void RegisterTypeTextUtility(luab::State& s) {
               "TypeText(label, text, charsPerSecond, onComplete).")
       .Static("SkipTypeText", &TypeTextComponentUtility::SkipTypeText,
               "Skips; false when nothing was typing: SkipTypeText(label).")
-      .Static("IsTyping", &TypeTextComponentUtility::IsTyping, "Whether the label is being typed: IsTyping(label).");
+      .Static("IsTyping", &TypeTextComponentUtility::IsTyping,
+              "Whether the label is being typed: IsTyping(label).");
 }
 
 }  // namespace

@@ -263,9 +263,7 @@ std::string LuaInterface::ReadTextFromPath(const std::string& path) {
   return engine::ReadFileText(path);
 }
 
-void LuaInterface::OpenURL(const std::string& url) {
-  engine::OpenURL(url);
-}
+void LuaInterface::OpenURL(const std::string& url) { engine::OpenURL(url); }
 
 std::string LuaInterface::GetAndroidSha1() { return BrixUtils::GetAndroidSha1(); }
 

@@ -68,7 +68,8 @@ std::string WithKindOverloads(std::string defs, const luab::State& state) {
       if (c->name == kind.name) path = c->path;
     if (path.empty()) continue;
     const std::string n = std::to_string(id);
-    overloads += "---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: " + n + "): " + path + "?\n";
+    overloads +=
+        "---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: " + n + "): " + path + "?\n";
     many += "---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: " + n + "): " + path + "[]?\n";
   }
   for (const char* fn : {"GetComponent", "AddComponent", "GetComponentInParent", "GetComponentInChildren",

@@ -48,23 +48,45 @@ The kind id is what scripts pass to `LuaInterface.GetComponent` and the bridge's
 std::string TypeOf(const FieldInfo& f) {
   std::string t;
   switch (f.kind) {
-    case FieldKind::Bool: t = "boolean"; break;
-    case FieldKind::Int: t = "integer"; break;
-    case FieldKind::Float: t = "number"; break;
-    case FieldKind::String: t = "string"; break;
-    case FieldKind::Vector2: t = "Vector2"; break;
-    case FieldKind::Vector3: t = "Vector3"; break;
-    case FieldKind::Color: t = "Color"; break;
-    case FieldKind::Rect: t = "Rect"; break;
+    case FieldKind::Bool:
+      t = "boolean";
+      break;
+    case FieldKind::Int:
+      t = "integer";
+      break;
+    case FieldKind::Float:
+      t = "number";
+      break;
+    case FieldKind::String:
+      t = "string";
+      break;
+    case FieldKind::Vector2:
+      t = "Vector2";
+      break;
+    case FieldKind::Vector3:
+      t = "Vector3";
+      break;
+    case FieldKind::Color:
+      t = "Color";
+      break;
+    case FieldKind::Rect:
+      t = "Rect";
+      break;
     case FieldKind::Enum: {
       t = "one of ";
       for (size_t i = 0; i < f.enumNames.size(); ++i)
         t += std::string(i ? ", " : "") + "`" + f.enumNames[i].name + "`";
       break;
     }
-    case FieldKind::Asset: t = std::string("asset (") + engine::AssetKindName(f.assetKind) + ")"; break;
-    case FieldKind::Object: t = "object"; break;
-    case FieldKind::Component: t = "component (" + f.componentType + ")"; break;
+    case FieldKind::Asset:
+      t = std::string("asset (") + engine::AssetKindName(f.assetKind) + ")";
+      break;
+    case FieldKind::Object:
+      t = "object";
+      break;
+    case FieldKind::Component:
+      t = "component (" + f.componentType + ")";
+      break;
   }
   return f.list ? "list of " + t : t;
 }
@@ -129,7 +151,8 @@ std::string ComponentsReference() {
     InstallScriptExports(state);
     for (const auto& e : state.data().api) {
       if (e.kind != "property") continue;
-      const std::string owner = e.owner.substr(e.owner.rfind('.') == std::string::npos ? 0 : e.owner.rfind('.') + 1);
+      const std::string owner =
+          e.owner.substr(e.owner.rfind('.') == std::string::npos ? 0 : e.owner.rfind('.') + 1);
       scriptDocs.emplace(owner + "." + e.name, e.doc);
     }
   }
@@ -141,14 +164,17 @@ std::string ComponentsReference() {
   for (const auto* info : kinds) {
     auto id = ids.find(info->typeName);
     out += "| [`" + info->typeName + "`](#" + info->typeName + ") | " +
-           (id == ids.end() ? std::string("-") : std::to_string(id->second)) + " | " + Cell(info->doc) + " |\n";
+           (id == ids.end() ? std::string("-") : std::to_string(id->second)) + " | " + Cell(info->doc) +
+           " |\n";
   }
   for (const auto* info : kinds) {
     out += "\n## " + info->typeName + "\n\n";
     if (!info->doc.empty()) out += info->doc + "\n\n";
     auto id = ids.find(info->typeName);
     if (id != ids.end()) out += "Kind id " + std::to_string(id->second) + ".";
-    if (!info->objectKey.empty()) out += std::string(id != ids.end() ? " " : "") + "Written under the object key `\"" + info->objectKey + "\"`.";
+    if (!info->objectKey.empty())
+      out += std::string(id != ids.end() ? " " : "") + "Written under the object key `\"" + info->objectKey +
+             "\"`.";
     if (id != ids.end() || !info->objectKey.empty()) out += "\n\n";
     const nlohmann::json defaults = Defaults(*info);
     if (!info->fields.empty()) {
@@ -172,10 +198,11 @@ std::string ComponentsReference() {
     for (const FieldInfo& f : info->fields)
       if (!shown || (shown->name == "enabled" && f.name != "enabled")) shown = &f;
     if (shown && defaults.contains(shown->name))
-      entry += (entry.empty() ? "" : ", ") + nlohmann::json(shown->name).dump() + ": " + Written(defaults[shown->name]);
-    const std::string example =
-        info->objectKey.empty() ? "{\"name\": \"Example\", \"components\": [{" + entry + "}]}"
-                                : "{\"name\": \"Example\", \"" + info->objectKey + "\": {" + entry + "}}";
+      entry += (entry.empty() ? "" : ", ") + nlohmann::json(shown->name).dump() + ": " +
+               Written(defaults[shown->name]);
+    const std::string example = info->objectKey.empty()
+                                    ? "{\"name\": \"Example\", \"components\": [{" + entry + "}]}"
+                                    : "{\"name\": \"Example\", \"" + info->objectKey + "\": {" + entry + "}}";
     out += "```json\n" + example + "\n```\n";
   }
   return out;

@@ -65,7 +65,8 @@ void BrixGameStarter::Register() {
   engine::ComponentRegistry::Register<BrixGameStarter>("BrixGameStarter")
       .Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN);
   engine::ComponentRegistry::Document(
-      "BrixGameStarter", "The start scene's behaviour: loads the app configuration, runs the content update, opens the game.",
+      "BrixGameStarter",
+      "The start scene's behaviour: loads the app configuration, runs the content update, opens the game.",
       {{"HAS_LOGIN", "Whether the game opens the sign-in screen before the game scene."}});
 }
 

@@ -67,11 +67,13 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Property("OnFill", &V::OnFill, "function(index, cell): fill the cell for a 0-based data index.")
       .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template: SetCellTemplate(template).")
       .Method("OverrideItemWidthHeight", &V::OverrideItemWidthHeight,
-              "Cell size for the next InitData; 0 or less: the template's: OverrideItemWidthHeight(width, height).")
+              "Cell size for the next InitData; 0 or less: the template's: OverrideItemWidthHeight(width, "
+              "height).")
       .Method(
           "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
           "InitData(count): lays the list out for count items and scrolls to the start; a list whose "
-          "content is too long for its positions to keep cells in place is refused with the most it can hold.")
+          "content is too long for its positions to keep cells in place is refused with the most it can "
+          "hold.")
       .Method(
           "InitData", +[](V& v, ListIndex count, bool toPosZero) { v.InitData(count.value, toPosZero); },
           "InitData(count, toPosZero): lays the list out; false keeps the scroll position.")
@@ -91,7 +93,8 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Method("Refresh",
               luab::Overload(
                   +[](V& v) { v.Refresh(); }, +[](V& v, bool dataChanged) { v.Refresh(dataChanged); }),
-              "Refresh([dataChanged]): recomputes the window now; true fills every shown cell again (default false).")
+              "Refresh([dataChanged]): recomputes the window now; true fills every shown cell again (default "
+              "false).")
       .Method("JustRefreshRenderedData", &V::JustRefreshRenderedData, "Fills every shown cell again.")
       .Method(
           "GetItemRect", +[](const V& v, ListIndex index) { return v.GetItemRect(index.value); },
@@ -133,7 +136,8 @@ void RegisterDragClickObj(luab::State& s) {
   ExportClass<DragClickObj>(s, "DragClickObj", "Reports a click with its screen and local position.")
       .Base<engine::Behaviour>()
       .Property("onClickPos", &DragClickObj::onClickPos, "function(screenX, screenY, localX, localY).")
-      .Method("OnPointerClick", &DragClickObj::OnPointerClick, "Handles a click event record: OnPointerClick(event).");
+      .Method("OnPointerClick", &DragClickObj::OnPointerClick,
+              "Handles a click event record: OnPointerClick(event).");
 }
 
 constexpr luab::EnumEntry kIconStates[] = {{0, "Popping"}, {1, "Idle"}};
@@ -179,10 +183,12 @@ void RegisterIconAnimator(luab::State& s) {
                                decayExp.value_or(-1), axis, rotAmplitude.value_or(-1));
           },
           "Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative "
-          "value takes the configured default: PlayInvalidShake(amplitude, duration, vibrato, decayExp, axis, rotAmplitude).")
+          "value takes the configured default: PlayInvalidShake(amplitude, duration, vibrato, decayExp, "
+          "axis, rotAmplitude).")
       .Method(
           "LuaDoInvalidShake", +[](A& a, std::function<void()> cb) { a.LuaDoInvalidShake(std::move(cb)); },
-          "Starts a default shake; the function, if given, is called once when it ends: LuaDoInvalidShake(onDone).");
+          "Starts a default shake; the function, if given, is called once when it ends: "
+          "LuaDoInvalidShake(onDone).");
   luab::Enum<A::State>(s, "IconAnimator.State", kIconStates, "The animator's states.");
   luab::Enum<A::ShakeAxis>(s, "IconAnimator.ShakeAxis", kShakeAxes, "Directions of a shake.");
 }
@@ -218,7 +224,8 @@ void RegisterShatterImage(luab::State& s) {
           "playing", +[](const S& fx) { return fx.playing; }, "A play is running.")
       .Method(
           "LuaPlayShatter", +[](S& fx, std::function<void()> cb) { fx.LuaPlayShatter(std::move(cb)); },
-          "Plays the burst anew; the function, if given, is called once at callbackDuration: LuaPlayShatter(onDone).")
+          "Plays the burst anew; the function, if given, is called once at callbackDuration: "
+          "LuaPlayShatter(onDone).")
       .Method("RestartAndShatter", &S::RestartAndShatter, "Stops any play, makes new pieces and plays.")
       .Method("ShatterOncePrepared", &S::ShatterOncePrepared,
               "Makes pieces only if there are none, then plays.");
@@ -227,7 +234,8 @@ void RegisterShatterImage(luab::State& s) {
 void RegisterGrayscaleController(luab::State& s) {
   ExportClass<GrayscaleController>(s, "GrayscaleController", "Switches a UI image between colour and grey.")
       .Base<engine::Behaviour>()
-      .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false): SetGrayscale(grey).");
+      .Method("SetGrayscale", &GrayscaleController::SetGrayscale,
+              "Grey (true) or colour (false): SetGrayscale(grey).");
 }
 
 void RegisterBrixAudioSource(luab::State& s) {
@@ -241,7 +249,8 @@ void RegisterBrixAudioSource(luab::State& s) {
       .Method("Play", &B::Play, "Plays the clip from its start.")
       .Method("Stop", &B::Stop, "Stops it.")
       .Static("PlayClipAtPoint", &B::PlayClipAtPoint,
-              "Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, position, volume).");
+              "Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, "
+              "position, volume).");
 }
 
 }  // namespace

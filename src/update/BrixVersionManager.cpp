@@ -308,12 +308,14 @@ bool BrixVersionManager::TryOfflineStart() {
   AppConfig* app = AppConfig::Inst();
   if (!app || !app->AllowOfflineStart) return false;
   if (!CheckBundleCorrect()) {
-    Log::Warning("offline start: the installed content is incomplete or damaged; the update server is needed");
+    Log::Warning(
+        "offline start: the installed content is incomplete or damaged; the update server is needed");
     return false;
   }
-  Log::WarningF("offline start: the update server could not be reached; starting the installed content {0} "
-                "(every bundle checked)",
-                currVersionInfo->version.value_or(""));
+  Log::WarningF(
+      "offline start: the update server could not be reached; starting the installed content {0} "
+      "(every bundle checked)",
+      currVersionInfo->version.value_or(""));
   IgnoreUpdateAndEnterGame();
   return true;
 }

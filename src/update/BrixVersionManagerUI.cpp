@@ -92,7 +92,8 @@ template <class P>
 P* ParamOf(int32_t eventId, BrixEventParam* param) {
   auto* p = dynamic_cast<P*>(param);
   if (!p)
-    engine::Log::WarningF("BrixVersionManagerUI: event {0} came without its parameter record; ignored", eventId);
+    engine::Log::WarningF("BrixVersionManagerUI: event {0} came without its parameter record; ignored",
+                          eventId);
   return p;
 }
 

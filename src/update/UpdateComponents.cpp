@@ -13,9 +13,11 @@ void RegisterUpdateComponents() {
     BrixVersionManagerUI::Register();
     engine::ComponentRegistry::Document(
         "BrixVersionManager", "Brings the content in the data folder up to date before the game starts.",
-        {{"FORCE_IGNORE_UPDATE", "Leaves out the content server (the remote steps run only when the scene sets it to false)."}});
+        {{"FORCE_IGNORE_UPDATE",
+          "Leaves out the content server (the remote steps run only when the scene sets it to false)."}});
     engine::ComponentRegistry::Document(
-        "BrixVersionManagerUI", "The update screen: state text, progress bar and message box of the content update.",
+        "BrixVersionManagerUI",
+        "The update screen: state text, progress bar and message box of the content update.",
         {{"mSlider", "The progress bar."},
          {"mStateText", "The label showing the state."},
          {"mMessageBox", "The message box, shown for questions and errors."},

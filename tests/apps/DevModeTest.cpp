@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "bundle/Tool.h"
-#include "shell/ShellComponents.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/TestApp.h"
 #include "engine/assets/SceneFiles.h"
 #include "player/Dev.h"
 #include "script/BrixLuaEngine.h"
+#include "shell/ShellComponents.h"
 
 namespace {
 

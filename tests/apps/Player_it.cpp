@@ -160,10 +160,11 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
 TEST_F(Player, TheSigningKeyOptionRefusesAKeyThatIsNot64HexDigits) {
   for (const std::string& key : {std::string("12ab"), std::string(63, 'a') + "g"}) {
     SCOPED_TRACE(key);
-    RunResult r = Exec(Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " +
-                       Quote(root + "/badkey") + " -G " + Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_C_COMPILER=" +
-                       Quote(BRIX_C_COMPILER) + " -DCMAKE_CXX_COMPILER=" + Quote(BRIX_CXX_COMPILER) +
-                       " -DBRIX_BENCH=OFF -DBRIX_CONTENT_PUBLIC_KEY=" + key);
+    RunResult r =
+        Exec(Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " + Quote(root + "/badkey") +
+             " -G " + Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_C_COMPILER=" + Quote(BRIX_C_COMPILER) +
+             " -DCMAKE_CXX_COMPILER=" + Quote(BRIX_CXX_COMPILER) +
+             " -DBRIX_BENCH=OFF -DBRIX_CONTENT_PUBLIC_KEY=" + key);
     EXPECT_NE(r.code, 0) << r.out;
     EXPECT_TRUE(Has(r.out, "BRIX_CONTENT_PUBLIC_KEY must be empty or the 64 hex digits")) << r.out;
   }
@@ -192,16 +193,18 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
 
   // The player of its own build folder, kept between runs so that only the key's file is rebuilt.
   const std::string build = kBuild + "/signed-player";
-  std::string configure = Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " + Quote(build) +
-                          " -G " + Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_BUILD_TYPE=None -DBRIX_BENCH=OFF" +
-                          " -DCMAKE_C_COMPILER=" + Quote(BRIX_C_COMPILER) + " -DCMAKE_CXX_COMPILER=" +
-                          Quote(BRIX_CXX_COMPILER) + " -DBRIX_CONTENT_PUBLIC_KEY=" + publicKey;
+  std::string configure =
+      Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " + Quote(build) + " -G " +
+      Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_BUILD_TYPE=None -DBRIX_BENCH=OFF" +
+      " -DCMAKE_C_COMPILER=" + Quote(BRIX_C_COMPILER) + " -DCMAKE_CXX_COMPILER=" + Quote(BRIX_CXX_COMPILER) +
+      " -DBRIX_CONTENT_PUBLIC_KEY=" + publicKey;
   if (!std::string(BRIX_CXX_LAUNCHER).empty())
     configure += " -DCMAKE_C_COMPILER_LAUNCHER=" + Quote(BRIX_CXX_LAUNCHER) +
                  " -DCMAKE_CXX_COMPILER_LAUNCHER=" + Quote(BRIX_CXX_LAUNCHER);
   RunResult configured = Exec(configure);
   ASSERT_EQ(configured.code, 0) << configured.out;
-  RunResult compiled = Exec(Quote(BRIX_CMAKE_COMMAND) + " --build " + Quote(build) + " --target brix-player -j 4");
+  RunResult compiled =
+      Exec(Quote(BRIX_CMAKE_COMMAND) + " --build " + Quote(build) + " --target brix-player -j 4");
   ASSERT_EQ(compiled.code, 0) << compiled.out;
   const std::string player = build + "/apps/brix-player";
 
@@ -210,7 +213,8 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
   fs::copy(kDemoSource, source, fs::copy_options::recursive);
   std::string version = "1.0.0";
   for (const char* next : {"1.0.1", "1.0.2"}) {
-    Replace(source + "/content.json", "\"version\": \"" + version + "\"", std::string("\"version\": \"") + next + "\"");
+    Replace(source + "/content.json", "\"version\": \"" + version + "\"",
+            std::string("\"version\": \"") + next + "\"");
     version = next;
     std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app)
         << "\nEngine.Log.Info(\"signed content " << next << " is here\")\n";
@@ -219,8 +223,8 @@ TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
   }
   const std::string cdn = root + "/cdn", served = cdn + "/BrixDemo/Android";
   auto publish = [&](const std::string& built, const std::string& to, const std::string& key) {
-    RunResult p = Exec(Quote(kTool) + " publish " + Quote(built) + " " + Quote(to) + " --game BrixDemo --sign " +
-                       Quote(root + "/" + key));
+    RunResult p = Exec(Quote(kTool) + " publish " + Quote(built) + " " + Quote(to) +
+                       " --game BrixDemo --sign " + Quote(root + "/" + key));
     ASSERT_EQ(p.code, 0) << p.out;
   };
   fs::create_directories(cdn);
@@ -286,7 +290,8 @@ TEST_F(Player, AChangedTextShipsAsAContentUpdateAndShowsFromTheNextStart) {
   ASSERT_TRUE(testsupport::NginxServer::Available());
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
-  std::ofstream(game + "/LuaScripts/Main.lua", std::ios::app) << "\nprint(\"title: \" .. text(\"game_title\"))\n";
+  std::ofstream(game + "/LuaScripts/Main.lua", std::ios::app)
+      << "\nprint(\"title: \" .. text(\"game_title\"))\n";
   RunResult built = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/v1"));
   ASSERT_EQ(built.code, 0) << built.out;
   Replace(game + "/content.json", "\"version\": \"1.0.0\"", "\"version\": \"1.0.1\"");
@@ -320,14 +325,16 @@ TEST_F(Player, OfflineTheInstalledGameStartsOnlyWhenAllowedAndIntact) {
   std::string package = CopyPackage();
   UpdateFrom(package, "http://127.0.0.1:1");
   const char* kBox = "message box: update_failed_network_error (button btn_text_retry)";
-  const char* kOffline = "offline start: the update server could not be reached; starting the installed content 1.0.0";
+  const char* kOffline =
+      "offline start: the update server could not be reached; starting the installed content 1.0.0";
 
   RunResult waits = Play(package);
   EXPECT_EQ(waits.code, 8) << waits.out;
   EXPECT_TRUE(Has(waits.log, kBox));
   EXPECT_FALSE(Has(waits.log, "offline start"));
 
-  Replace(package + "/Resources/AndroidAppConfig.json", "\"AllowOfflineStart\":false", "\"AllowOfflineStart\":true");
+  Replace(package + "/Resources/AndroidAppConfig.json", "\"AllowOfflineStart\":false",
+          "\"AllowOfflineStart\":true");
   RunResult starts = Play(package);
   ASSERT_EQ(starts.code, 0) << starts.out;
   EXPECT_TRUE(Has(starts.log, kOffline)) << starts.log;

@@ -127,8 +127,10 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
        {"'T'", "'R'", "'speeed'", "did you mean 'speed'?"}},
       // Typos get the closest names; a name far from all gets the list of fields.
       {R"({"name": "R", "components": [{"type": "Probe", "Count": 1}]})", {"did you mean 'count'?"}},
-      {R"({"name": "R", "components": [{"type": "Probe", "zzzzzz": 1}]})", {"its fields: ", "speed", "count"}},
-      {R"({"name": "R", "components": [{"type": "Prob"}]})", {"'Prob'", "did you mean 'Probe'", "--components-reference"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "zzzzzz": 1}]})",
+       {"its fields: ", "speed", "count"}},
+      {R"({"name": "R", "components": [{"type": "Prob"}]})",
+       {"'Prob'", "did you mean 'Probe'", "--components-reference"}},
       {R"({"name": "R", "component": []})", {"'component'", "did you mean 'components'?"}},
       {R"({"name": "R", "components": [{"type": "Probe", "count": "3"}]})",
        {"'R'", "Probe.count", "integer"}},
@@ -275,8 +277,8 @@ TEST_F(ComponentRegistryTest, LiveFieldsAreWrittenAndSetOneAtATime) {
     const char* field;
     const char* json;
   };
-  for (const Set& s : {Set{"size", "[5, 6]"}, Set{"mode", R"("Slow")"}, Set{"numbers", "[7]"}, Set{"title", R"("new")"},
-                       Set{"text", "null"}})
+  for (const Set& s : {Set{"size", "[5, 6]"}, Set{"mode", R"("Slow")"}, Set{"numbers", "[7]"},
+                       Set{"title", R"("new")"}, Set{"text", "null"}})
     ComponentRegistry::SetField(*p, s.field, s.json, resolve);
   EXPECT_EQ(p->size(), Vector2(5, 6));
   EXPECT_EQ(p->mode, Mode::Slow);

@@ -153,7 +153,9 @@ TEST_F(ClassTest, AMisspelledMemberNamesTheClosestOnes) {
     }
   }
   // Keys that are not names stay nil, as for any table; scripts' own functions on a class table are found.
-  EXPECT_TRUE(RunLua(lua, "assert(Zoo.Animal('a')[1] == nil) Zoo.Animal.Mine = function() return 5 end assert(Zoo.Animal.Mine() == 5)"));
+  EXPECT_TRUE(RunLua(lua,
+                     "assert(Zoo.Animal('a')[1] == nil) Zoo.Animal.Mine = function() return 5 end "
+                     "assert(Zoo.Animal.Mine() == 5)"));
 }
 
 TEST_F(ClassTest, RepeatedPropertyReadsStayRight) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/TestApp.h"
-#include "support/SourceText.h"
 #include "luabind/Bind.h"
 #include "script/ScriptApiReference.h"
+#include "support/SourceText.h"
 
 namespace {
 
@@ -75,8 +75,8 @@ std::string LeadingType(const std::string& s) {
 
 TEST(ScriptApiReference, DefinitionsDefineEveryTypeTheyUseAndNameEveryParameter) {
   const std::string defs = ReadSource("docs/brix-api.lua");
-  std::set<std::string> defined = {"nil", "any", "boolean", "string", "number", "integer", "function",
-                                   "table", "thread", "userdata", "lightuserdata", "self"};
+  std::set<std::string> defined = {"nil",      "any",   "boolean", "string",   "number",        "integer",
+                                   "function", "table", "thread",  "userdata", "lightuserdata", "self"};
   const std::regex unnamed("\\barg[0-9]+\\b"), paramName("\\b[A-Za-z_][A-Za-z0-9_]*\\??: "),
       typeName("[A-Za-z_][A-Za-z0-9_.]*");
   std::vector<std::pair<std::string, std::string>> uses;  // type, line
@@ -100,7 +100,8 @@ TEST(ScriptApiReference, DefinitionsDefineEveryTypeTheyUseAndNameEveryParameter)
     for (std::sregex_iterator it(bare.begin(), bare.end(), typeName), end; it != end; ++it)
       if (it->str() != "fun") uses.emplace_back(it->str(), line);
   }
-  for (const auto& [type, line] : uses) EXPECT_TRUE(defined.count(type)) << type << " is not defined; used in " << line;
+  for (const auto& [type, line] : uses)
+    EXPECT_TRUE(defined.count(type)) << type << " is not defined; used in " << line;
   EXPECT_GT(uses.size(), 500u);
 }
 

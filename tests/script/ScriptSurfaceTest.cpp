@@ -198,7 +198,8 @@ const std::map<std::string, std::string>& ExpectedMembers() {
       {"BrixUtils",
        "NowTimestamp:sp GetNowTimestamp:s GetNowTimestamp13:s UnixTimestamp2DateTime:s "
        "DateTime2UnixTimestamp:s "
-       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s FromJson:f JsonNull:sp IsiOS:s IsAndroid:s IsEditor:s "
+       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s FromJson:f JsonNull:sp IsiOS:s IsAndroid:s "
+       "IsEditor:s "
        "IsRuntimeEditor:s IsChineseRegion:s GetAndroidSha1:s RequestRateApp:s LoadScene:s ToJson:f "
        "SaveStrDataToLocal:s LoadStrDataFromLocal:s GetContentLength:s Keep2Decimal:s GetMD5HashFromFile:s "
        "DirectoryCopy:s DayOfWeek:sp"},
@@ -306,7 +307,8 @@ TEST_F(ScriptSurfaceTest, TheUpdateScreenIgnoresAScriptsEventOfTheWrongRecord) {
 // that nothing registered would otherwise fail only when a script first reads such a member.
 TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
   const luab::detail::StateData& d = host->lua()->data();
-  std::set<std::string> known = {"boolean", "integer", "number", "string", "bytes", "function", "any", "DateTime", "lightuserdata"};
+  std::set<std::string> known = {"boolean",  "integer", "number",   "string",       "bytes",
+                                 "function", "any",     "DateTime", "lightuserdata"};
   for (const auto& c : d.classes) known.insert(c->path);
   for (const auto& [key, e] : d.enums) known.insert(e.path);
   auto check = [&](const luab::detail::ApiEntry& e, std::string type) {
@@ -317,7 +319,8 @@ TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
       const char c = type[i];
       if (c == ')' || c == ':')
         bare += ',';
-      else if (c != '{' && c != '}' && c != '?') bare += c;
+      else if (c != '{' && c != '}' && c != '?')
+        bare += c;
     }
     std::istringstream in(bare);
     for (std::string part; std::getline(in, part, ',');) {

@@ -57,9 +57,10 @@ TEST_F(WidgetScriptTest, AScriptFillsAListThroughOnFill) {
   EXPECT_FLOAT_EQ(scene.content->anchoredPosition().y, 760);
   // Each form of ScrollTo is named as what it takes.
   const std::string ref = brix::ScriptApiReference(luab::ApiFormat::Markdown);
-  for (const char* form : {"DynamicScrollView:ScrollTo(index: integer)", "DynamicScrollView:ScrollTo(position: Engine.Vector2)",
-                           "DynamicScrollView:ScrollTo(position: Engine.Vector2, seconds: number)",
-                           "DynamicScrollView:ScrollToWithDuration(index: integer, seconds: number)"})
+  for (const char* form :
+       {"DynamicScrollView:ScrollTo(index: integer)", "DynamicScrollView:ScrollTo(position: Engine.Vector2)",
+        "DynamicScrollView:ScrollTo(position: Engine.Vector2, seconds: number)",
+        "DynamicScrollView:ScrollToWithDuration(index: integer, seconds: number)"})
     EXPECT_NE(ref.find(form), std::string::npos) << form;
 
   // Refusals reach the script as errors, and change nothing.
@@ -79,7 +80,8 @@ TEST_F(WidgetScriptTest, AScriptFillsAListThroughOnFill) {
   EXPECT_EQ(scene.list->dataCount, 25);
   ASSERT_TRUE(Lua("list:InitData(1917396) list:ScrollTo(1917395)"));
   app.Step(2);
-  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(1917395) && scene.list->renderedItemIndexDict.count(1917392));
+  ASSERT_TRUE(scene.list->renderedItemIndexDict.count(1917395) &&
+              scene.list->renderedItemIndexDict.count(1917392));
   const float last = scene.list->renderedItemIndexDict.at(1917395)->rectTrans->anchoredPosition().y;
   const float before = scene.list->renderedItemIndexDict.at(1917392)->rectTrans->anchoredPosition().y;
   EXPECT_NEAR(last, -210.0 * 639131, 210.0 / 32);

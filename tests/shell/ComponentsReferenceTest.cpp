@@ -7,9 +7,9 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/TestApp.h"
-#include "support/SourceText.h"
 #include "shell/ComponentsReference.h"
 #include "shell/ShellComponents.h"
+#include "support/SourceText.h"
 
 namespace {
 
@@ -35,12 +35,14 @@ TEST(ComponentsReference, EveryKindAndFieldIsDescribedWithAnExample) {
       const size_t at = section.find(row);
       ASSERT_NE(at, std::string::npos) << info->typeName << "." << f.name;
       const std::string line = section.substr(at, section.find('\n', at) - at);
-      EXPECT_NE(line.substr(line.size() - 3), "|  |") << info->typeName << "." << f.name << " has no description";
+      EXPECT_NE(line.substr(line.size() - 3), "|  |")
+          << info->typeName << "." << f.name << " has no description";
     }
   }
-  for (const char* piece : {"## DynamicScrollView\n\nA virtualised", "Kind id 23.", "## Mask\n",
-                            "## ShatterImage\n", "## IconAnimator\n", "## CanvasScaler\n",
-                            "one of `Horizontal`, `Vertical`, `Both`", R"({"name": "Example", "components": [{"type": "ShatterImage", "rows": 6}]})", "`[0.4, 0.8]`"})
+  for (const char* piece :
+       {"## DynamicScrollView\n\nA virtualised", "Kind id 23.", "## Mask\n", "## ShatterImage\n",
+        "## IconAnimator\n", "## CanvasScaler\n", "one of `Horizontal`, `Vertical`, `Both`",
+        R"({"name": "Example", "components": [{"type": "ShatterImage", "rows": 6}]})", "`[0.4, 0.8]`"})
     EXPECT_NE(ref.find(piece), std::string::npos) << piece;
 }
 

@@ -41,7 +41,8 @@ TEST(ContentServer, FullUpdateThenNothingToDownload) {
     }
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     if (sign) {  // bound to this game and platform, for 30 days
-      EXPECT_NE(engine::ReadFileText(root + "/Demo/Android/version.json.sig").find("\nexpires "), std::string::npos);
+      EXPECT_NE(engine::ReadFileText(root + "/Demo/Android/version.json.sig").find("\nexpires "),
+                std::string::npos);
     }
     testsupport::NginxServer nginx(root);
 

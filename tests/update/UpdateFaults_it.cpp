@@ -382,7 +382,8 @@ TEST(UpdateFaults, EveryFaultEndsInItsBoxWithTheInstallUntouchedAndTheRetryInsta
   // installed; a damaged installed copy is no patch's base and downloads the whole bundle.
   auto patched = [](const char* name, std::function<void(UpdateRun&)> setUp, const char* fallback,
                     size_t wholeRequests, size_t patchRequests) {
-    return Fault{name, std::move(setUp), nullptr, {}, {}, "bytes=1000-", fallback, wholeRequests, patchRequests};
+    return Fault{name,          std::move(setUp), nullptr,       {},           {},
+                 "bytes=1000-", fallback,         wholeRequests, patchRequests};
   };
   const Fault patchFaults[] = {
       patched(
@@ -522,13 +523,15 @@ TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignatu
     engine::WriteFileAtomic(
         r.app.packagePath() + "/Resources/AndroidAppConfig.json",
         R"({"ChannelName":"Release","VERSION":"1.2.0","GameIdentifier":"Demo","AllowOfflineStart":true,)"
-        R"("ResRemoteUrl":")" + r.server.Url("/cdn") + R"("})");
+        R"("ResRemoteUrl":")" +
+            r.server.Url("/cdn") + R"("})");
     AppConfig::Reset();
     testsupport::LogLines log;
     r.Publish();
     if (refused) {
       r.Sign();
-      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig", {200, SignVersionFile(r.signingKey, r.scope, "other")});
+      r.server.Reply("GET", "/cdn/Demo/Android/version.json.sig",
+                     {200, SignVersionFile(r.signingKey, r.scope, "other")});
     } else {
       r.server.Reply("GET", "/cdn/Demo/Android/version.json", {500, "x"});
     }
@@ -536,8 +539,9 @@ TEST(UpdateFaults, OfflineStartPassesOverAFailedVersionFileButNotARefusedSignatu
     ASSERT_TRUE(r.UntilSettled());
     EXPECT_EQ(r.started, refused ? 0 : 1);
     EXPECT_EQ(r.watch.boxes, refused ? std::vector<std::string>{kUnverified} : std::vector<std::string>{});
-    EXPECT_EQ(log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
-              !refused);
+    EXPECT_EQ(
+        log.HasPrefix(engine::LogLevel::Warning, "offline start: the update server could not be reached"),
+        !refused);
     EXPECT_EQ(engine::ReadFileText(r.Data("Bundles/b")), "bravo");
     if (!refused) {
       EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.3");

@@ -28,20 +28,21 @@ player::HttpRequest RequestOf(const httplib::Request& req, const std::vector<std
 void* Start(int port, player::HttpHandler handler, std::vector<std::string> headerNames, int* bound,
             std::string* why) {
   auto s = std::make_unique<Server>();
-  auto handle = [handler = std::move(handler), headerNames = std::move(headerNames)](const httplib::Request& req,
-                                                                                     httplib::Response& res) {
+  auto handle = [handler = std::move(handler), headerNames = std::move(headerNames)](
+                    const httplib::Request& req, httplib::Response& res) {
     player::HttpAnswer a = handler(RequestOf(req, headerNames));
     res.status = a.status;
     for (const auto& [k, v] : a.headers) res.set_header(k.c_str(), v);
     if (a.stream) {
-      res.set_chunked_content_provider(a.type.c_str(), [stream = std::move(a.stream)](size_t, httplib::DataSink& sink) {
-        const std::string chunk = stream();
-        if (chunk.empty()) {
-          sink.done();
-          return true;
-        }
-        return sink.write(chunk.data(), chunk.size());
-      });
+      res.set_chunked_content_provider(a.type.c_str(),
+                                       [stream = std::move(a.stream)](size_t, httplib::DataSink& sink) {
+                                         const std::string chunk = stream();
+                                         if (chunk.empty()) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         return sink.write(chunk.data(), chunk.size());
+                                       });
     } else {
       res.set_content(a.body, a.type.c_str());
     }
@@ -50,7 +51,8 @@ void* Start(int port, player::HttpHandler handler, std::vector<std::string> head
   // pre-routing hook, so that a POST's body has been read).
   s->http.Get(".*", handle);
   s->http.Post(".*", handle);
-  const int got = port == 0 ? s->http.bind_to_any_port("127.0.0.1") : (s->http.bind_to_port("127.0.0.1", port) ? port : -1);
+  const int got = port == 0 ? s->http.bind_to_any_port("127.0.0.1")
+                            : (s->http.bind_to_port("127.0.0.1", port) ? port : -1);
   if (got <= 0) {
     *why = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (is the port in use?)";
     return nullptr;

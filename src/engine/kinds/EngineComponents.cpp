@@ -17,7 +17,8 @@ void RegisterTransformComponent() {
       .Field("localScale", &Transform::localScale, &Transform::SetLocalScale)
       .FieldDocs({{"localPosition", "Position relative to the parent."},
                   {"localScale", "Scale of the object and its children."}});
-  ComponentRegistry::Document("Transform", "Position and scale of a scene object outside the UI, relative to its parent.");
+  ComponentRegistry::Document("Transform",
+                              "Position and scale of a scene object outside the UI, relative to its parent.");
 }
 
 }  // namespace

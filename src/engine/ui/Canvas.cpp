@@ -188,7 +188,8 @@ class PassInputs {
     changed_ = SceneChanges::count != changes_;
     changes_ = SceneChanges::count;
     const Device& d = device();
-    Put(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 | static_cast<uint32_t>(d.screenHeight));
+    Put(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 |
+        static_cast<uint32_t>(d.screenHeight));
     for (const Canvas* c : LiveCanvases()) {
       const Camera* cam = c->worldCamera.get();
       // A canvas before a camera follows the camera's own settings.

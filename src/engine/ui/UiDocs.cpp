@@ -8,15 +8,19 @@ namespace engine {
 
 void DocumentUiComponents() {
   using R = ComponentRegistry;
-  R::Document("LayoutRect", "The placement of a UI object in its parent's rectangle: anchors, pivot, size and offset.",
+  R::Document("LayoutRect",
+              "The placement of a UI object in its parent's rectangle: anchors, pivot, size and offset.",
               {{"localScale", "Scale of the object and its children."},
                {"rotation", "Rotation about the screen's axis, in degrees."}});
-  R::Document("Canvas", "The root of a UI drawing tree: its objects are drawn in sibling order, in screen or world space.",
-              {{"renderMode", "Over the screen, in front of a camera, or placed in the world."},
-               {"worldCamera", "The camera of the camera and world modes."},
-               {"planeDistance", "How far in front of the camera the camera mode draws."},
-               {"sortingOrder", "Canvases with a higher order are drawn on top."}});
-  R::Document("CanvasScaler", "Scales a canvas to the screen: by a constant factor or from a reference resolution.",
+  R::Document(
+      "Canvas",
+      "The root of a UI drawing tree: its objects are drawn in sibling order, in screen or world space.",
+      {{"renderMode", "Over the screen, in front of a camera, or placed in the world."},
+       {"worldCamera", "The camera of the camera and world modes."},
+       {"planeDistance", "How far in front of the camera the camera mode draws."},
+       {"sortingOrder", "Canvases with a higher order are drawn on top."}});
+  R::Document("CanvasScaler",
+              "Scales a canvas to the screen: by a constant factor or from a reference resolution.",
               {{"uiScaleMode", "A constant factor, or scaling with the screen's size."},
                {"scaleFactor", "The factor of the constant mode."},
                {"referenceResolution", "The screen size the layout was made for."},
@@ -27,18 +31,19 @@ void DocumentUiComponents() {
                {"interactable", "Whether the controls below react."},
                {"blocksPointers", "Whether the graphics below catch pointers."},
                {"ignoreParentGroups", "Leaves out the settings of groups further up."}});
-  R::Document("PointerHitTester", "Finds what a pointer hits on its canvas, so the canvas takes pointer events.");
+  R::Document("PointerHitTester",
+              "Finds what a pointer hits on its canvas, so the canvas takes pointer events.");
   R::Document("Mask", "Clips its children to its own graphic's rectangle.", {});
   R::Document("Image", "A sprite drawn into the rectangle: simple, sliced, tiled or filled.",
               {{"imageType", "Simple (stretched), Sliced (nine parts), Tiled, or Filled (fillAmount)."},
                {"fillCenter", "Sliced and tiled: whether the middle is drawn."},
                {"maskable", "Whether masks above clip it."}});
-  R::Document("RawImage", "A texture drawn into the rectangle.",
-              {{"texture", "The texture, or null."}});
+  R::Document("RawImage", "A texture drawn into the rectangle.", {{"texture", "The texture, or null."}});
   R::Document("TextLabel", "A plain text label in one font.",
               {{"alignment", "Where the text sits in the rectangle."},
                {"lineSpacing", "Line height as a factor of the font's."}});
-  R::Document("RichTextLabel", "A text label of the text package: markup for colour, size and style, word wrapping.",
+  R::Document("RichTextLabel",
+              "A text label of the text package: markup for colour, size and style, word wrapping.",
               {{"text", "The text with its markup (UTF-8)."},
                {"font", "The font, or null for the default."},
                {"fontSize", "The font size."},
@@ -71,7 +76,8 @@ void DocumentUiComponents() {
                {"characterLimit", "The most characters; 0 for no limit."},
                {"readOnly", "Shown but not editable."},
                {"text", "The text."}});
-  R::Document("ScrollView", "Scrolls a content rectangle inside a viewport by dragging, with inertia and elastic edges.",
+  R::Document("ScrollView",
+              "Scrolls a content rectangle inside a viewport by dragging, with inertia and elastic edges.",
               {{"content", "The rectangle that moves."},
                {"viewport", "The rectangle it is seen through (null: the scroll view's own)."},
                {"horizontal", "Whether it scrolls sideways."},
