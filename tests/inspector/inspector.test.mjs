@@ -103,11 +103,16 @@ try {
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await page.goto(where.url);
 
-  const rowOf = async (name) => {
-    const handles = await page.$$('#tree .node');
-    for (const h of handles) if ((await h.$eval('.name', (e) => e.textContent)) === name) return h;
-    return null;
+  // The tree is drawn again every second: a row is found and clicked in one step in the page.
+  const clickRow = async (name) => {
+    const clicked = await page.evaluate((n) => {
+      const row = [...document.querySelectorAll('#tree .node')].find((r) => r.querySelector('.name').textContent === n);
+      if (row) row.click();
+      return !!row;
+    }, name);
+    assert(clicked, 'no row ' + name + ' in the tree');
   };
+
   const waitText = (selector, text, timeout = 30000) =>
     page.waitForFunction((s, t) => [...document.querySelectorAll(s)].some((e) => e.textContent.includes(t)),
       { timeout }, selector, text);
@@ -119,7 +124,7 @@ try {
   await check('selecting the list shows its fields', async () => {
     await page.type('#search', 'DynamicScrollView');
     await waitText('#tree .node .name', 'VList');
-    await (await rowOf('VList')).click();
+    await clickRow('VList');
     await page.waitForSelector('#object .component[data-kind="DynamicScrollView"] .field', { timeout: 30000 });
     const fields = await page.$$eval('#object .component[data-kind="DynamicScrollView"] .field .name', (es) => es.map((e) => e.textContent));
     assert(fields.length >= 3, 'fields: ' + fields.join(', '));
@@ -147,7 +152,7 @@ try {
     await page.waitForFunction(() => Number(document.getElementById('frame-count').textContent) > 90, { timeout: 30000 });
     await page.type('#search', 'Title');
     await waitText('#tree .node .name', 'Title');
-    await (await rowOf('Title')).click();
+    await clickRow('Title');
     await waitText('#object b', 'Title');
     const input = 'input[data-field="TextLabel.text"]';
     await page.waitForSelector(input, { timeout: 30000 });
@@ -212,7 +217,7 @@ try {
   });
 
   // The picture for the guide: the list selected and its frame beside it.
-  await (await rowOf('VList'))?.click();
+  await clickRow('VList');
   await waitText('#object b', 'VList');
   const taken = await page.$eval('#picture', (c) => c.dataset.taken || '');
   await page.click('#picture-button');
