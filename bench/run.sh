@@ -31,6 +31,10 @@ if [ -f "$here/player.py" ]; then
   echo "bench: player" >&2
   "${pin[@]}" python3 "$here/player.py" "$build" "$out/player.json" >&2 || echo "bench: player failed" >&2
 fi
+if [ -f "$here/inspector.py" ]; then
+  echo "bench: inspector" >&2
+  "${pin[@]}" python3 "$here/inspector.py" "$build" "$out/inspector.json" >&2 || echo "bench: inspector failed" >&2
+fi
 
 echo
 uptime

@@ -104,6 +104,47 @@ void BM_PlainWriteInMemory(benchmark::State& s) { PlainWrite(s, F().memoryPlainP
 void BM_StoreLoadOneKeyInMemory(benchmark::State& s) { StoreLoadOneKey(s, F().memoryStore); }
 void BM_PlainReadInMemory(benchmark::State& s) { PlainRead(s, F().memoryPlainPath); }
 
+// Save of one key into stores of 10 and of 100 000 keys: a save appends one record, so its cost
+// must not grow with the store (the records are folded into a new file once they outgrow it,
+// a cost spread over as many saves as the file holds). The stores are filled in memory and
+// copied to the disk; a first save outside the clock lets the store learn each file.
+struct SizedStores {
+  std::string memoryFolder = Fixture::MakeMemoryFolder();
+  std::string diskFolder = F().app.dataPath() + "/sized";
+  ~SizedStores() {
+    std::error_code ec;
+    fs::remove_all(memoryFolder, ec);
+  }
+  std::string Path(int64_t keys, bool disk) {
+    const std::string name = "/store-" + std::to_string(keys);
+    const std::string memory = memoryFolder + name;
+    if (!fs::exists(memory)) {
+      for (int64_t i = 0; i < keys; ++i)
+        brix::SaveFileStore::Save<std::string>("key-" + std::to_string(i),
+                                               "value of entry " + std::to_string(i), memory, &F().settings);
+      fs::create_directories(diskFolder);
+      fs::copy_file(memory, diskFolder + name, fs::copy_options::overwrite_existing);
+      engine::SyncFile(diskFolder + name);
+    }
+    return disk ? diskFolder + name : memory;
+  }
+};
+
+std::unique_ptr<SizedStores> gSized;
+
+void SaveOneKeyInStoreOf(benchmark::State& state, bool disk) {
+  if (!gSized) gSized = std::make_unique<SizedStores>();
+  const std::string path = gSized->Path(state.range(0), disk);
+  const std::string key = "key-" + std::to_string(state.range(0) / 2);
+  brix::SaveFileStore::Save<std::string>(key, "changed", path, &F().settings);
+  int n = 0;
+  for (auto _ : state)
+    brix::SaveFileStore::Save<std::string>(key, "changed " + std::to_string(n++), path, &F().settings);
+}
+
+void BM_SaveOneKeyInStoreOf(benchmark::State& s) { SaveOneKeyInStoreOf(s, false); }
+void BM_SaveOneKeyInStoreOfOnDisk(benchmark::State& s) { SaveOneKeyInStoreOf(s, true); }
+
 // The frame that first reads a key after BrixLocalSave::Init: the password's stretching starts at
 // Init on a thread of its own, so after some frames of start-up (the argument, in ms, spent
 // outside the clock) the read finds the key ready; at 0 it waits for all of it.
@@ -130,9 +171,12 @@ BENCHMARK(BM_StoreSaveOneKeyInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainWriteInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoreLoadOneKeyInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainReadInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveOneKeyInStoreOf)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveOneKeyInStoreOfOnDisk)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  gSized.reset();
   gFixture.reset();  // removes the temporary data folder
   benchmark::Shutdown();
 }

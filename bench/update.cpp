@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "RemoteSteps.h"
 #include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixUtils.h"
@@ -42,6 +43,7 @@
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
 #include "update/UpdateSettings.h"
+#include "update/VersionFileSignature.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -79,7 +81,8 @@ struct Server {
     publicKey = key.publicHex;
     const std::string text = brix::JsonTraits<std::optional<brix::BrixVersionInfo>>::Write(info);
     engine::WriteFileAtomic(cdn + "/Bench/Android/version.json", text);
-    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig", brix::SignContent(key.privatePem, text));
+    engine::WriteFileAtomic(cdn + "/Bench/Android/version.json.sig",
+                            brix::SignVersionFile(key.privatePem, {"Bench", "Android", std::nullopt}, text));
     nginx = std::make_unique<testsupport::NginxServer>(cdn);
   }
   ~Server() {
@@ -189,8 +192,8 @@ void BM_CurlCheckedTwentyBundles(benchmark::State& state) {
   std::string script = "set -e -o pipefail; cd '" + out + "'; ";
   for (int i = 0; i < kBundles; ++i) {
     const std::string f = "b" + std::to_string(i);
-    script += "curl -s -f '" + s.BundleUrl(i) + "' | tee >(md5sum > " + f + ".md5) >(openssl dgst -sha256 > " +
-              f + ".sha256) > " + f + "; sync " + f + " & ";
+    script += "curl -s -f '" + s.BundleUrl(i) + "' | tee >(md5sum > " + f +
+              ".md5) >(openssl dgst -sha256 > " + f + ".sha256) > " + f + "; sync " + f + " & ";
   }
   script += "wait; sync .";
   const std::string cmd = "bash -c \"" + script + "\"";

@@ -10,7 +10,7 @@ Engine = {}
 ---A 2-D vector of floats.
 ---@class Engine.Vector2
 ---@overload fun(): Engine.Vector2
----@overload fun(arg1: number, arg2: number): Engine.Vector2
+---@overload fun(x: number, y: number): Engine.Vector2
 ---@field x number The x component.
 ---@field y number The y component.
 ---@field zero Engine.Vector2 (on the class) (read-only) (0, 0).
@@ -24,25 +24,25 @@ Engine.Vector2 = {}
 
 ---The zero vector.
 ---@return Engine.Vector2
----@overload fun(arg1: number, arg2: number): Engine.Vector2
+---@overload fun(x: number, y: number): Engine.Vector2
 function Engine.Vector2.new() end
 
 ---The length of the vector.
 ---@return number
 function Engine.Vector2:Length() end
 
----The point t of the way from a to b.
----@param arg1 Engine.Vector2
----@param arg2 Engine.Vector2
----@param arg3 number
+---The point t of the way from a to b: Lerp(a, b, t).
+---@param a Engine.Vector2
+---@param b Engine.Vector2
+---@param t number
 ---@return Engine.Vector2
-function Engine.Vector2.Lerp(arg1, arg2, arg3) end
+function Engine.Vector2.Lerp(a, b, t) end
 
 ---A 3-D vector of floats.
 ---@class Engine.Vector3
 ---@overload fun(): Engine.Vector3
----@overload fun(arg1: number, arg2: number): Engine.Vector3
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Vector3
+---@overload fun(x: number, y: number): Engine.Vector3
+---@overload fun(x: number, y: number, z: number): Engine.Vector3
 ---@field x number The x component.
 ---@field y number The y component.
 ---@field z number The z component.
@@ -57,30 +57,30 @@ Engine.Vector3 = {}
 
 ---The zero vector.
 ---@return Engine.Vector3
----@overload fun(arg1: number, arg2: number): Engine.Vector3
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Vector3
+---@overload fun(x: number, y: number): Engine.Vector3
+---@overload fun(x: number, y: number, z: number): Engine.Vector3
 function Engine.Vector3.new() end
 
 ---The length of the vector.
 ---@return number
 function Engine.Vector3:Length() end
 
----The component-wise product.
----@param arg1 Engine.Vector3
+---The component-wise product: Scale(other).
+---@param other Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Vector3:Scale(arg1) end
+function Engine.Vector3:Scale(other) end
 
----The point t of the way from a to b.
----@param arg1 Engine.Vector3
----@param arg2 Engine.Vector3
----@param arg3 number
+---The point t of the way from a to b: Lerp(a, b, t).
+---@param a Engine.Vector3
+---@param b Engine.Vector3
+---@param t number
 ---@return Engine.Vector3
-function Engine.Vector3.Lerp(arg1, arg2, arg3) end
+function Engine.Vector3.Lerp(a, b, t) end
 
 ---A 4-D vector of floats.
 ---@class Engine.Vector4
 ---@overload fun(): Engine.Vector4
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Vector4
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Vector4
 ---@field x number The x component.
 ---@field y number The y component.
 ---@field z number The z component.
@@ -89,13 +89,13 @@ Engine.Vector4 = {}
 
 ---The zero vector.
 ---@return Engine.Vector4
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Vector4
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Vector4
 function Engine.Vector4.new() end
 
 ---A rotation.
 ---@class Engine.Quaternion
 ---@overload fun(): Engine.Quaternion
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Quaternion
 ---@field x number The x component.
 ---@field y number The y component.
 ---@field z number The z component.
@@ -106,20 +106,20 @@ Engine.Quaternion = {}
 
 ---The identity rotation.
 ---@return Engine.Quaternion
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Engine.Quaternion
 function Engine.Quaternion.new() end
 
----The rotation by Euler angles in degrees (z, then x, then y).
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---The rotation by Euler angles in degrees (z, then x, then y): Euler(x, y, z).
+---@param x number
+---@param y number
+---@param z number
 ---@return Engine.Quaternion
-function Engine.Quaternion.Euler(arg1, arg2, arg3) end
+function Engine.Quaternion.Euler(x, y, z) end
 
----The vector rotated.
----@param arg1 Engine.Vector3
+---The vector rotated: Rotate(v).
+---@param v Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Quaternion:Rotate(arg1) end
+function Engine.Quaternion:Rotate(v) end
 
 ---The rotation about z in degrees.
 ---@return number
@@ -128,8 +128,8 @@ function Engine.Quaternion:ZDegrees() end
 ---A colour of float components from 0 to 1.
 ---@class Engine.Color
 ---@overload fun(): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Color
+---@overload fun(r: number, g: number, b: number): Engine.Color
+---@overload fun(r: number, g: number, b: number, a: number): Engine.Color
 ---@field r number Red.
 ---@field g number Green.
 ---@field b number Blue.
@@ -141,15 +141,15 @@ Engine.Color = {}
 
 ---White.
 ---@return Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number): Engine.Color
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Color
+---@overload fun(r: number, g: number, b: number): Engine.Color
+---@overload fun(r: number, g: number, b: number, a: number): Engine.Color
 function Engine.Color.new() end
 
 ---A colour of byte components from 0 to 255.
 ---@class Engine.ByteColor
 ---@overload fun(): Engine.ByteColor
----@overload fun(arg1: integer, arg2: integer, arg3: integer): Engine.ByteColor
----@overload fun(arg1: integer, arg2: integer, arg3: integer, arg4: integer): Engine.ByteColor
+---@overload fun(r: integer, g: integer, b: integer): Engine.ByteColor
+---@overload fun(r: integer, g: integer, b: integer, a: integer): Engine.ByteColor
 ---@field r integer Red.
 ---@field g integer Green.
 ---@field b integer Blue.
@@ -158,23 +158,23 @@ Engine.ByteColor = {}
 
 ---White.
 ---@return Engine.ByteColor
----@overload fun(arg1: integer, arg2: integer, arg3: integer): Engine.ByteColor
----@overload fun(arg1: integer, arg2: integer, arg3: integer, arg4: integer): Engine.ByteColor
+---@overload fun(r: integer, g: integer, b: integer): Engine.ByteColor
+---@overload fun(r: integer, g: integer, b: integer, a: integer): Engine.ByteColor
 function Engine.ByteColor.new() end
 
 ---The same colour in float components.
 ---@return Engine.Color
 function Engine.ByteColor:ToColor() end
 
----The nearest byte colour of a float colour (clamped).
----@param arg1 Engine.Color
+---The nearest byte colour of a float colour (clamped): FromColor(color).
+---@param color Engine.Color
 ---@return Engine.ByteColor
-function Engine.ByteColor.FromColor(arg1) end
+function Engine.ByteColor.FromColor(color) end
 
 ---A rectangle: position of its lower left corner and size.
 ---@class Engine.Rect
 ---@overload fun(): Engine.Rect
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Rect
+---@overload fun(x: number, y: number, w: number, h: number): Engine.Rect
 ---@field x number Left edge.
 ---@field y number Bottom edge.
 ---@field width number Width.
@@ -186,13 +186,13 @@ Engine.Rect = {}
 
 ---The empty rectangle at the origin.
 ---@return Engine.Rect
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Engine.Rect
+---@overload fun(x: number, y: number, w: number, h: number): Engine.Rect
 function Engine.Rect.new() end
 
----Whether the point lies inside or on the edge.
----@param arg1 Engine.Vector2
+---Whether the point lies inside or on the edge: Contains(point).
+---@param point Engine.Vector2
 ---@return boolean
-function Engine.Rect:Contains(arg1) end
+function Engine.Rect:Contains(point) end
 
 Engine.Math = {}
 
@@ -203,10 +203,10 @@ Engine.Math = {}
 ---@return number
 function Engine.Math.Clamp(v, lo, hi) end
 
----v limited to [0, 1].
----@param arg1 number
+---v limited to [0, 1]: Clamp01(v).
+---@param v number
 ---@return number
-function Engine.Math.Clamp01(arg1) end
+function Engine.Math.Clamp01(v) end
 
 ---From a to b by t, t limited to [0, 1]: Lerp(a, b, t).
 ---@param a number
@@ -274,15 +274,15 @@ function Engine.Math.LerpAngle(a, b, t) end
 ---@return boolean
 function Engine.Math.Approximately(a, b) end
 
----1 for zero and positive numbers, -1 for negative ones.
----@param arg1 number
+---1 for zero and positive numbers, -1 for negative ones: Sign(v).
+---@param v number
 ---@return number
-function Engine.Math.Sign(arg1) end
+function Engine.Math.Sign(v) end
 
 ---A key of an animation curve: time, value and the slopes at it.
 ---@class Engine.CurveKey
 ---@overload fun(): Engine.CurveKey
----@overload fun(arg1: number, arg2: number): Engine.CurveKey
+---@overload fun(time: number, value: number): Engine.CurveKey
 ---@overload fun(time: number, value: number, inSlope: number, outSlope: number): Engine.CurveKey
 ---@field time number Its time.
 ---@field value number The curve's value there.
@@ -292,21 +292,21 @@ Engine.CurveKey = {}
 
 ---A key at time 0 with value 0.
 ---@return Engine.CurveKey
----@overload fun(arg1: number, arg2: number): Engine.CurveKey
+---@overload fun(time: number, value: number): Engine.CurveKey
 ---@overload fun(time: number, value: number, inSlope: number, outSlope: number): Engine.CurveKey
 function Engine.CurveKey.new() end
 
 ---Keys joined by smooth (cubic Hermite) pieces; it holds the end values outside them.
 ---@class Engine.AnimationCurve
 ---@overload fun(): Engine.AnimationCurve
----@overload fun(arg1: Engine.CurveKey[]): Engine.AnimationCurve
+---@overload fun(keys: Engine.CurveKey[]): Engine.AnimationCurve
 ---@field keys Engine.CurveKey[] (read-only) A copy of the keys, in time order.
 ---@field length integer (read-only) The number of keys.
 Engine.AnimationCurve = {}
 
 ---A curve without keys (it evaluates to 0).
 ---@return Engine.AnimationCurve
----@overload fun(arg1: Engine.CurveKey[]): Engine.AnimationCurve
+---@overload fun(keys: Engine.CurveKey[]): Engine.AnimationCurve
 function Engine.AnimationCurve.new() end
 
 ---From (t0, v0) to (t1, v1), flat at both ends: EaseInOut(t0, v0, t1, v1).
@@ -325,14 +325,14 @@ function Engine.AnimationCurve.EaseInOut(t0, v0, t1, v1) end
 ---@return Engine.AnimationCurve
 function Engine.AnimationCurve.Linear(t0, v0, t1, v1) end
 
----The value at a time.
----@param arg1 number
+---The value at a time: Evaluate(time).
+---@param time number
 ---@return number
-function Engine.AnimationCurve:Evaluate(arg1) end
+function Engine.AnimationCurve:Evaluate(time) end
 
----Adds a key in time order.
----@param arg1 Engine.CurveKey
-function Engine.AnimationCurve:AddKey(arg1) end
+---Adds a key in time order: AddKey(key).
+---@param key Engine.CurveKey
+function Engine.AnimationCurve:AddKey(key) end
 
 ---Curves over time, one per animated property.
 ---@class Engine.AnimationClip
@@ -353,10 +353,10 @@ function Engine.AnimationClip.new() end
 ---@param curve Engine.AnimationCurve
 function Engine.AnimationClip:SetCurve(property, curve) end
 
----Whether a property has a curve.
----@param arg1 string
+---Whether a property has a curve: HasCurve(property).
+---@param property string
 ---@return boolean
-function Engine.AnimationClip:HasCurve(arg1) end
+function Engine.AnimationClip:HasCurve(property) end
 
 ---A property's value at a time, wrapped when looping; 0 without a curve: Evaluate(property, time).
 ---@param property string
@@ -381,10 +381,10 @@ function Engine.AnimationController.new() end
 ---@param clip Engine.AnimationClip
 function Engine.AnimationController:AddState(state, clip) end
 
----The clip of a state, or nil.
----@param arg1 string
+---The clip of a state, or nil: GetClip(state).
+---@param state string
 ---@return Engine.AnimationClip
-function Engine.AnimationController:GetClip(arg1) end
+function Engine.AnimationController:GetClip(state) end
 
 ---Base of scene objects and components.
 ---@class Engine.Object
@@ -392,8 +392,8 @@ Engine.Object = {}
 
 ---An object of the scene: name, active flag, parent, children, components.
 ---@class Engine.SceneObject : Engine.Object
----@overload fun(arg1: string): Engine.SceneObject
----@overload fun(arg1: string, arg2: Engine.SceneObject): Engine.SceneObject
+---@overload fun(name: string): Engine.SceneObject
+---@overload fun(name: string, parent: Engine.SceneObject): Engine.SceneObject
 ---@field name string The object's name.
 ---@field activeSelf boolean (read-only) Its own active flag.
 ---@field activeInHierarchy boolean (read-only) Active, with all its parents.
@@ -402,29 +402,29 @@ Engine.Object = {}
 ---@field childCount integer (read-only) The number of children.
 Engine.SceneObject = {}
 
----A new active object, a root of the active scene or a child of parent.
----@param arg1 string
+---A new active object, a root of the active scene or a child of parent: new(name[, parent]).
+---@param name string
 ---@return Engine.SceneObject
----@overload fun(arg1: string, arg2: Engine.SceneObject): Engine.SceneObject
-function Engine.SceneObject.new(arg1) end
+---@overload fun(name: string, parent: Engine.SceneObject): Engine.SceneObject
+function Engine.SceneObject.new(name) end
 
----Sets its own active flag.
----@param arg1 boolean
-function Engine.SceneObject:SetActive(arg1) end
+---Sets its own active flag: SetActive(active).
+---@param active boolean
+function Engine.SceneObject:SetActive(active) end
 
----Moves it under parent (nil: a root), as the last child.
----@param arg1 Engine.SceneObject
-function Engine.SceneObject:SetParent(arg1) end
+---Moves it under parent (nil: a root), as the last child: SetParent(parent).
+---@param parent Engine.SceneObject
+function Engine.SceneObject:SetParent(parent) end
 
----The child at index i (from 0), or nil.
----@param arg1 integer
+---The child at index i (from 0), or nil: GetChild(index).
+---@param index integer
 ---@return Engine.SceneObject
-function Engine.SceneObject:GetChild(arg1) end
+function Engine.SceneObject:GetChild(index) end
 
----A descendant by a path of names "A/B", or nil.
----@param arg1 string
+---A descendant by a path of names "A/B", or nil: Find(path).
+---@param path string
 ---@return Engine.SceneObject
-function Engine.SceneObject:Find(arg1) end
+function Engine.SceneObject:Find(path) end
 
 ---The path of names from the root.
 ---@return string
@@ -436,9 +436,9 @@ function Engine.SceneObject:SetAsLastSibling() end
 ---Moves it to the front of its siblings.
 function Engine.SceneObject:SetAsFirstSibling() end
 
----Destroys it at the end of the frame, or after delay seconds.
----@param arg1 number?
-function Engine.SceneObject:Destroy(arg1) end
+---Destroys it at the end of the frame, or after delay seconds: Destroy(seconds).
+---@param seconds number?
+function Engine.SceneObject:Destroy(seconds) end
 
 ---Base of everything attached to a scene object.
 ---@class Engine.Component : Engine.Object
@@ -466,35 +466,35 @@ function Engine.FrameTask:Stop() end
 
 ---Yielded by a frame task: wait seconds of game time.
 ---@class Engine.WaitSeconds
----@overload fun(arg1: number): Engine.WaitSeconds
+---@overload fun(seconds: number): Engine.WaitSeconds
 ---@field seconds number The wait.
 Engine.WaitSeconds = {}
 
----Wait this many seconds.
----@param arg1 number
+---Wait this many seconds: new(seconds).
+---@param seconds number
 ---@return Engine.WaitSeconds
-function Engine.WaitSeconds.new(arg1) end
+function Engine.WaitSeconds.new(seconds) end
 
 ---Yielded by a frame task: wait seconds of real (unscaled) time.
 ---@class Engine.WaitRealSeconds
----@overload fun(arg1: number): Engine.WaitRealSeconds
+---@overload fun(seconds: number): Engine.WaitRealSeconds
 ---@field seconds number The wait.
 Engine.WaitRealSeconds = {}
 
----Wait this many seconds.
----@param arg1 number
+---Wait this many seconds: new(seconds).
+---@param seconds number
 ---@return Engine.WaitRealSeconds
-function Engine.WaitRealSeconds.new(arg1) end
+function Engine.WaitRealSeconds.new(seconds) end
 
 ---Yielded by a frame task: wait until a condition holds.
 ---@class Engine.WaitUntil
----@overload fun(arg1: function): Engine.WaitUntil
+---@overload fun(condition: fun(): boolean): Engine.WaitUntil
 Engine.WaitUntil = {}
 
----Wait until condition() is true; it is checked once a frame.
----@param arg1 function
+---Wait until condition() is true; it is checked once a frame: new(condition).
+---@param condition fun(): boolean
 ---@return Engine.WaitUntil
-function Engine.WaitUntil.new(arg1) end
+function Engine.WaitUntil.new(condition) end
 
 ---A component with an enabled flag and life-cycle steps.
 ---@class Engine.Behaviour : Engine.Component
@@ -512,12 +512,12 @@ function Engine.Behaviour:StopAllTasks() end
 
 ---A behaviour whose life-cycle steps are script functions; each runs when set.
 ---@class Engine.ScriptBehaviour : Engine.Behaviour
----@field onEnable function Runs each time it becomes active and enabled.
----@field onFirstFrame function Runs once, before its first frame step.
----@field onFrame function Runs every frame while active and enabled.
----@field onLateFrame function Runs every frame after all frame steps.
----@field onDisable function Runs each time it stops being active and enabled.
----@field onDestroy function Runs once when it is destroyed.
+---@field onEnable fun() Runs each time it becomes active and enabled.
+---@field onFirstFrame fun() Runs once, before its first frame step.
+---@field onFrame fun() Runs every frame while active and enabled.
+---@field onLateFrame fun() Runs every frame after all frame steps.
+---@field onDisable fun() Runs each time it stops being active and enabled.
+---@field onDestroy fun() Runs once when it is destroyed.
 Engine.ScriptBehaviour = {}
 
 ---Adds a new script behaviour to a scene object: Add(sceneObject).
@@ -533,66 +533,66 @@ function Engine.ScriptBehaviour.Add(sceneObject) end
 ---@field position Engine.Vector3 World position.
 Engine.Transform = {}
 
----A local point in world space.
----@param arg1 Engine.Vector3
+---A local point in world space: TransformPoint(point).
+---@param point Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Transform:TransformPoint(arg1) end
+function Engine.Transform:TransformPoint(point) end
 
----A world point in local space.
----@param arg1 Engine.Vector3
+---A world point in local space: InverseTransformPoint(point).
+---@param point Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Transform:InverseTransformPoint(arg1) end
+function Engine.Transform:InverseTransformPoint(point) end
 
----True for nil and for an engine object that has been destroyed.
----@param arg1 any
+---True for nil and for an engine object that has been destroyed: IsNull(value).
+---@param value any
 ---@return boolean
-function Engine.IsNull(arg1) end
+function Engine.IsNull(value) end
 
 ---The preference store: ints, floats and strings by key.
 ---@class Engine.Prefs
 Engine.Prefs = {}
 
----The int under a key, or the fallback (0).
----@param arg1 string
----@param arg2 integer?
+---The int under a key, or the fallback (0): GetInt(key[, fallback]).
+---@param key string
+---@param fallback integer?
 ---@return integer
-function Engine.Prefs.GetInt(arg1, arg2) end
+function Engine.Prefs.GetInt(key, fallback) end
 
----The float under a key, or the fallback (0).
----@param arg1 string
----@param arg2 number?
+---The float under a key, or the fallback (0): GetFloat(key[, fallback]).
+---@param key string
+---@param fallback number?
 ---@return number
-function Engine.Prefs.GetFloat(arg1, arg2) end
+function Engine.Prefs.GetFloat(key, fallback) end
 
----The string under a key, or the fallback ("").
----@param arg1 string
----@param arg2 string?
+---The string under a key, or the fallback (""): GetString(key[, fallback]).
+---@param key string
+---@param fallback string?
 ---@return string
-function Engine.Prefs.GetString(arg1, arg2) end
+function Engine.Prefs.GetString(key, fallback) end
 
----Stores an int.
----@param arg1 string
----@param arg2 integer
-function Engine.Prefs.SetInt(arg1, arg2) end
+---Stores an int: SetInt(key, value).
+---@param key string
+---@param value integer
+function Engine.Prefs.SetInt(key, value) end
 
----Stores a float.
----@param arg1 string
----@param arg2 number
-function Engine.Prefs.SetFloat(arg1, arg2) end
+---Stores a float: SetFloat(key, value).
+---@param key string
+---@param value number
+function Engine.Prefs.SetFloat(key, value) end
 
----Stores a string.
----@param arg1 string
----@param arg2 string
-function Engine.Prefs.SetString(arg1, arg2) end
+---Stores a string: SetString(key, value).
+---@param key string
+---@param value string
+function Engine.Prefs.SetString(key, value) end
 
----Whether the key is stored.
----@param arg1 string
+---Whether the key is stored: HasKey(key).
+---@param key string
 ---@return boolean
-function Engine.Prefs.HasKey(arg1) end
+function Engine.Prefs.HasKey(key) end
 
----Removes a key.
----@param arg1 string
-function Engine.Prefs.DeleteKey(arg1) end
+---Removes a key: DeleteKey(key).
+---@param key string
+function Engine.Prefs.DeleteKey(key) end
 
 ---Writes the store to disk now.
 function Engine.Prefs.Save() end
@@ -617,10 +617,10 @@ Engine.Asset = {}
 ---@class Engine.Resources
 Engine.Resources = {}
 
----The resource, or nil.
----@param arg1 string
+---The resource, or nil: Load(name).
+---@param name string
 ---@return Engine.Asset
-function Engine.Resources.Load(arg1) end
+function Engine.Resources.Load(name) end
 
 ---A text (or byte) asset.
 ---@class Engine.TextAsset : Engine.Asset
@@ -629,17 +629,17 @@ Engine.TextAsset = {}
 
 Engine.Log = {}
 
----Logs at information level.
----@param arg1 string
-function Engine.Log.Info(arg1) end
+---Logs at information level: Info(message).
+---@param message string
+function Engine.Log.Info(message) end
 
----Logs a warning.
----@param arg1 string
-function Engine.Log.Warning(arg1) end
+---Logs a warning: Warning(message).
+---@param message string
+function Engine.Log.Warning(message) end
 
----Logs an error.
----@param arg1 string
-function Engine.Log.Error(arg1) end
+---Logs an error: Error(message).
+---@param message string
+function Engine.Log.Error(message) end
 
 ---The placement of a UI object in its parent's rectangle.
 ---@class Engine.LayoutRect : Engine.Transform
@@ -654,10 +654,10 @@ function Engine.Log.Error(arg1) end
 ---@field rect Engine.Rect (read-only) The rectangle in its own space.
 Engine.LayoutRect = {}
 
----Sets the size along an axis (0 horizontal, 1 vertical).
----@param arg1 integer
----@param arg2 number
-function Engine.LayoutRect:SetSizeWithCurrentAnchors(arg1, arg2) end
+---Sets the size along an axis (0 horizontal, 1 vertical): SetSizeWithCurrentAnchors(axis, size).
+---@param axis integer
+---@param size number
+function Engine.LayoutRect:SetSizeWithCurrentAnchors(axis, size) end
 
 ---Base of drawable UI elements.
 ---@class Engine.Graphic : Engine.Behaviour
@@ -698,14 +698,14 @@ Engine.RawImage = {}
 ---@class Engine.Button : Engine.Behaviour
 Engine.Button = {}
 
----Adds a click handler; returns its id.
----@param arg1 function
+---Adds a click handler; returns its id: AddClick(handler).
+---@param handler fun()
 ---@return integer
-function Engine.Button:AddClick(arg1) end
+function Engine.Button:AddClick(handler) end
 
----Removes a click handler.
----@param arg1 integer
-function Engine.Button:RemoveClick(arg1) end
+---Removes a click handler: RemoveClick(id).
+---@param id integer
+function Engine.Button:RemoveClick(id) end
 
 ---Removes every click handler.
 function Engine.Button:RemoveAllClicks() end
@@ -724,51 +724,61 @@ function Engine.Button:Press() end
 ---@field normalizedTime number (read-only) The state's time in clip lengths (1: one pass done); 0 without a length.
 Engine.AnimationPlayer = {}
 
----Plays a state from its start.
----@param arg1 string
-function Engine.AnimationPlayer:Play(arg1) end
+---Plays a state from its start: Play(state).
+---@param state string
+function Engine.AnimationPlayer:Play(state) end
 
----Sets a float parameter.
----@param arg1 string
----@param arg2 number
-function Engine.AnimationPlayer:SetFloat(arg1, arg2) end
+---Sets a float parameter: SetFloat(name, value).
+---@param name string
+---@param value number
+function Engine.AnimationPlayer:SetFloat(name, value) end
 
----A float parameter.
----@param arg1 string
+---A float parameter: GetFloat(name).
+---@param name string
 ---@return number
-function Engine.AnimationPlayer:GetFloat(arg1) end
+function Engine.AnimationPlayer:GetFloat(name) end
 
----Sets an int parameter.
----@param arg1 string
----@param arg2 integer
-function Engine.AnimationPlayer:SetInteger(arg1, arg2) end
+---Sets an int parameter: SetInteger(name, value).
+---@param name string
+---@param value integer
+function Engine.AnimationPlayer:SetInteger(name, value) end
 
----An int parameter.
----@param arg1 string
+---An int parameter: GetInteger(name).
+---@param name string
 ---@return integer
-function Engine.AnimationPlayer:GetInteger(arg1) end
+function Engine.AnimationPlayer:GetInteger(name) end
 
----Sets a bool parameter.
----@param arg1 string
----@param arg2 boolean
-function Engine.AnimationPlayer:SetBool(arg1, arg2) end
+---Sets a bool parameter: SetBool(name, value).
+---@param name string
+---@param value boolean
+function Engine.AnimationPlayer:SetBool(name, value) end
 
----A bool parameter.
----@param arg1 string
+---A bool parameter: GetBool(name).
+---@param name string
 ---@return boolean
-function Engine.AnimationPlayer:GetBool(arg1) end
+function Engine.AnimationPlayer:GetBool(name) end
 
----Sets a trigger.
----@param arg1 string
-function Engine.AnimationPlayer:SetTrigger(arg1) end
+---Sets a trigger: SetTrigger(name).
+---@param name string
+function Engine.AnimationPlayer:SetTrigger(name) end
 
----Clears a trigger.
----@param arg1 string
-function Engine.AnimationPlayer:ResetTrigger(arg1) end
+---Clears a trigger: ResetTrigger(name).
+---@param name string
+function Engine.AnimationPlayer:ResetTrigger(name) end
+
+---An object tree stored as data, copied by Instantiate.
+---@class Engine.ObjectTemplate : Engine.Asset
+---@field storedRootSize Engine.Vector2 (read-only) The size stored in the root's layout rectangle.
+Engine.ObjectTemplate = {}
+
+---Instantiate(parent): a new copy under parent (nil: a root of the active scene).
+---@param parent Engine.SceneObject
+---@return Engine.SceneObject
+function Engine.ObjectTemplate:Instantiate(parent) end
 
 ---A virtualised list or grid on a scroll-view control.
 ---@class DynamicScrollView : Engine.Behaviour
----@field cellTemplate ObjectTemplate The object template of one cell.
+---@field cellTemplate Engine.ObjectTemplate The object template of one cell.
 ---@field itemWidth number The cell width in use; InitData computes it.
 ---@field itemHeight number The cell height in use; InitData computes it.
 ---@field ySpacing number The gap between rows.
@@ -783,45 +793,45 @@ function Engine.AnimationPlayer:ResetTrigger(arg1) end
 ---@field controlCellHeight boolean Kept for scripts; the list does not read it.
 ---@field rowCount integer Rows to fit in horizontal mode.
 ---@field heightCtrlWidth boolean Kept for scripts; the list does not read it.
----@field OnFill function function(index, cell): fill the cell for a 0-based data index.
+---@field OnFill fun(index: integer, cell: Engine.SceneObject) function(index, cell): fill the cell for a 0-based data index.
 DynamicScrollView = {}
 
----Sets the cell template.
----@param arg1 ObjectTemplate
-function DynamicScrollView:SetCellTemplate(arg1) end
+---Sets the cell template: SetCellTemplate(template).
+---@param template Engine.ObjectTemplate
+function DynamicScrollView:SetCellTemplate(template) end
 
----Cell size for the next InitData; 0 or less: the template's.
----@param arg1 number
----@param arg2 number
-function DynamicScrollView:OverrideItemWidthHeight(arg1, arg2) end
+---Cell size for the next InitData; 0 or less: the template's: OverrideItemWidthHeight(width, height).
+---@param width number
+---@param height number
+function DynamicScrollView:OverrideItemWidthHeight(width, height) end
 
----InitData(count[, toPosZero = true]): lays the list out for count items.
----@param arg1 integer
----@overload fun(self: DynamicScrollView, arg1: integer, arg2: boolean)
-function DynamicScrollView:InitData(arg1) end
+---InitData(count): lays the list out for count items and scrolls to the start; a list whose content is too long for its positions to keep cells in place is refused with the most it can hold.
+---@param count integer
+---@overload fun(self: DynamicScrollView, count: integer, toPosZero: boolean)
+function DynamicScrollView:InitData(count) end
 
----ScrollTo(index) brings an item's row into view; ScrollTo(position[, seconds]) moves the content.
+---ScrollTo(index): brings an item's row (column) into view at once.
 ---@param index integer
----@overload fun(self: DynamicScrollView, index: Engine.Vector2)
+---@overload fun(self: DynamicScrollView, position: Engine.Vector2)
 ---@overload fun(self: DynamicScrollView, position: Engine.Vector2, seconds: number)
 function DynamicScrollView:ScrollTo(index) end
 
----Brings an item's row (column) into view over seconds.
----@param arg1 integer
----@param arg2 number
-function DynamicScrollView:ScrollToWithDuration(arg1, arg2) end
+---ScrollToWithDuration(index, seconds): brings an item's row (column) into view over seconds.
+---@param index integer
+---@param seconds number
+function DynamicScrollView:ScrollToWithDuration(index, seconds) end
 
----Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.
----@overload fun(self: DynamicScrollView, arg1: boolean)
+---Refresh([dataChanged]): recomputes the window now; true fills every shown cell again (default false).
+---@overload fun(self: DynamicScrollView, dataChanged: boolean)
 function DynamicScrollView:Refresh() end
 
 ---Fills every shown cell again.
 function DynamicScrollView:JustRefreshRenderedData() end
 
----(itemWidth, itemHeight) of an item.
----@param arg1 integer
+---GetItemRect(index): (itemWidth, itemHeight) of an item.
+---@param index integer
 ---@return Engine.Vector2
-function DynamicScrollView:GetItemRect(arg1) end
+function DynamicScrollView:GetItemRect(index) end
 
 ---A typewriter on a text label.
 ---@class TypeTextComponent : Engine.Behaviour
@@ -830,9 +840,9 @@ function DynamicScrollView:GetItemRect(arg1) end
 TypeTextComponent = {}
 
 ---Types a text: SetText(text[, charsPerSecond, onComplete]).
----@param arg1 string
----@overload fun(self: TypeTextComponent, text: string, charsPerSecond: number, onComplete: function)
-function TypeTextComponent:SetText(arg1) end
+---@param text string
+---@overload fun(self: TypeTextComponent, text: string, charsPerSecond: number, onComplete: fun())
+function TypeTextComponent:SetText(text) end
 
 ---Shows the whole text now.
 function TypeTextComponent:Skip() end
@@ -848,28 +858,28 @@ SceneObjectLuaBridge = {}
 ---Adds links not known yet.
 function SceneObjectLuaBridge:InitWidgets() end
 
----A component of a kind id on a named widget, or nil.
----@param arg1 integer
----@param arg2 string
+---A component of a kind id on a named widget, or nil: GetComponentFromChildObj(kind, name).
+---@param kind integer
+---@param name string
 ---@return Engine.Component
-function SceneObjectLuaBridge:GetComponentFromChildObj(arg1, arg2) end
+function SceneObjectLuaBridge:GetComponentFromChildObj(kind, name) end
 
----The named widget, or nil.
----@param arg1 string
+---The named widget, or nil: GetSceneObjectFromChildObj(name).
+---@param name string
 ---@return Engine.SceneObject
-function SceneObjectLuaBridge:GetSceneObjectFromChildObj(arg1) end
+function SceneObjectLuaBridge:GetSceneObjectFromChildObj(name) end
 
----A component of a kind id on the bridge's object, or nil.
----@param arg1 integer
+---A component of a kind id on the bridge's object, or nil: GetComponentFromSelf(kind).
+---@param kind integer
 ---@return Engine.Component
-function SceneObjectLuaBridge:GetComponentFromSelf(arg1) end
+function SceneObjectLuaBridge:GetComponentFromSelf(kind) end
 
 ---Destroys the bridge's object.
 function SceneObjectLuaBridge:Delete() end
 
----Destroys the bridge's object after seconds.
----@param arg1 number
-function SceneObjectLuaBridge:DeleteDelay(arg1) end
+---Destroys the bridge's object after seconds: DeleteDelay(seconds).
+---@param seconds number
+function SceneObjectLuaBridge:DeleteDelay(seconds) end
 
 ---Size wishes of a UI object for layout groups.
 ---@class Engine.LayoutElement : Engine.Behaviour
@@ -909,42 +919,42 @@ BrixLocalSave = {}
 ---@param dataFile string
 function BrixLocalSave.Init(encrypt, key, dataFile) end
 
----Saves a bool, integer, number or string under a key.
----@param arg1 string
----@param arg2 boolean
----@overload fun(arg1: string, arg2: integer)
----@overload fun(arg1: string, arg2: number)
----@overload fun(arg1: string, arg2: string)
-function BrixLocalSave.Save(arg1, arg2) end
+---Saves a bool, integer, number or string under a key: Save(key, value). Lua's integers are stored as ints (LoadInt), its floats as doubles (LoadDouble), 1.0 too; NaN and infinities are refused.
+---@param key string
+---@param value boolean
+---@overload fun(key: string, value: integer)
+---@overload fun(key: string, value: number)
+---@overload fun(key: string, value: string)
+function BrixLocalSave.Save(key, value) end
 
----The string under a key, or nil.
----@param arg1 string
+---The string under a key, or nil: LoadString(key).
+---@param key string
 ---@return string?
-function BrixLocalSave.LoadString(arg1) end
+function BrixLocalSave.LoadString(key) end
 
----The integer under a key, or nil.
----@param arg1 string
+---The integer under a key, or nil: LoadInt(key).
+---@param key string
 ---@return integer?
-function BrixLocalSave.LoadInt(arg1) end
+function BrixLocalSave.LoadInt(key) end
 
----The number under a key, or nil.
----@param arg1 string
+---The number under a key, or nil: LoadDouble(key).
+---@param key string
 ---@return number?
-function BrixLocalSave.LoadDouble(arg1) end
+function BrixLocalSave.LoadDouble(key) end
 
----The bool under a key, or nil.
----@param arg1 string
+---The bool under a key, or nil: LoadBool(key).
+---@param key string
 ---@return boolean?
-function BrixLocalSave.LoadBool(arg1) end
+function BrixLocalSave.LoadBool(key) end
 
----Whether the key is saved.
----@param arg1 string
+---Whether the key is saved: HasKey(key).
+---@param key string
 ---@return boolean
-function BrixLocalSave.HasKey(arg1) end
+function BrixLocalSave.HasKey(key) end
 
----Removes a key.
----@param arg1 string
-function BrixLocalSave.Remove(arg1) end
+---Removes a key: Remove(key).
+---@param key string
+function BrixLocalSave.Remove(key) end
 
 ---Deletes the default save file.
 function BrixLocalSave.DeleteData() end
@@ -953,17 +963,17 @@ function BrixLocalSave.DeleteData() end
 ---@return string
 function BrixLocalSave.LoadRawString() end
 
----Replaces the whole file with a text.
----@param arg1 string
-function BrixLocalSave.SaveRawString(arg1) end
+---Replaces the whole file with a text: SaveRawString(str).
+---@param str string
+function BrixLocalSave.SaveRawString(str) end
 
 ---The whole file as bytes.
 ---@return string
 function BrixLocalSave.LoadRawBytes() end
 
----Replaces the whole file with bytes.
----@param arg1 string
-function BrixLocalSave.SaveRawBytes(arg1) end
+---Replaces the whole file with bytes: SaveRawBytes(bytes).
+---@param bytes string
+function BrixLocalSave.SaveRawBytes(bytes) end
 
 ---Writes a text as the whole of another save file under its own password: SaveRawStringWithKeyAndFile(str, dataFile, key).
 ---@param str string
@@ -987,22 +997,26 @@ function BrixLocalSave.LoadBytesFromPersistentPath(fileName) end
 ---@param bytes string
 function BrixLocalSave.WriteBytesToPersistentPath(fileName, bytes) end
 
+---Calls handler(path, keptAs, reason) for each save file that could not be opened (damaged, cut, another password, too big) and was moved aside, a fresh store starting in its place; also for files moved aside before the handler was set. nil stops it: SetDamagedSaveHandler(handler).
+---@param handler fun(path: string, keptAs: string, reason: string)
+function BrixLocalSave.SetDamagedSaveHandler(handler) end
+
 Engine.File = {}
 
----Whether the file exists.
----@param arg1 string
+---Whether the file exists: Exists(path).
+---@param path string
 ---@return boolean
-function Engine.File.Exists(arg1) end
+function Engine.File.Exists(path) end
 
----The whole text of a file; an error when it cannot be read.
----@param arg1 string
+---The whole text of a file; an error when it cannot be read: ReadAllText(path).
+---@param path string
 ---@return string
-function Engine.File.ReadAllText(arg1) end
+function Engine.File.ReadAllText(path) end
 
----Replaces the file's content with the text.
----@param arg1 string
----@param arg2 string
-function Engine.File.WriteAllText(arg1, arg2) end
+---Replaces the file's content with the text: WriteAllText(path, text).
+---@param path string
+---@param text string
+function Engine.File.WriteAllText(path, text) end
 
 ---A sprite drawn in the world.
 ---@class Engine.SpriteRenderer : Engine.Behaviour
@@ -1035,16 +1049,16 @@ function TakuADAgent:ShowRewardAd() end
 ---Rewarded ads.
 ---@class BrixAD : Engine.Behaviour
 ---@field Inst BrixAD (on the class) (read-only) The ad service.
----@field StateCallback function Called with each ad state (EnZelADState).
----@field MsgPopupCallback function Called with a message for the scripts to show.
----@field agent TakuADAgent (read-only) The ad network agent (its fields read and write).
+---@field StateCallback fun(state: integer) function(state): called with each ad state (EnZelADState).
+---@field MsgPopupCallback fun(message: string) function(message): called with a message for the scripts to show.
+---@field agent TakuADAgent The ad network agent (its fields read and write); writing one copies its configuration in.
 ---@field inited boolean The ad kit reported a successful start.
 ---@field MainThreadId integer (on the class) The id of the thread that made the service.
 BrixAD = {}
 
----Reads the ad configuration JSON.
----@param arg1 string
-function BrixAD:Init(arg1) end
+---Reads the ad configuration JSON: Init(json).
+---@param json string
+function BrixAD:Init(json) end
 
 ---Whether Init succeeded.
 ---@return boolean
@@ -1060,53 +1074,53 @@ function BrixAD:IsRewardAdReady() end
 ---Shows it.
 function BrixAD:ShowRewardAd() end
 
----Passes an ad state on to StateCallback, if set.
----@param arg1 integer
-function BrixAD:OnStateCallback(arg1) end
+---Passes an ad state on to StateCallback, if set: OnStateCallback(state).
+---@param state integer
+function BrixAD:OnStateCallback(state) end
 
 ---Passes the pointer events of its UI object on to script functions.
 ---@class UIPointHandler : Engine.Behaviour
----@field onClick function function(event) on a click.
----@field onDown function function(event) on a press.
----@field onUp function function(event) on a release.
----@field onEnter function function(event) when the pointer comes onto it.
----@field onExit function function(event) when the pointer leaves it.
----@field onMove function function(event) when the pointer moves over it.
+---@field onClick fun(event: Engine.PointerEvent) function(event) on a click.
+---@field onDown fun(event: Engine.PointerEvent) function(event) on a press.
+---@field onUp fun(event: Engine.PointerEvent) function(event) on a release.
+---@field onEnter fun(event: Engine.PointerEvent) function(event) when the pointer comes onto it.
+---@field onExit fun(event: Engine.PointerEvent) function(event) when the pointer leaves it.
+---@field onMove fun(event: Engine.PointerEvent) function(event) when the pointer moves over it.
 UIPointHandler = {}
 
----The relay on a scene object, or nil.
----@param arg1 Engine.SceneObject
+---The relay on a scene object, or nil: Get(sceneObject).
+---@param sceneObject Engine.SceneObject
 ---@return UIPointHandler
-function UIPointHandler.Get(arg1) end
+function UIPointHandler.Get(sceneObject) end
 
----Adds a relay to a scene object.
----@param arg1 Engine.SceneObject
+---Adds a relay to a scene object: Add(sceneObject).
+---@param sceneObject Engine.SceneObject
 ---@return UIPointHandler
-function UIPointHandler.Add(arg1) end
+function UIPointHandler.Add(sceneObject) end
 
----Relays a click event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerClick(arg1) end
+---Relays a click event record: OnPointerClick(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerClick(event) end
 
----Relays a press event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerDown(arg1) end
+---Relays a press event record: OnPointerDown(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerDown(event) end
 
----Relays a release event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerUp(arg1) end
+---Relays a release event record: OnPointerUp(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerUp(event) end
 
----Relays an enter event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerEnter(arg1) end
+---Relays an enter event record: OnPointerEnter(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerEnter(event) end
 
----Relays an exit event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerExit(arg1) end
+---Relays an exit event record: OnPointerExit(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerExit(event) end
 
----Relays a move event record.
----@param arg1 Engine.PointerEvent
-function UIPointHandler:OnPointerMove(arg1) end
+---Relays a move event record: OnPointerMove(event).
+---@param event Engine.PointerEvent
+function UIPointHandler:OnPointerMove(event) end
 
 ---A pointer press, move or click.
 ---@class Engine.PointerEvent
@@ -1127,12 +1141,12 @@ function Engine.PointerEvent.new() end
 
 ---Reports a click with its screen and local position.
 ---@class DragClickObj : Engine.Behaviour
----@field onClickPos function function(screenX, screenY, localX, localY).
+---@field onClickPos fun(screenX: number, screenY: number, localX: number, localY: number) function(screenX, screenY, localX, localY).
 DragClickObj = {}
 
----Handles a click event record.
----@param arg1 Engine.PointerEvent
-function DragClickObj:OnPointerClick(arg1) end
+---Handles a click event record: OnPointerClick(event).
+---@param event Engine.PointerEvent
+function DragClickObj:OnPointerClick(event) end
 
 ---A camera.
 ---@class Engine.Camera : Engine.Behaviour
@@ -1142,10 +1156,10 @@ function DragClickObj:OnPointerClick(arg1) end
 ---@field backgroundColor Engine.Color The clear colour.
 Engine.Camera = {}
 
----A world point in screen pixels.
----@param arg1 Engine.Vector3
+---A world point in screen pixels: WorldToScreenPoint(position).
+---@param position Engine.Vector3
 ---@return Engine.Vector3
-function Engine.Camera:WorldToScreenPoint(arg1) end
+function Engine.Camera:WorldToScreenPoint(position) end
 
 ---Clips its children to its graphic.
 ---@class Engine.Mask : Engine.Behaviour
@@ -1188,9 +1202,9 @@ Engine.Font = {}
 ---@field playing boolean (read-only) A play is running.
 ShatterImage = {}
 
----Plays the burst anew; the function, if given, is called once at callbackDuration.
----@param arg1 function
-function ShatterImage:LuaPlayShatter(arg1) end
+---Plays the burst anew; the function, if given, is called once at callbackDuration: LuaPlayShatter(onDone).
+---@param onDone fun()
+function ShatterImage:LuaPlayShatter(onDone) end
 
 ---Stops any play, makes new pieces and plays.
 function ShatterImage:RestartAndShatter() end
@@ -1200,7 +1214,7 @@ function ShatterImage:ShatterOncePrepared() end
 
 ---Pop, idle loop and shake of a UI icon, driven by time.
 ---@class IconAnimator : Engine.Behaviour
----@field state State (read-only) Popping (0) or Idle (1).
+---@field state IconAnimator.State (read-only) Popping (0) or Idle (1).
 ---@field shaking boolean (read-only) A shake is running.
 ---@field playWhenEnabled boolean Pop when enabled; otherwise go idle.
 ---@field popDuration number Seconds of the pop.
@@ -1217,16 +1231,16 @@ function ShatterImage:ShatterOncePrepared() end
 ---@field shakeDuration number Default shake length in seconds.
 ---@field shakeVibrato integer Default oscillations per shake.
 ---@field shakeDecayExp number Default decay exponent of a shake.
----@field shakeAxisDefault ShakeAxis Default shake direction (IconAnimator.ShakeAxis).
+---@field shakeAxisDefault IconAnimator.ShakeAxis Default shake direction (IconAnimator.ShakeAxis).
 ---@field useUnscaledTime boolean Run on unscaled time instead of game time.
 IconAnimator = {}
 
 ---Starts the pop.
 function IconAnimator:PlayPop() end
 
----Starts the pop; the function, if given, is called once when it ends.
----@param arg1 function
-function IconAnimator:LuaPlayPop(arg1) end
+---Starts the pop; the function, if given, is called once when it ends: LuaPlayPop(onDone).
+---@param onDone fun()
+function IconAnimator:LuaPlayPop(onDone) end
 
 ---Goes idle at once.
 function IconAnimator:GoIdle() end
@@ -1234,18 +1248,18 @@ function IconAnimator:GoIdle() end
 ---Takes the current scale and position as the rest values.
 function IconAnimator:RebindBase() end
 
----Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative value takes the configured default.
----@param arg1 number?
----@param arg2 number?
----@param arg3 integer?
----@param arg4 number?
----@param arg5 ShakeAxis?
----@param arg6 number?
-function IconAnimator:PlayInvalidShake(arg1, arg2, arg3, arg4, arg5, arg6) end
+---Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative value takes the configured default: PlayInvalidShake(amplitude, duration, vibrato, decayExp, axis, rotAmplitude).
+---@param amplitude number?
+---@param duration number?
+---@param vibrato integer?
+---@param decayExp number?
+---@param axis IconAnimator.ShakeAxis?
+---@param rotAmplitude number?
+function IconAnimator:PlayInvalidShake(amplitude, duration, vibrato, decayExp, axis, rotAmplitude) end
 
----Starts a default shake; the function, if given, is called once when it ends.
----@param arg1 function
-function IconAnimator:LuaDoInvalidShake(arg1) end
+---Starts a default shake; the function, if given, is called once when it ends: LuaDoInvalidShake(onDone).
+---@param onDone fun()
+function IconAnimator:LuaDoInvalidShake(onDone) end
 
 ---The animator's states.
 ---@enum IconAnimator.State
@@ -1266,9 +1280,9 @@ IconAnimator.ShakeAxis = {
 ---@class GrayscaleController : Engine.Behaviour
 GrayscaleController = {}
 
----Grey (true) or colour (false).
----@param arg1 boolean
-function GrayscaleController:SetGrayscale(arg1) end
+---Grey (true) or colour (false): SetGrayscale(grey).
+---@param grey boolean
+function GrayscaleController:SetGrayscale(grey) end
 
 ---Loads assets, object templates and script code by path.
 ---@class BrixResMgr : Engine.Behaviour
@@ -1288,32 +1302,32 @@ function BrixResMgr:Init(fromStreamingPath) end
 ---Releases every bundle and asset; Init may run again.
 function BrixResMgr:ClearAll() end
 
----A new copy of the object template at a path.
----@param arg1 string
+---A new copy of the object template at a path: Instantiate(path).
+---@param path string
 ---@return Engine.SceneObject
-function BrixResMgr:Instantiate(arg1) end
+function BrixResMgr:Instantiate(path) end
 
----The asset at a path, or nil.
----@param arg1 string
+---The asset at a path, or nil: LoadAsset(path).
+---@param path string
 ---@return Engine.Asset
-function BrixResMgr:LoadAsset(arg1) end
+function BrixResMgr:LoadAsset(path) end
 
----Calls back once with the asset at a path, or with nil.
----@param arg1 string
----@param arg2 function
-function BrixResMgr:LoadAssetAsync(arg1, arg2) end
+---Calls back once, callback(asset), with the asset at a path or nil: LoadAssetAsync(path, callback).
+---@param path string
+---@param callback fun(asset: Engine.Asset)
+function BrixResMgr:LoadAssetAsync(path, callback) end
 
----The text of the script chunk LuaScripts/<path>, or nil.
----@param arg1 string
+---The text of the script chunk LuaScripts/<path>, or nil: LoadLuaCode(path).
+---@param path string
 ---@return string?
-function BrixResMgr:LoadLuaCode(arg1) end
+function BrixResMgr:LoadLuaCode(path) end
 
 ---The update screen of the start scene; scripts may drive it.
 ---@class BrixVersionManagerUI : Engine.Behaviour
 ---@field mStateText Engine.TextLabel The state line's label.
 ---@field mMessageBox Engine.SceneObject The message box's scene object.
 ---@field confirmBtn Engine.Button The box's button.
----@field btnCallback function What the button does for the box now shown, or nil.
+---@field btnCallback fun() What the button does for the box now shown, or nil.
 ---@field M number (on the class) (read-only) One mebibyte: amounts above it show in M, others in K.
 BrixVersionManagerUI = {}
 
@@ -1324,18 +1338,18 @@ function BrixVersionManagerUI.Find() end
 ---Shows the message box with texts of localized-text keys: OnMsgBoxWithLanKey(msgKey, btnTextKey, callback).
 ---@param msgKey string
 ---@param btnTextKey string
----@param callback function
+---@param callback fun()
 function BrixVersionManagerUI:OnMsgBoxWithLanKey(msgKey, btnTextKey, callback) end
 
 ---Shows the message box with ready texts: OnMsgBoxWithText(msg, btnText, callback).
 ---@param msg string
 ---@param btnText string
----@param callback function
+---@param callback fun()
 function BrixVersionManagerUI:OnMsgBoxWithText(msg, btnText, callback) end
 
----Sets the state line.
----@param arg1 string
-function BrixVersionManagerUI:UpdateState(arg1) end
+---Sets the state line: UpdateState(text).
+---@param text string
+function BrixVersionManagerUI:UpdateState(text) end
 
 ---Hides the box and sets the bar to 0.
 function BrixVersionManagerUI:HideMsgAndUpdate() end
@@ -1398,36 +1412,48 @@ GlobalLoginData = {}
 
 ---Base of event parameter records.
 ---@class BrixEventParam
+---@overload fun(): BrixEventParam
 BrixEventParam = {}
+
+---An empty parameter record: new().
+---@return BrixEventParam
+function BrixEventParam.new() end
 
 ---An event parameter holding one int.
 ---@class BrixIntEventParam : BrixEventParam
----@overload fun(arg1: integer): BrixIntEventParam
+---@overload fun(value: integer): BrixIntEventParam
 ---@field value integer The value.
 BrixIntEventParam = {}
 
----A record holding v.
----@param arg1 integer
+---A record holding v: new(value).
+---@param value integer
 ---@return BrixIntEventParam
-function BrixIntEventParam.new(arg1) end
+function BrixIntEventParam.new(value) end
 
 ---One step of a chain.
 ---@class BrixChainExecuteInfo
----@field func function What the step does, or nil.
+---@overload fun(func: fun(), delay: number?): BrixChainExecuteInfo
+---@field func fun() What the step does, or nil.
 ---@field delay number Seconds it waits, from the frame after the previous step.
 ---@field invoked boolean Whether the step has been taken.
 BrixChainExecuteInfo = {}
+
+---A step not taken yet: new(func, delay).
+---@param func fun()
+---@param delay number?
+---@return BrixChainExecuteInfo
+function BrixChainExecuteInfo.new(func, delay) end
 
 ---A step chain.
 ---@class BrixChainExecutor
 ---@field IsEnd boolean (read-only) Whether the chain has run out of steps or was stopped.
 ---@field time number Seconds counted towards the current step's delay.
 ---@field index integer The position of the next step, from 0.
----@field infoList BrixChainExecuteInfo[]? (read-only) A copy of the steps, or nil once the finished chain has released them.
+---@field infoList BrixChainExecuteInfo[]? The steps, or nil once the finished chain has released them; a step's fields and the list itself can be written.
 BrixChainExecutor = {}
 
 ---Appends a step and returns the chain: Then(func, delay).
----@param func function
+---@param func fun()
 ---@param delay number
 ---@return BrixChainExecutor
 function BrixChainExecutor:Then(func, delay) end
@@ -1446,11 +1472,11 @@ function BrixChainExecutor:Update() end
 ---@field Inst BrixChain (on the class) (read-only) The chain host.
 BrixChain = {}
 
----A new chain whose first step is (func, delay); not started.
----@param arg1 function
----@param arg2 number
+---A new chain whose first step is (func, delay); not started: Execute(func, delay).
+---@param func fun()
+---@param delay number
 ---@return BrixChainExecutor
-function BrixChain:Execute(arg1, arg2) end
+function BrixChain:Execute(func, delay) end
 
 ---Runs a chain's frame task, leaving IsEnd and time as they are: StartExecutor(executor).
 ---@param executor BrixChainExecutor
@@ -1468,50 +1494,50 @@ TypeTextComponentUtility = {}
 ---@param label Engine.TextLabel
 ---@param text string
 ---@param charsPerSecond number
----@param onComplete function
+---@param onComplete fun()
 ---@return TypeTextComponent
 function TypeTextComponentUtility.TypeText(label, text, charsPerSecond, onComplete) end
 
----Skips; false when nothing was typing.
----@param arg1 Engine.TextLabel
+---Skips; false when nothing was typing: SkipTypeText(label).
+---@param label Engine.TextLabel
 ---@return boolean
-function TypeTextComponentUtility.SkipTypeText(arg1) end
+function TypeTextComponentUtility.SkipTypeText(label) end
 
----Whether the label is being typed.
----@param arg1 Engine.TextLabel
+---Whether the label is being typed: IsTyping(label).
+---@param label Engine.TextLabel
 ---@return boolean
-function TypeTextComponentUtility.IsTyping(arg1) end
+function TypeTextComponentUtility.IsTyping(label) end
 
 ---Opens screens from templates.
 ---@class BrixUIManager : Engine.Behaviour
 ---@field Inst BrixUIManager (on the class) (read-only) The current scene's UI manager.
 BrixUIManager = {}
 
----A new copy of the screen template at a path.
----@param arg1 string
+---A new copy of the screen template at a path: OpenUI(path).
+---@param path string
 ---@return Engine.SceneObject
-function BrixUIManager:OpenUI(arg1) end
+function BrixUIManager:OpenUI(path) end
 
----Destroys a screen.
----@param arg1 Engine.SceneObject
-function BrixUIManager:CloseUI(arg1) end
+---Destroys a screen: CloseUI(screen).
+---@param screen Engine.SceneObject
+function BrixUIManager:CloseUI(screen) end
 
----Gives labels the language's font.
----@param arg1 Engine.SceneObject
-function BrixUIManager:RefreshAllTextFont(arg1) end
+---Gives labels the language's font: RefreshAllTextFont(root).
+---@param root Engine.SceneObject
+function BrixUIManager:RefreshAllTextFont(root) end
 
 ---Finds and masks forbidden words.
 ---@class BadWordsDetection
 BadWordsDetection = {}
 
----Adds words to the tables.
----@param arg1 string[]
-function BadWordsDetection.Init(arg1) end
+---Adds words to the tables: Init(words).
+---@param words string[]
+function BadWordsDetection.Init(words) end
 
----Whether the text holds a forbidden word.
----@param arg1 string
+---Whether the text holds a forbidden word: IsExistBadWords(text).
+---@param text string
 ---@return boolean
-function BadWordsDetection.IsExistBadWords(arg1) end
+function BadWordsDetection.IsExistBadWords(text) end
 
 ---The text with every forbidden word masked: Filter(text, [mask]); mask is one character, '*' by default.
 ---@param text string
@@ -1523,6 +1549,7 @@ function BadWordsDetection.Filter(text, mask) end
 ---@class BrixUtils
 ---@field NowTimestamp integer (on the class) (read-only) Seconds since the shell's epoch, now.
 ---@field DayOfWeek string[] (on the class) (read-only) The weekday names from Sunday, as a Lua array (DayOfWeek[1] is Sunday's).
+---@field JsonNull lightuserdata (on the class) (read-only) What FromJson gives for JSON null, and ToJson writes as null: compare with ==.
 BrixUtils = {}
 
 ---Runs on iOS.
@@ -1544,30 +1571,30 @@ function BrixUtils.IsRuntimeEditor() end
 ---Does nothing.
 function BrixUtils.RequestRateApp() end
 
----The date-time a number of seconds after the shell's epoch.
----@param arg1 integer
+---The date-time a number of seconds after the shell's epoch: UnixTimestamp2DateTime(timestamp).
+---@param timestamp integer
 ---@return DateTime
-function BrixUtils.UnixTimestamp2DateTime(arg1) end
+function BrixUtils.UnixTimestamp2DateTime(timestamp) end
 
----Whole seconds from the shell's epoch to a date-time.
----@param arg1 DateTime
+---Whole seconds from the shell's epoch to a date-time: DateTime2UnixTimestamp(time).
+---@param time DateTime
 ---@return integer
-function BrixUtils.DateTime2UnixTimestamp(arg1) end
+function BrixUtils.DateTime2UnixTimestamp(time) end
 
----The weekday name of 0 (Sunday) to 6; an error outside.
----@param arg1 integer
+---The weekday name of 0 (Sunday) to 6; an error outside: GetDayOfWeek(dayOfWeek).
+---@param dayOfWeek integer
 ---@return string
-function BrixUtils.GetDayOfWeek(arg1) end
+function BrixUtils.GetDayOfWeek(dayOfWeek) end
 
----Whether the date-time falls on Saturday or Sunday.
----@param arg1 DateTime
+---Whether the date-time falls on Saturday or Sunday: IsWeekend(time).
+---@param time DateTime
 ---@return boolean
-function BrixUtils.IsWeekend(arg1) end
+function BrixUtils.IsWeekend(time) end
 
----Calendar days from the date-time's date to today: positive for the past.
----@param arg1 DateTime
+---Calendar days from the date-time's date to today: positive for the past: DayDiffOfNow(time).
+---@param time DateTime
 ---@return integer
-function BrixUtils.DayDiffOfNow(arg1) end
+function BrixUtils.DayDiffOfNow(time) end
 
 ---Midnight of the date of from, plus addDays days: GetFutureDate(from, addDays).
 ---@param from DateTime
@@ -1598,39 +1625,44 @@ function BrixUtils.GetNowTimestamp13() end
 ---@return string
 function BrixUtils.GetAndroidSha1() end
 
----Replaces the scene at the end of the frame.
----@param arg1 string
-function BrixUtils.LoadScene(arg1) end
+---Replaces the scene at the end of the frame: LoadScene(name).
+---@param name string
+function BrixUtils.LoadScene(name) end
 
----Stores a text preference.
----@param arg1 string
----@param arg2 string
-function BrixUtils.SaveStrDataToLocal(arg1, arg2) end
+---Stores a text preference: SaveStrDataToLocal(key, value).
+---@param key string
+---@param value string
+function BrixUtils.SaveStrDataToLocal(key, value) end
 
----A text preference.
----@param arg1 string
+---A text preference: LoadStrDataFromLocal(key).
+---@param key string
 ---@return string
-function BrixUtils.LoadStrDataFromLocal(arg1) end
+function BrixUtils.LoadStrDataFromLocal(key) end
 
----The display length of a text (CJK ideographs count 2); 0 for nil.
----@param arg1 string?
+---The display length of a text (CJK ideographs count 2); 0 for nil: GetContentLength(text).
+---@param text string?
 ---@return integer
-function BrixUtils.GetContentLength(arg1) end
+function BrixUtils.GetContentLength(text) end
 
----The value with two decimals.
----@param arg1 number
+---The value with two decimals: Keep2Decimal(value).
+---@param value number
 ---@return number
-function BrixUtils.Keep2Decimal(arg1) end
+function BrixUtils.Keep2Decimal(value) end
 
----The MD5 of a file.
----@param arg1 string
+---The MD5 of a file: GetMD5HashFromFile(path).
+---@param path string
 ---@return string
-function BrixUtils.GetMD5HashFromFile(arg1) end
+function BrixUtils.GetMD5HashFromFile(path) end
 
----The value as compact JSON: tables with keys 1..n as arrays, other tables as objects (sorted keys), an empty table as {}.
----@param arg1 any
+---The value as compact JSON: tables with keys 1..n as arrays, other tables as objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null: ToJson(value).
+---@param value any
 ---@return string
-function BrixUtils.ToJson(arg1) end
+function BrixUtils.ToJson(value) end
+
+---FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, null as BrixUtils.JsonNull (so no key or element is lost); an empty object or array is an empty table. Bad JSON is an error naming its line, column and byte; nesting is limited to 100 levels.
+---@param text string
+---@return any
+function BrixUtils.FromJson(text) end
 
 ---Host functions for scripts.
 ---@class LuaInterface
@@ -1644,44 +1676,139 @@ function LuaInterface.IsiOS() end
 ---@return boolean
 function LuaInterface.IsAndroid() end
 
----The first component of a kind id on the object, or nil.
----@param arg1 Engine.SceneObject
----@param arg2 integer
+---The first component of a kind id on the object, or nil: GetComponent(obj, kind).
+---@param obj Engine.SceneObject
+---@param kind integer
 ---@return Engine.Component
----@overload fun(arg1: Engine.Component, arg2: integer): Engine.Component
-function LuaInterface.GetComponent(arg1, arg2) end
+---@overload fun(obj: Engine.Component, kind: integer): Engine.Component
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 1): Engine.LayoutRect?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 2): Engine.AnimationPlayer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 3): Engine.Graphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 4): Engine.MaskableGraphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 7): Engine.TextLabel?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 10): Engine.Button?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 11): Engine.Image?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 12): Engine.RawImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 22): SceneObjectLuaBridge?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 23): DynamicScrollView?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 25): Engine.LayoutElement?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 26): BrixAudioSource?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 27): Engine.SpriteRenderer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 32): DragClickObj?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 33): Engine.Camera?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 34): Engine.AspectRatioFitter?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 36): GrayscaleController?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 37): ShatterImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 38): IconAnimator?
+function LuaInterface.GetComponent(obj, kind) end
 
----Adds a component of a kind id.
----@param arg1 Engine.SceneObject
----@param arg2 integer
+---Adds a component of a kind id: AddComponent(obj, kind).
+---@param obj Engine.SceneObject
+---@param kind integer
 ---@return Engine.Component
-function LuaInterface.AddComponent(arg1, arg2) end
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 1): Engine.LayoutRect?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 2): Engine.AnimationPlayer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 3): Engine.Graphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 4): Engine.MaskableGraphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 7): Engine.TextLabel?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 10): Engine.Button?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 11): Engine.Image?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 12): Engine.RawImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 22): SceneObjectLuaBridge?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 23): DynamicScrollView?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 25): Engine.LayoutElement?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 26): BrixAudioSource?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 27): Engine.SpriteRenderer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 32): DragClickObj?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 33): Engine.Camera?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 34): Engine.AspectRatioFitter?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 36): GrayscaleController?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 37): ShatterImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 38): IconAnimator?
+function LuaInterface.AddComponent(obj, kind) end
 
----On the object or its ancestors (from a scene object inactive ones too).
----@param arg1 Engine.SceneObject
----@param arg2 integer
+---On the object or its ancestors (from a scene object inactive ones too): GetComponentInParent(obj, kind).
+---@param obj Engine.SceneObject
+---@param kind integer
 ---@return Engine.Component
----@overload fun(arg1: Engine.Component, arg2: integer): Engine.Component
-function LuaInterface.GetComponentInParent(arg1, arg2) end
+---@overload fun(obj: Engine.Component, kind: integer): Engine.Component
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 1): Engine.LayoutRect?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 2): Engine.AnimationPlayer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 3): Engine.Graphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 4): Engine.MaskableGraphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 7): Engine.TextLabel?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 10): Engine.Button?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 11): Engine.Image?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 12): Engine.RawImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 22): SceneObjectLuaBridge?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 23): DynamicScrollView?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 25): Engine.LayoutElement?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 26): BrixAudioSource?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 27): Engine.SpriteRenderer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 32): DragClickObj?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 33): Engine.Camera?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 34): Engine.AspectRatioFitter?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 36): GrayscaleController?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 37): ShatterImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 38): IconAnimator?
+function LuaInterface.GetComponentInParent(obj, kind) end
 
----On the object or its descendants, inactive ones too.
----@param arg1 Engine.SceneObject
----@param arg2 integer
+---On the object or its descendants, inactive ones too: GetComponentInChildren(obj, kind).
+---@param obj Engine.SceneObject
+---@param kind integer
 ---@return Engine.Component
----@overload fun(arg1: Engine.Component, arg2: integer): Engine.Component
-function LuaInterface.GetComponentInChildren(arg1, arg2) end
+---@overload fun(obj: Engine.Component, kind: integer): Engine.Component
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 1): Engine.LayoutRect?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 2): Engine.AnimationPlayer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 3): Engine.Graphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 4): Engine.MaskableGraphic?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 7): Engine.TextLabel?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 10): Engine.Button?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 11): Engine.Image?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 12): Engine.RawImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 22): SceneObjectLuaBridge?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 23): DynamicScrollView?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 25): Engine.LayoutElement?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 26): BrixAudioSource?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 27): Engine.SpriteRenderer?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 32): DragClickObj?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 33): Engine.Camera?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 34): Engine.AspectRatioFitter?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 36): GrayscaleController?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 37): ShatterImage?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 38): IconAnimator?
+function LuaInterface.GetComponentInChildren(obj, kind) end
 
----Every component of a kind id on the object and its descendants.
----@param arg1 Engine.SceneObject
----@param arg2 integer
+---Every component of a kind id on the object and its descendants: GetComponentsInChildren(obj, kind).
+---@param obj Engine.SceneObject
+---@param kind integer
 ---@return Engine.Component[]?
----@overload fun(arg1: Engine.Component, arg2: integer): Engine.Component[]?
-function LuaInterface.GetComponentsInChildren(arg1, arg2) end
+---@overload fun(obj: Engine.Component, kind: integer): Engine.Component[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 1): Engine.LayoutRect[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 2): Engine.AnimationPlayer[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 3): Engine.Graphic[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 4): Engine.MaskableGraphic[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 7): Engine.TextLabel[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 10): Engine.Button[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 11): Engine.Image[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 12): Engine.RawImage[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 22): SceneObjectLuaBridge[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 23): DynamicScrollView[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 25): Engine.LayoutElement[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 26): BrixAudioSource[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 27): Engine.SpriteRenderer[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 32): DragClickObj[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 33): Engine.Camera[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 34): Engine.AspectRatioFitter[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 36): GrayscaleController[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 37): ShatterImage[]?
+---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: 38): IconAnimator[]?
+function LuaInterface.GetComponentsInChildren(obj, kind) end
 
----Every component of a kind id in the loaded scenes.
----@param arg1 integer
+---Every component of a kind id in the loaded scenes: FindObjectsOfType(kind).
+---@param kind integer
 ---@return Engine.Component[]?
-function LuaInterface.FindObjectsOfType(arg1) end
+function LuaInterface.FindObjectsOfType(kind) end
 
 ---SetOffset(rect, left, right, top, bottom).
 ---@param rect Engine.LayoutRect
@@ -1691,99 +1818,99 @@ function LuaInterface.FindObjectsOfType(arg1) end
 ---@param bottom number
 function LuaInterface.SetOffset(rect, left, right, top, bottom) end
 
----A screen point in the rectangle's local space (camera nil: screen overlay).
----@param arg1 Engine.LayoutRect
----@param arg2 Engine.Vector2
----@param arg3 Engine.Camera
+---A screen point in the rectangle's local space (camera nil: screen overlay): ScreenPointToLocalPointInRectangle(rect, screenPoint, camera).
+---@param rect Engine.LayoutRect
+---@param screenPoint Engine.Vector2
+---@param camera Engine.Camera
 ---@return Engine.Vector2
-function LuaInterface.ScreenPointToLocalPointInRectangle(arg1, arg2, arg3) end
+function LuaInterface.ScreenPointToLocalPointInRectangle(rect, screenPoint, camera) end
 
----Moves the rectangle's world position to a target over seconds.
----@param arg1 Engine.LayoutRect
----@param arg2 Engine.Vector3
----@param arg3 number
-function LuaInterface.DoMove(arg1, arg2, arg3) end
+---Moves the rectangle's world position to a target over seconds: DoMove(rect, target, seconds).
+---@param rect Engine.LayoutRect
+---@param target Engine.Vector3
+---@param seconds number
+function LuaInterface.DoMove(rect, target, seconds) end
 
----True for nil and destroyed objects.
----@param arg1 Engine.Object
+---True for nil and destroyed objects: IsNull(value).
+---@param value Engine.Object
 ---@return boolean
-function LuaInterface.IsNull(arg1) end
+function LuaInterface.IsNull(value) end
 
----The opposite of IsNull.
----@param arg1 Engine.Object
+---The opposite of IsNull: IsNotNull(value).
+---@param value Engine.Object
 ---@return boolean
-function LuaInterface.IsNotNull(arg1) end
+function LuaInterface.IsNotNull(value) end
 
----White space removed at both ends.
----@param arg1 string
+---White space removed at both ends: Trim(text).
+---@param text string
 ---@return string
-function LuaInterface.Trim(arg1) end
+function LuaInterface.Trim(text) end
 
----Every occurrence replaced; nil for nil or "".
----@param arg1 string?
----@param arg2 string
----@param arg3 string
+---Every occurrence replaced; nil for nil or "": Replace(text, old, new).
+---@param text string?
+---@param old string
+---@param new string
 ---@return string?
-function LuaInterface.Replace(arg1, arg2, arg3) end
+function LuaInterface.Replace(text, old, new) end
 
----MD5 of the text, 32 lower-case hex digits.
----@param arg1 string
+---MD5 of the text, 32 lower-case hex digits: GetMD5WithString(text).
+---@param text string
 ---@return string
-function LuaInterface.GetMD5WithString(arg1) end
+function LuaInterface.GetMD5WithString(text) end
 
----Saves a string under a key.
----@param arg1 string
----@param arg2 string
-function LuaInterface.SaveString(arg1, arg2) end
+---Saves a string under a key: SaveString(key, value).
+---@param key string
+---@param value string
+function LuaInterface.SaveString(key, value) end
 
----The string under a key, or nil.
----@param arg1 string
+---The string under a key, or nil: LoadString(key).
+---@param key string
 ---@return string?
-function LuaInterface.LoadString(arg1) end
+function LuaInterface.LoadString(key) end
 
----Removes a key.
----@param arg1 string
-function LuaInterface.RemoveString(arg1) end
+---Removes a key: RemoveString(key).
+---@param key string
+function LuaInterface.RemoveString(key) end
 
----GET of JSON; the callback gets the text or nil.
----@param arg1 string
----@param arg2 function
-function LuaInterface.GetReq(arg1, arg2) end
+---GET of JSON; callback(text) gets the response text or nil: GetReq(url, callback).
+---@param url string
+---@param callback fun(text: string?)
+function LuaInterface.GetReq(url, callback) end
 
----POST of JSON; the callback gets the text or nil.
----@param arg1 string
----@param arg2 string?
----@param arg3 function
-function LuaInterface.PostReq(arg1, arg2, arg3) end
+---POST of JSON; callback(text) gets the response text or nil: PostReq(url, jsonStr, callback).
+---@param url string
+---@param jsonStr string?
+---@param callback fun(text: string?)
+function LuaInterface.PostReq(url, jsonStr, callback) end
 
----PUT of JSON; the callback gets the text or nil.
----@param arg1 string
----@param arg2 string?
----@param arg3 function
-function LuaInterface.PutReq(arg1, arg2, arg3) end
+---PUT of JSON; callback(text) gets the response text or nil: PutReq(url, jsonStr, callback).
+---@param url string
+---@param jsonStr string?
+---@param callback fun(text: string?)
+function LuaInterface.PutReq(url, jsonStr, callback) end
 
----Deletes a file if it exists.
----@param arg1 string
-function LuaInterface.DeleteFile(arg1) end
+---Deletes a file if it exists: DeleteFile(path).
+---@param path string
+function LuaInterface.DeleteFile(path) end
 
----Moves or renames a file.
----@param arg1 string
----@param arg2 string
-function LuaInterface.MoveFile(arg1, arg2) end
+---Moves or renames a file: MoveFile(srcPath, destPath).
+---@param srcPath string
+---@param destPath string
+function LuaInterface.MoveFile(srcPath, destPath) end
 
----Replaces a file's text.
----@param arg1 string
----@param arg2 string
-function LuaInterface.WriteTextToPath(arg1, arg2) end
+---Replaces a file's text: WriteTextToPath(path, text).
+---@param path string
+---@param text string
+function LuaInterface.WriteTextToPath(path, text) end
 
----A file's whole text.
----@param arg1 string
+---A file's whole text: ReadTextFromPath(path).
+---@param path string
 ---@return string
-function LuaInterface.ReadTextFromPath(arg1) end
+function LuaInterface.ReadTextFromPath(path) end
 
----Asks the system to open an address.
----@param arg1 string
-function LuaInterface.OpenURL(arg1) end
+---Asks the system to open an address: OpenURL(url).
+---@param url string
+function LuaInterface.OpenURL(url) end
 
 ---The app's signing SHA-1.
 ---@return string
@@ -1801,18 +1928,18 @@ function LuaInterface.GetSystemLanguage() end
 ---@return integer
 function LuaInterface.GetNumSystemLanguage() end
 
----Changes the current language.
----@param arg1 integer
-function LuaInterface.SetSystemLanguage(arg1) end
+---Changes the current language: SetSystemLanguage(language).
+---@param language integer
+function LuaInterface.SetSystemLanguage(language) end
 
----Changes the current language.
----@param arg1 integer
-function LuaInterface.SetNumSystemLanguage(arg1) end
+---Changes the current language: SetNumSystemLanguage(language).
+---@param language integer
+function LuaInterface.SetNumSystemLanguage(language) end
 
----An enumeration value's number; 0 for anything else.
----@param arg1 any
+---An enumeration value's number; 0 for anything else: ToInt(value).
+---@param value any
 ---@return integer
-function LuaInterface.ToInt(arg1) end
+function LuaInterface.ToInt(value) end
 
 ---A sound source for scripts.
 ---@class BrixAudioSource : Engine.Behaviour
@@ -1828,11 +1955,11 @@ function BrixAudioSource:Play() end
 ---Stops it.
 function BrixAudioSource:Stop() end
 
----Plays a clip once at a world position (clip, Engine.Vector3, volume).
----@param arg1 Engine.SoundClip
----@param arg2 Engine.Vector3
----@param arg3 number
-function BrixAudioSource.PlayClipAtPoint(arg1, arg2, arg3) end
+---Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, position, volume).
+---@param clip Engine.SoundClip
+---@param position Engine.Vector3
+---@param volume number
+function BrixAudioSource.PlayClipAtPoint(clip, position, volume) end
 
 ---Component kind ids.
 ---@enum ComponentType
@@ -1878,33 +2005,82 @@ ComponentType = {
   IconAnimator = 38,
 }
 
+---Language ids, 0 to 43.
+---@enum Engine.LanguageId
+Engine.LanguageId = {
+  Afrikaans = 0,
+  Arabic = 1,
+  Basque = 2,
+  Belarusian = 3,
+  Bulgarian = 4,
+  Catalan = 5,
+  Chinese = 6,
+  Czech = 7,
+  Danish = 8,
+  Dutch = 9,
+  English = 10,
+  Estonian = 11,
+  Faroese = 12,
+  Finnish = 13,
+  French = 14,
+  German = 15,
+  Greek = 16,
+  Hebrew = 17,
+  Hungarian = 18,
+  Icelandic = 19,
+  Indonesian = 20,
+  Italian = 21,
+  Japanese = 22,
+  Korean = 23,
+  Latvian = 24,
+  Lithuanian = 25,
+  Norwegian = 26,
+  Polish = 27,
+  Portuguese = 28,
+  Romanian = 29,
+  Russian = 30,
+  SerboCroatian = 31,
+  Slovak = 32,
+  Slovenian = 33,
+  Spanish = 34,
+  Swedish = 35,
+  Thai = 36,
+  Turkish = 37,
+  Ukrainian = 38,
+  Vietnamese = 39,
+  ChineseSimplified = 40,
+  ChineseTraditional = 41,
+  Hindi = 42,
+  Unknown = 43,
+}
+
 ---Texts and fonts by key and language.
 ---@class BrixGameConfig : Engine.Behaviour
 ---@field Inst BrixGameConfig (on the class) (read-only) The game config service.
 BrixGameConfig = {}
 
----The text of a key in a language.
----@param arg1 string
----@param arg2 LanguageId
+---The text of a key in a language: GetGameLanguageText(key, language).
+---@param key string
+---@param language Engine.LanguageId
 ---@return string
-function BrixGameConfig:GetGameLanguageText(arg1, arg2) end
+function BrixGameConfig:GetGameLanguageText(key, language) end
 
----The text of a key in the current language.
----@param arg1 string
+---The text of a key in the current language: GetGameCurrentLanguageText(key).
+---@param key string
 ---@return string
-function BrixGameConfig:GetGameCurrentLanguageText(arg1) end
+function BrixGameConfig:GetGameCurrentLanguageText(key) end
 
----A language's font path.
----@param arg1 LanguageId
+---A language's font path: GetGameLanguageFontAddress(language).
+---@param language Engine.LanguageId
 ---@return string
-function BrixGameConfig:GetGameLanguageFontAddress(arg1) end
+function BrixGameConfig:GetGameLanguageFontAddress(language) end
 
 ---The current language's font path.
 ---@return string
 function BrixGameConfig:GetGameCurrentLanguageFontAddress() end
 
 ---The fallback language id.
----@return LanguageId
+---@return Engine.LanguageId
 function BrixGameConfig:GetFallbackLanguage() end
 
 ---The per-frame event queue.
@@ -1912,15 +2088,15 @@ function BrixGameConfig:GetFallbackLanguage() end
 ---@field Inst BrixEventManager (on the class) (read-only) The event manager.
 BrixEventManager = {}
 
----Queues an event for the next dispatch.
----@param arg1 integer
----@overload fun(self: BrixEventManager, arg1: integer, arg2: BrixEventParam)
-function BrixEventManager:SendEvent(arg1) end
+---Queues an event for the next dispatch: SendEvent(id[, param]).
+---@param id integer
+---@overload fun(self: BrixEventManager, id: integer, param: BrixEventParam)
+function BrixEventManager:SendEvent(id) end
 
----Delivers an event now.
----@param arg1 integer
----@overload fun(self: BrixEventManager, arg1: integer, arg2: BrixEventParam)
-function BrixEventManager:SendEventNow(arg1) end
+---Delivers an event now: SendEventNow(id[, param]).
+---@param id integer
+---@overload fun(self: BrixEventManager, id: integer, param: BrixEventParam)
+function BrixEventManager:SendEventNow(id) end
 
 ---The script host.
 ---@class BrixLuaEngine : Engine.Behaviour

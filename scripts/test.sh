@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds Brix twice with g++, normally and with AddressSanitizer + UBSan, and runs the whole suite
-# in both; then builds it with clang and runs each fuzz harness briefly. Exits non-zero on any
-# failure.
+# Checks the format of the project's own sources (scripts/format-check.sh); builds Brix twice with
+# g++, normally and with AddressSanitizer + UBSan, and runs the whole suite in both; then builds it
+# with clang and runs each fuzz harness briefly; then with ThreadSanitizer, and for arm64 under
+# emulation (the section at the end). Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
+echo "== format check"
+bash scripts/format-check.sh || status=1
 for variant in release asan; do
   dir=build/$variant
   extra=()
@@ -22,4 +25,20 @@ done
 # every harness: a harness that no longer builds or fails on its seeds fails here.
 echo "== clang build and fuzz smoke run"
 BRIX_FUZZ_TARGET="fuzzers brix-player" bash scripts/fuzz.sh 20 || status=1
+
+# ---- Threads and the phones' CPU ------------------------------------------------------------------
+# Everything once more under ThreadSanitizer, the whole suite with it (a reported race fails the run;
+# tests/tsan/suppressions.txt says beside each entry why it is no race of ours); then the arm64
+# cross build and its whole suite under qemu-aarch64 (scripts/test-arm64.sh, which installs what
+# it needs).
+echo "== tsan build"
+start=$SECONDS
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_WERROR=ON -DBRIX_TSAN=ON \
+      -DBRIX_BENCH=OFF >/dev/null
+cmake --build build/tsan -j "$jobs"
+echo "== tsan tests"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/suppressions.txt"
+(cd build/tsan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+echo "== tsan build and tests took $((SECONDS - start)) s"
+bash scripts/test-arm64.sh || status=1
 exit $status

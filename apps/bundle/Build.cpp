@@ -15,13 +15,16 @@ extern "C" {
 }
 
 #include "Tool.h"
+#include "VersionOrder.h"
 #include "config/BrixStaticConfigData.h"
 #include "core/AppConfig.h"
 #include "engine/ComponentRegistry.h"
+#include "engine/Format.h"
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
-#include "engine/bundle/BundleManifest.h"
+#include "engine/bundle/Bundle.h"
 #include "resources/ContentLayout.h"
 #include "resources/PathHash.h"
 
@@ -52,7 +55,10 @@ content.json:
 
 Asset kinds follow the file ending (.lua .txt .json .bytes: text; .png: sprite, with optional
 .sprite.json metadata; .ttf .otf .ttc: font; .template.json: object template; .wav .ogg: sound;
-.mat.json: material); the asset path is the file's path without it. A bundle depends on the
+.mat.json: material); the asset path is the file's path without it. Hidden files and folders,
+backups and editor temporaries (".*", "*~", "*.swp", "*.swo", "#*#", "4913", "*.tmp") are never
+content: no pattern matches them. A canvas at the top of a template or a scene without a
+CanvasScaler is built with a warning: it would keep its size in pixels on every screen. A bundle depends on the
 bundles holding the assets its templates reference. The same input gives the same bytes.
 )";
 
@@ -74,8 +80,14 @@ struct BundlePlan {
 std::vector<std::string> FilesUnder(const fs::path& root) {
   std::vector<std::string> out;
   if (!fs::is_directory(root)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), root).generic_string());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::string rel = it->path().lexically_relative(root).generic_string();
+    if (EditorFile(rel)) {
+      if (it->is_directory()) it.disable_recursion_pending();  // a hidden folder such as .git
+      continue;
+    }
+    if (it->is_regular_file()) out.push_back(std::move(rel));
+  }
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -181,6 +193,37 @@ bool IsGame(const fs::path& src) {
          ReadFile(start.string()).find("\"BrixGameStarter\"") != std::string::npos;
 }
 
+// A canvas at the top of the scene without a CanvasScaler keeps its pixel size: drawn at full
+// size on a smaller screen, cut off on a narrower one. The player runs such a screen, so this is
+// a warning; `file` is a template (one top object) or a scene file (its "objects").
+void WarnUnscaledRootCanvases(const std::string& file, const std::string& bytes, bool scene) {
+  Json j;
+  try {
+    j = Json::parse(bytes);
+  } catch (const nlohmann::json::exception&) {
+    return;  // the template check reports it
+  }
+  Json tops = scene ? j.value("objects", Json::array()) : Json::array({j});
+  if (!tops.is_array()) return;
+  for (const auto& o : tops) {
+    if (!o.is_object() || !o.contains("components") || !o["components"].is_array()) continue;
+    bool canvas = false, scaler = false;
+    for (const auto& c : o["components"]) {
+      const std::string type =
+          c.is_object() && c.contains("type") && c["type"].is_string() ? c["type"].get<std::string>() : "";
+      canvas = canvas || type == "Canvas";
+      scaler = scaler || type == "CanvasScaler";
+    }
+    if (canvas && !scaler)
+      std::cerr
+          << "brix-bundle build: warning: '" << file << "': the canvas '"
+          << (o.contains("name") && o["name"].is_string() ? o["name"].get<std::string>() : "")
+          << "' has no CanvasScaler, so it keeps its size in pixels on every screen; add {\"type\": "
+             "\"CanvasScaler\", \"uiScaleMode\": \"ScaleWithScreenSize\", \"referenceResolution\": "
+             "[1080, 1920], \"screenMatchMode\": \"Expand\"} after its Canvas (docs/content-guide.md)\n";
+  }
+}
+
 // Reads and checks SRC/Resources: templates and scenes parse and their asset references lead
 // somewhere (a built-in resource, or for scenes also a bundle asset); a game has what the
 // start-up needs.
@@ -215,8 +258,10 @@ std::vector<ResourceFile> CheckResources(
     try {
       if (a && a->kind == AssetKind::ObjectTemplate) {
         checkReferences(*engine::ComponentRegistry::Parse(bytes, a->assetPath), false);
+        WarnUnscaledRootCanvases("Resources/" + f, bytes, false);
       } else if (f.size() > 11 && f.ends_with(".scene.json")) {
         for (const auto& root : engine::ComponentRegistry::ParseScene(bytes, f)) checkReferences(*root, true);
+        WarnUnscaledRootCanvases("Resources/" + f, bytes, true);
       } else if (f == brix::AppConfig::ANDROID_FILE_NAME || f == brix::AppConfig::iOS_FILE_NAME) {
         brix::JsonTraits<brix::AppConfig>::Read(bytes);
       } else if (f == "BrixConfigs/BrixStaticConfig.json") {
@@ -253,6 +298,26 @@ void WriteResources(const fs::path& out, const std::vector<ResourceFile>& files,
   if (!hasResources) return;
   fs::remove_all(out / "Resources");
   for (const auto& f : files) WriteFileAtomic((out / "Resources" / f.file).string(), f.bytes);
+}
+
+// A build over an earlier one whose version players would not take for newer: publish will refuse
+// it, and a package with it does not replace the installed content.
+void WarnAboutVersionOrder(const std::string& version, const std::string& earlierVersionFile) {
+  if (!VersionNumber(version)) {
+    std::cerr << "brix-bundle build: warning: " << VersionOrderProblem(version, {}) << "\n";
+    return;
+  }
+  std::string earlier;
+  try {
+    if (fs::exists(earlierVersionFile))
+      earlier = Json::parse(ReadFile(earlierVersionFile)).value("version", "");
+  } catch (const nlohmann::json::exception&) {
+    return;
+  }
+  if (earlier.empty() || earlier == version) return;
+  if (std::string why = VersionOrderProblem(version, {earlier}, "the version built here before");
+      !why.empty())
+    std::cerr << "brix-bundle build: warning: " << why << "; publish refuses it\n";
 }
 
 }  // namespace
@@ -344,12 +409,26 @@ int Build(const std::vector<std::string>& args) {
   std::map<uint32_t, std::string> bundleHashes;
   for (const auto& b : bundles) {
     if (!brix::content::BundleFileName::Parse(b.name) || ReservedName(b.name))
-      throw ToolError("'" + contentFile + "': the bundle name '" + b.name + "' cannot be used");
+      throw ToolError("'" + contentFile + "': the bundle name '" + b.name +
+                      "' cannot be used (a bundle name is a relative path of plain names: no \"..\", "
+                      "no device name such as CON or NUL, no name ending in a dot or a space, none of "
+                      "\\ : < > \" | ? *, and not a name the build or the update writes)");
     if (!names.insert(b.name).second)
       throw ToolError("'" + contentFile + "': the bundle '" + b.name + "' is listed twice");
     if (auto [it, added] = bundleHashes.emplace(brix::PathHash(b.name), b.name); !added)
       throw ToolError("'" + contentFile + "': the bundle names '" + it->second + "' and '" + b.name +
                       "' have the same path hash");
+  }
+  {
+    // Bundles are files beside the index and the platform manifests: "UI" and "ui", or "android",
+    // are one file on a Mac or a Windows machine.
+    std::vector<std::string> files = {"bundleindex", "Android", "iOS"};
+    for (const auto& b : bundles) files.push_back(b.name);
+    if (auto clash = brix::content::ClashingNames(files))
+      throw ToolError("'" + contentFile + "': the bundle name '" + clash->second + "' and " +
+                      (ReservedName(clash->first) ? "the built file '" : "the bundle name '") + clash->first +
+                      "' would be one file where case or Unicode normalisation is not told apart (Windows, "
+                      "macOS): rename one");
   }
 
   const bool game = IsGame(src);
@@ -374,6 +453,13 @@ int Build(const std::vector<std::string>& args) {
           owner = &b;
         }
     if (!owner) continue;
+    // Told before anything is read: the player would refuse the entry, and the build would hold
+    // it in memory several times over.
+    if (const uintmax_t size = fs::file_size(src / f); size > engine::Bundle::kMaxEntrySize)
+      throw ToolError(
+          engine::Format("'{0}' is {1:F1} MiB; the player refuses bundle entries over {2} MiB: split "
+                         "it or make it smaller",
+                         f, static_cast<double>(size) / (1 << 20), engine::Bundle::kMaxEntrySize >> 20));
     if (f.ends_with(".sprite.json")) continue;  // read with its image
     auto a = engine::AssetFileFromPath(f);
     if (!a) throw ToolError("'" + f + "': no asset kind has this file ending");
@@ -411,6 +497,7 @@ int Build(const std::vector<std::string>& args) {
     if (a.kind == AssetKind::SoundClip) a.meta = SoundMeta(a, bytes);
     Check(a, bytes, game);
     if (a.kind == AssetKind::ObjectTemplate) {
+      WarnUnscaledRootCanvases(a.file, bytes, false);
       auto t = engine::ComponentRegistry::Parse(bytes, a.assetPath);
       for (const auto& r : engine::ComponentRegistry::AssetReferences(*t)) {
         auto it = byPath.find(r.path);
@@ -440,6 +527,7 @@ int Build(const std::vector<std::string>& args) {
       });
 
   const fs::path dir = out / "data" / "Bundles";
+  WarnAboutVersionOrder(version, (dir / "version.json").string());
   fs::remove_all(dir);
   fs::create_directories(dir);
   engine::BundleManifest manifest([&] {

@@ -47,7 +47,7 @@ const char* kStartScene = R"({
       "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
       "components": [
         {"type": "Canvas"},
-        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
         {"type": "PointerHitTester"},
         {"type": "Image", "color": [0.1, 0.12, 0.16, 1]},
         {"type": "BrixVersionManagerUI",
@@ -92,7 +92,7 @@ const char* kGameScene = R"({
       "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
       "components": [
         {"type": "Canvas"},
-        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
         {"type": "PointerHitTester"},
         {"type": "Image", "color": [0.12, 0.2, 0.28, 1]}
       ]
@@ -106,6 +106,7 @@ const char* kScreen = R"({
   "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
   "components": [
     {"type": "Canvas", "sortingOrder": 10},
+    {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
     {"type": "PointerHitTester"},
     {"type": "SceneObjectLuaBridge",
      "linkNames": ["Title", "Taps", "Button"],
@@ -132,6 +133,7 @@ const char* kLoading = R"({
   "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
   "components": [
     {"type": "Canvas", "sortingOrder": 1000},
+    {"type": "CanvasScaler", "uiScaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920], "screenMatchMode": "Expand"},
     {"type": "Image", "color": [0, 0, 0, 0.8]}
   ],
   "children": [
@@ -185,7 +187,8 @@ std::string AppConfigText(const std::string& id, const std::string& product) {
                            {"NativePrivacy", false},
                            {"NameAuthentication", false},
                            {"ResRemoteUrl", "http://127.0.0.1:8080"},
-                           {"Region", "US"}};
+                           {"Region", "US"},
+                           {"AllowOfflineStart", false}};
   return j.dump(2) + "\n";
 }
 

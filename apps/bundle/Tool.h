@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace brixtool {
 
@@ -50,6 +50,12 @@ void WriteBundle(const std::string& path, const std::string& name,
 
 // "*" and "?" within one path part, "**" for any number of parts.
 bool GlobMatch(std::string_view pattern, std::string_view path);
+
+// Whether a file of a content source is an editor's and never content: a part of its path (from
+// the source folder, "/" separators) is hidden (".*") or a backup or editor temporary ("*~",
+// "*.swp", "*.swo", "#*#", "4913", "*.tmp"). Editors make these beside the file being saved, so
+// neither a build nor the development mode's watcher may see them.
+bool EditorFile(std::string_view relativePath);
 
 std::string Md5Hex(std::string_view bytes);
 std::string ReadFile(const std::string& path);

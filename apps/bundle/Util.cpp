@@ -16,13 +16,22 @@ namespace brixtool {
 namespace fs = std::filesystem;
 
 std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw ToolError("'" + path + "' cannot be read");
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // Read at its size in one piece, not grown a character at a time to twice that.
+  const std::streamoff size = in.tellg();
+  std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+    throw ToolError("'" + path + "' cannot be read");
+  // A file that grew meanwhile keeps its tail.
+  bytes.append(std::istreambuf_iterator<char>(in), {});
+  return bytes;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  fs::create_directories(fs::path(path).parent_path());
+  // A bare file name ("studio.key") lives in the current folder, which exists.
+  if (const fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
   const std::string tmp = path + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -93,6 +102,18 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
   return MatchParts(Split(pattern), 0, Split(path), 0);
 }
 
+bool EditorFile(std::string_view relativePath) {
+  for (const auto& part : Split(relativePath)) {
+    if (part.empty()) continue;
+    // "4913" is the file vim writes to learn whether it may create files in a folder.
+    if (part.front() == '.' || part.back() == '~' || part == "4913" || part.ends_with(".swp") ||
+        part.ends_with(".swo") || part.ends_with(".tmp") ||
+        (part.size() >= 2 && part.front() == '#' && part.back() == '#'))
+      return true;
+  }
+  return false;
+}
+
 bool WorthDeflating(std::string_view bytes) {
   if (bytes.size() < kMinDeflateSaving) return false;
   // Raw deflate at level 9 with zlib's default window and memory: what libzip writes.
@@ -110,7 +131,8 @@ bool WorthDeflating(std::string_view bytes) {
 }
 
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-  fs::create_directories(fs::path(path).parent_path());
+  // A bare file name ("studio.key") lives in the current folder, which exists.
+  if (const fs::path parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent);
   const std::string tmp = path + ".tmp";
   int code = 0;
   zip_t* z = zip_open(tmp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "shell/ShellComponents.h"
 #include "engine/Log.h"
+#include "shell/ShellComponents.h"
 
 #ifndef BRIX_VERSION
 #define BRIX_VERSION "0.0.0"
@@ -16,7 +16,8 @@ usage:
   brix-bundle new DIR
   brix-bundle build SRC OUT [--platform Android|iOS|Android,iOS]
   brix-bundle ls BUNDLE
-  brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY]
+  brix-bundle publish OUT ROOT --game ID [--platform Android|iOS] [--sign KEY [--expires-days N]]
+                      [--delta-from N]
   brix-bundle keygen KEY
   brix-bundle --version
 

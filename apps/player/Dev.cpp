@@ -1,5 +1,6 @@
 #include "player/Dev.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,12 @@ std::map<std::string, DevContent::Stamp> DevContent::Scan() const {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(source_, ec);
        !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // What a build leaves out does not call for one: an editor's swap file, backup or atomic-save
+    // temporary comes and goes with every save.
+    if (brixtool::EditorFile(it->path().lexically_relative(source_).generic_string())) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file(ec)) continue;
     out[it->path().string()] = {it->last_write_time(ec), it->file_size(ec)};
   }
@@ -117,25 +124,60 @@ bool DevContent::Poll(const std::string& data) {
   engine::WriteFileAtomic(data + "/Bundles/version.json",
                           engine::ReadFileText(package_ + "/data/Bundles/version.json"));
 
+  // The new scripts start in a new environment while the running one waits aside with its
+  // screens hidden: when the new entry chunk fails, what it made goes and the game goes on with
+  // the scripts and the screens it had. What the scripts put at the top of the scene (their
+  // screens) is theirs; the scene file's own objects stay either way.
+  engine::App* app = engine::App::Get();
+  std::set<std::string> sceneFile;
+  if (app) sceneFile = SceneFileRoots(package_, app->activeScene().name());
+  auto scriptRoots = [&] {
+    std::vector<engine::Ref<engine::SceneObject>> out;
+    if (app)
+      for (const auto& root : app->activeScene().roots())
+        if (!sceneFile.count(root->name())) out.emplace_back(root.get());
+    return out;
+  };
+  auto destroy = [&](std::vector<engine::Ref<engine::SceneObject>>& objects) {
+    for (auto& o : objects)
+      if (o && app) app->DestroyImmediate(o.get());
+  };
+  std::vector<engine::Ref<engine::SceneObject>> previous = scriptRoots(), hidden;
+  for (auto& o : previous)
+    if (o->activeSelf()) {
+      o->SetActive(false);
+      hidden.push_back(o);
+    }
   brix::BrixLuaEngine* lua = brix::BrixLuaEngine::Inst();
-  if (lua) lua->Release();
-  // What the scripts put at the top of the scene (their screens) goes with them, so the entry
-  // chunk finds the scene as the scene file made it; the scene file's own objects stay.
-  if (engine::App* app = engine::App::Get()) {
-    const auto keep = SceneFileRoots(package_, app->activeScene().name());
-    std::vector<engine::Ref<engine::SceneObject>> drop;
-    for (const auto& root : app->activeScene().roots())
-      if (!keep.count(root->name())) drop.emplace_back(root.get());
-    for (auto& o : drop)
-      if (o) app->DestroyImmediate(o.get());
-  }
+  brix::BrixLuaEngine::Environment running;
+  if (lua) running = lua->TakeEnvironment();
   // Assets already handed to the scene stay usable; the next loads read the new bundles.
   engine::Bundle::UnloadAllBundles(false);
   if (brix::BrixResMgr* res = brix::BrixResMgr::GetInstance(); res && res->IsInited()) {
     res->ClearAll();
     res->Init(false);
   }
-  if (lua) lua->StartLuaEngine();
+  if (!lua) {
+    destroy(previous);
+  } else {
+    lua->StartLuaEngine();
+    if (lua->mainFailed() && running.lua && !running.mainFailed) {
+      auto made = scriptRoots();
+      std::erase_if(made, [&](const auto& o) {
+        return std::find(previous.begin(), previous.end(), o) != previous.end();
+      });
+      destroy(made);
+      lua->PutEnvironment(std::move(running));
+      for (auto& o : hidden)
+        if (o) o->SetActive(true);
+      engine::Log::ErrorF(
+          "brix-player: the new LuaScripts/Main.lua failed (the error is above); the game goes on with "
+          "the scripts it had until the next save");
+      return true;
+    }
+    destroy(previous);
+    if (running.lua) running.lua->Close();
+  }
   engine::Log::InfoF("brix-player: reloaded the content of '{0}'", source_);
   return true;
 }

@@ -51,23 +51,39 @@ const char* kUsage =
     "  --png-at N[,M..]  only after frames N, M, ... (counted from 1), into FILE-N.png, FILE-M.png\n"
     "                    (FILE from --png, default frame.png)\n"
     "  --api-reference   print the script API reference and exit\n"
+    "  --components-reference\n"
+    "                    print the component kinds templates can use, with their fields, and exit\n"
     "  --format F        the reference's format: markdown (default) or lua (annotations for\n"
     "                    Lua language servers)\n"
     "  --sound           play sound without a window too (a window always tries to)\n"
+    "  --strict          end with status 11 when any script error happened or an asset was\n"
+    "                    missing (for continuous integration)\n"
+    "  --script-time-limit S\n"
+    "                    stop a script that holds one frame for more than S seconds with a script\n"
+    "                    error and its traceback; 0: no limit (default 5 in development mode,\n"
+    "                    none otherwise)\n"
+    "  --console-texts T how the console shows the shell's fixed messages: original, english or\n"
+    "                    both (the original, then its English); default both, original when the\n"
+    "                    device language is Chinese. The log file keeps the original texts\n"
+    "  --inspect [PORT]  development mode: serve the live inspector (scene tree, fields, Lua\n"
+    "                    console, log, frame times) on 127.0.0.1:PORT (default: a free port);\n"
+    "                    prints its address, whose token every request needs\n"
     "  --version         print the version and exit\n"
     "  --help            this text\n"
     "\n"
     "Exit status:\n"
     "   0  the run ended normally (or the game's own code when it quit by itself)\n"
     "   2  a bad command line\n"
-    "   3  the package or the data folder cannot be used\n"
+    "   3  the package or the data folder cannot be used (also: another player holds the\n"
+    "      data folder; in development mode the player waits for it instead)\n"
     "   4  the package has no app configuration for the platform\n"
     "   5  the app configuration is not valid\n"
     "   6  the package has no scene \"Game\"\n"
     "   7  LuaScripts/Main.lua is missing or failed (in development mode the run goes on)\n"
     "   8  the game never started: the run ended on the start scene (an update message box, say)\n"
     "   9  the content source folder does not build\n"
-    "  10  --window without a display\n";
+    "  10  --window without a display\n"
+    "  11  --strict: a script error happened or an asset was missing (the log says which)\n";
 
 bool ParseInt(const char* s, long long& out) {
   char* end = nullptr;
@@ -137,14 +153,33 @@ int Parse(int argc, char** argv, Options& opt) {
       opt.apiReference = true;
       continue;
     }
+    if (a == "--inspect") {
+      // The port is optional: a number right after the option.
+      long long port = 0;
+      if (i + 1 < argc && ParseInt(argv[i + 1], port)) {
+        if (port < 0 || port > 65535)
+          return Fail(std::string("--inspect wants a port 0-65535, not ") + argv[i + 1]);
+        ++i;
+      }
+      opt.inspectPort = static_cast<int>(port);
+      continue;
+    }
+    if (a == "--components-reference") {
+      opt.componentsReference = true;
+      continue;
+    }
     if (a == "--sound") {
       opt.sound = true;
+      continue;
+    }
+    if (a == "--strict") {
+      opt.strict = true;
       continue;
     }
     const char* v = nullptr;
     if (a == "--package" || a == "--data" || a == "--platform" || a == "--language" || a == "--screen" ||
         a == "--frames" || a == "--seconds" || a == "--fps" || a == "--png" || a == "--png-at" ||
-        a == "--log-level" || a == "--format") {
+        a == "--log-level" || a == "--format" || a == "--script-time-limit" || a == "--console-texts") {
       v = value();
       if (!v) return Fail(a + " needs a value");
     } else {
@@ -155,6 +190,21 @@ int Parse(int argc, char** argv, Options& opt) {
       if (std::string(v) != "markdown" && std::string(v) != "lua")
         return Fail(std::string("--format wants markdown or lua, not ") + v);
       opt.format = v;
+    } else if (a == "--script-time-limit") {
+      char* end = nullptr;
+      opt.scriptTimeLimit = std::strtod(v, &end);
+      if (!end || *end || end == v || !(opt.scriptTimeLimit >= 0) || opt.scriptTimeLimit > 1e6)
+        return Fail(std::string("--script-time-limit wants seconds (0 for none), not ") + v);
+    } else if (a == "--console-texts") {
+      const std::string t = v;
+      if (t == "original")
+        opt.consoleTexts = ConsoleTexts::Original;
+      else if (t == "english")
+        opt.consoleTexts = ConsoleTexts::English;
+      else if (t == "both")
+        opt.consoleTexts = ConsoleTexts::Both;
+      else
+        return Fail("--console-texts wants original, english or both, not " + t);
     } else if (a == "--package") {
       opt.package = v;
     } else if (a == "--data") {
@@ -228,6 +278,10 @@ int Parse(int argc, char** argv, Options& opt) {
   if (opt.dev && !DevContent::IsSource(opt.package))
     return Fail("--dev wants a content source folder (one with content.json) as --package, not " +
                 opt.package);
+  if (opt.inspectPort >= 0 && !opt.dev)
+    return Fail(
+        "--inspect runs in development mode only: give a content source folder as --package (or "
+        "add --dev)");
   if (opt.data.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");

@@ -1,6 +1,7 @@
 #pragma once
 // The player's command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ enum Exit : int {
   kExitNotStarted = 8,    // the run ended before the game started (start scene, update box)
   kExitContentBuild = 9,  // a content source folder does not build
   kExitNoDisplay = 10,    // --window without a display
+  kExitStrict = 11,       // --strict, and a script error or a missing asset happened
 };
+
+// What the console shows of the shell's fixed messages: as written, in English, or both.
+enum class ConsoleTexts { Original, English, Both };
 
 struct Options {
   std::string package;
@@ -39,11 +44,16 @@ struct Options {
   bool headless = false;  // no window even in development mode
   bool dev = false;       // development mode: --dev, or a content source folder as --package
   engine::LogLevel consoleLevel = engine::LogLevel::Info;
-  std::string png;             // draw offscreen into this PNG after every frame
-  std::vector<int64_t> pngAt;  // only after these frames (1-based), into numbered files
-  bool apiReference = false;  // print the script API reference instead of running
-  std::string format = "markdown";  // of the reference: markdown or lua
-  bool sound = false;  // open the audio device without a window too
+  std::string png;                   // draw offscreen into this PNG after every frame
+  std::vector<int64_t> pngAt;        // only after these frames (1-based), into numbered files
+  bool apiReference = false;         // print the script API reference instead of running
+  bool componentsReference = false;  // print the component kinds' reference instead of running
+  std::string format = "markdown";   // of the reference: markdown or lua
+  bool sound = false;                // open the audio device without a window too
+  int inspectPort = -1;              // --inspect: the inspector's port (0: any free one); -1: no inspector
+  bool strict = false;               // a script error or a missing asset ends the run with kExitStrict
+  double scriptTimeLimit = -1;       // seconds; 0 none; -1: 5 in development mode, else none
+  std::optional<ConsoleTexts> consoleTexts;  // none: both unless the device language is Chinese
 };
 
 // Fills `opt`; returns -1 to go on, or the exit code to end with (after --help, --version or an

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "core/AppConfig.h"
-#include "shell/ShellComponents.h"
+#include "core/EnglishGloss.h"
 #include "core/ZelLog.h"
 #include "engine/App.h"
 #include "engine/Device.h"
@@ -21,14 +21,18 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/assets/SceneFiles.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/net/WebRequest.h"
-#include "engine/render/AudioOutput.h"
 #include "engine/render/Renderer.h"
+#include "player/DataLock.h"
 #include "player/Dev.h"
+#include "player/Inspector.h"
 #include "player/Options.h"
 #include "resources/BrixResMgr.h"
 #include "script/BrixLuaEngine.h"
 #include "script/ScriptApiReference.h"
+#include "shell/ComponentsReference.h"
+#include "shell/ShellComponents.h"
 #ifdef BRIX_HAVE_SDL_RENDERER
 #include "player/SdlModuleLoader.h"
 #endif
@@ -103,6 +107,25 @@ Fault CheckStartup(const std::string& package, engine::RuntimePlatform platform,
 
 std::string DefaultDevCache(const std::string& source) { return DevContent::CacheFor(source); }
 
+// The shell's fixed messages on the console: as written, in English, or the original followed
+// by its English; the log file keeps them as written whatever this says.
+void SetConsoleTexts(const Options& opt) {
+  using L = engine::LanguageId;
+  const auto lang = static_cast<L>(opt.language);
+  const bool chinese = lang == L::Chinese || lang == L::ChineseSimplified || lang == L::ChineseTraditional;
+  const ConsoleTexts texts = opt.consoleTexts.value_or(chinese ? ConsoleTexts::Original : ConsoleTexts::Both);
+  if (texts == ConsoleTexts::Original) return;
+  engine::Log::SetConsoleText([texts](const std::string& message) {
+    std::optional<std::string> english = brix::EnglishGloss(message);
+    if (!english) return message;
+    if (texts == ConsoleTexts::English) return *english;
+    // A message of several lines (an error with its details) keeps its later lines once.
+    const size_t cut = message.find('\n');
+    const std::string rest = cut == std::string::npos ? std::string() : message.substr(cut);
+    return message.substr(0, cut) + " \u2014 " + english->substr(0, english->find('\n')) + rest;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +133,14 @@ int main(int argc, char** argv) {
   if (int code = Parse(argc, argv, opt); code >= 0) return code;
   engine::Log::SetConsole(!opt.quiet);
   engine::Log::SetConsoleLevel(opt.consoleLevel);
+  SetConsoleTexts(opt);
 
+  if (opt.componentsReference) {
+    engine::Log::SetConsole(false);
+    engine::App app;
+    std::fputs(brix::ComponentsReference().c_str(), stdout);
+    return 0;
+  }
   if (opt.apiReference) {
     // What a script environment offers needs no package: an app to hold the services suffices.
     engine::Log::SetConsole(false);
@@ -147,7 +177,35 @@ int main(int argc, char** argv) {
     Say("data folder '" + opt.data + "' is not writable");
     return kExitPackage;
   }
+  // Held until the process ends: nothing else may write this folder meanwhile.
+  DataLock lock;
+  {
+    std::string holder, why;
+    auto named = [](const std::string& pid) {
+      return pid.empty() ? std::string("another process") : "process " + pid;
+    };
+    if (!lock.Acquire(opt.data, opt.dev, holder, why, [&](const std::string& pid) {
+          Say("data folder '" + opt.data + "' is in use by " + named(pid) + "; waiting for it to end");
+        })) {
+      Say(why.empty() ? "data folder '" + opt.data + "' is in use by " + named(holder) +
+                            " (another player); end that one, or give this one its own --data folder"
+                      : "data folder '" + opt.data + "': " + why);
+      return kExitPackage;
+    }
+  }
   if (dev) dev->PrepareInstall(opt.data);
+
+  // Started before the app, so that the page shows the start-up's log lines too.
+  std::unique_ptr<Inspector> inspector;
+  if (opt.inspectPort >= 0) {
+    inspector = std::make_unique<Inspector>();
+    if (std::string why = inspector->Start(opt.inspectPort, fs::temp_directory_path(ec).string());
+        !why.empty()) {
+      Say("--inspect: " + why);
+      return kExitUsage;
+    }
+    Say("inspector at " + inspector->address() + " (open it in a browser; the token is for this run only)");
+  }
 
   engine::Device& d = engine::device();
   d.packagePath = fs::absolute(opt.package).string();
@@ -162,14 +220,14 @@ int main(int argc, char** argv) {
 #ifdef BRIX_HAVE_SDL_RENDERER
   // SDL is loaded only for a window, a PNG or sound; a headless run never maps it.
   const engine::SdlModule* sdlModule = nullptr;
-  if (window || !opt.png.empty() || opt.sound) {
+  if (window || !opt.png.empty() || opt.sound || inspector) {
     std::string why;
     sdlModule = OpenSdlModule(why);
     if (!sdlModule && (opt.window || !opt.png.empty())) {
       Say(why);
       return opt.window ? kExitNoDisplay : kExitPackage;
     }
-    if (!sdlModule) {
+    if (!sdlModule && (window || opt.sound)) {
       Say(why + "; the game runs on headless and silent");
       window = false;
     }
@@ -192,6 +250,11 @@ int main(int argc, char** argv) {
   (void)window;  // nothing opens one in this build
 #endif
 
+  // A script that never lets its frame end is stopped while a developer runs the game; a
+  // release run keeps the scripts unwatched unless asked.
+  brix::BrixLuaEngine::scriptTimeLimit =
+      opt.scriptTimeLimit >= 0 ? opt.scriptTimeLimit : (opt.dev ? 5.0 : 0.0);
+
   int exitCode = kExitOk;
   std::string logFile;
   {
@@ -199,18 +262,25 @@ int main(int argc, char** argv) {
     engine::Prefs::Reload();
     engine::SceneFiles::Install(app);
     app.LoadScene("Start");
+    bool drawsTimed = false;  // the installed renderer is the inspector's timed one
 #ifdef BRIX_HAVE_SDL_RENDERER
     engine::Renderer* sdl = nullptr;
-    if (window || !opt.png.empty()) {
+    // The inspector's pictures come from an offscreen renderer that draws only when asked.
+    if (window || !opt.png.empty() || (inspector && sdlModule)) {
       try {
         auto r = sdlModule->makeRenderer(engine::SdlRenderer::Options{
             window, opt.pngAt.empty() ? opt.png : "", productName.empty() ? "Brix" : productName, "", ""});
         sdl = r.get();
-        engine::Renderer::Install(std::move(r));
+        engine::Renderer::Install(inspector ? inspector->WrapRenderer(std::move(r)) : std::move(r));
+        drawsTimed = inspector != nullptr;
       } catch (const std::exception& e) {
         Say(std::string("cannot draw: ") + e.what());
         return opt.window ? kExitNoDisplay : kExitPackage;
       }
+      if (inspector && opt.pngAt.empty())
+        inspector->SetPictureRequest([sdlModule, sdl, png = opt.png](const std::string& path) {
+          sdlModule->setPngPath(sdl, path.empty() ? png : path);
+        });
     }
     if (sdlModule && (opt.window || opt.sound)) {
       // Without a device the game runs silent, with the same timing.
@@ -221,6 +291,7 @@ int main(int argc, char** argv) {
       }
     }
 #endif
+    if (inspector && !drawsTimed) engine::Renderer::Install(inspector->WrapRenderer(nullptr));
 
     const double step = 1.0 / opt.fps;
     const int64_t frames = opt.frames >= 0
@@ -241,7 +312,9 @@ int main(int argc, char** argv) {
                                        ? NumberedPng(opt.png, f + 1)
                                        : "");
 #endif
+      if (inspector) inspector->BeginFrame();
       app.RunFrame(step);
+      if (inspector) inspector->Service();
 #ifdef BRIX_HAVE_SDL_RENDERER
       if (sdl && window && !sdlModule->pumpEvents(sdl)) break;  // the window was closed
 #endif
@@ -277,6 +350,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
       }
     }
+    if (inspector) inspector->Stop();
     if (brix::ZelLog* log = brix::ZelLog::GetInstance()) logFile = log->FilePath();
     if (app.quitRequested()) exitCode = d.quitCode;
     if (exitCode == kExitOk && !started) {
@@ -284,6 +358,14 @@ int main(int argc, char** argv) {
       Say("the game never started: the run ended on the start scene (see the log file for why)");
     } else if (exitCode == kExitOk && failedHost) {
       exitCode = kExitMainFailed;
+    }
+    if (opt.strict && exitCode == kExitOk) {
+      const uint64_t errors = luab::LuaError::Raised(), missing = brix::BrixResMgr::MissingAssets();
+      if (errors || missing) {
+        exitCode = kExitStrict;
+        Say("--strict: " + std::to_string(errors) + " script error(s) and " + std::to_string(missing) +
+            " missing asset(s) in this run (the log has each)");
+      }
     }
     engine::Log::InfoF("brix-player: {0} frames, {1:F2} s of game time", engine::time().frameCount,
                        engine::time().time);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "config/CurrentLanguage.h"
 #include "core/BrixEventManager.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "config/CurrentLanguage.h"
 
 namespace brix {
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "config/CurrentLanguage.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Format.h"
@@ -9,7 +10,6 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/TextAsset.h"
 #include "resources/BrixResMgr.h"
-#include "config/CurrentLanguage.h"
 
 namespace brix {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 
 #include "config/BrixGameConfig.h"
+#include "config/CurrentLanguage.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "resources/BrixResMgr.h"
-#include "config/CurrentLanguage.h"
 
 namespace brix {
 

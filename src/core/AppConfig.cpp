@@ -47,6 +47,7 @@ std::string JsonTraits<AppConfig>::Write(const AppConfig& c) {
   o["NameAuthentication"] = c.NameAuthentication;
   o["ResRemoteUrl"] = Text(c.ResRemoteUrl);
   o["Region"] = Text(c.Region);
+  o["AllowOfflineStart"] = c.AllowOfflineStart;
   o["IsChinese"] = c.isChinese_;
   return o.dump();
 }
@@ -66,6 +67,7 @@ AppConfig JsonTraits<AppConfig>::Read(std::string_view text) {
   json::Get(o, "NameAuthentication", c.NameAuthentication);
   GetText(o, "ResRemoteUrl", c.ResRemoteUrl);
   GetText(o, "Region", c.Region);
+  json::Get(o, "AllowOfflineStart", c.AllowOfflineStart);
   // IsChinese in the text has no effect: it follows Lang.
   return c;
 }

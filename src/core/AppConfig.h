@@ -65,6 +65,10 @@ class AppConfig {
   bool NameAuthentication = false;
   std::optional<std::string> ResRemoteUrl;
   std::optional<std::string> Region;
+  // Off by default. On: when the content server's version file cannot be had (no network, server
+  // down), the game starts with the installed content if every installed bundle checks out,
+  // instead of waiting at the retry box.
+  bool AllowOfflineStart = false;
   // Lang == "zh", exactly; settled when the configuration is loaded.
   bool IsChinese() const { return isChinese_; }
 

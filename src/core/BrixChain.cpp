@@ -34,7 +34,8 @@ engine::Task BrixChain::RunExecutor(std::shared_ptr<BrixChainExecutor> executor)
 
 std::shared_ptr<BrixChainExecutor> BrixChainExecutor::Then(std::function<void()> func, float delay) {
   if (!infoList) throw std::logic_error("the chain has ended and released its steps");
-  infoList->push_back(BrixChainExecuteInfo{std::move(func), delay, false});
+  infoList->push_back(
+      std::make_shared<BrixChainExecuteInfo>(BrixChainExecuteInfo{std::move(func), delay, false}));
   return shared_from_this();
 }
 
@@ -57,7 +58,9 @@ void BrixChainExecutor::Update() {
     return;
   }
   time += engine::time().deltaTime;
-  BrixChainExecuteInfo& step = (*infoList)[static_cast<size_t>(index)];
+  // Held by its own reference: the action may add steps or a script may replace the list.
+  const std::shared_ptr<BrixChainExecuteInfo> stepRef = (*infoList)[static_cast<size_t>(index)];
+  BrixChainExecuteInfo& step = *stepRef;
   if (time < step.delay) return;
   step.invoked = true;
   time = 0;

@@ -29,8 +29,10 @@ class BrixChainExecutor : public std::enable_shared_from_this<BrixChainExecutor>
 
   float time = 0;
   int32_t index = 0;
-  // The steps; none once released (after the chain's frame task saw it end).
-  std::optional<std::vector<BrixChainExecuteInfo>> infoList = std::vector<BrixChainExecuteInfo>{};
+  // The steps; none once released (after the chain's frame task saw it end). Shared, so that a
+  // script that holds a step changes the chain's own step when it writes to it.
+  std::optional<std::vector<std::shared_ptr<BrixChainExecuteInfo>>> infoList =
+      std::vector<std::shared_ptr<BrixChainExecuteInfo>>{};
 
  private:
   bool isEnd_ = false;

@@ -105,7 +105,14 @@ int64_t BrixUtils::GetNowTimestamp() { return DateTime2UnixTimestamp(Now()); }
 
 int64_t BrixUtils::GetNowTimestamp13() { return duration_cast<milliseconds>(Now() - Epoch()).count(); }
 
-DateTime BrixUtils::UnixTimestamp2DateTime(int64_t timestamp) { return Epoch() + seconds{timestamp}; }
+DateTime BrixUtils::UnixTimestamp2DateTime(int64_t timestamp) {
+  // Years 1 to 9999 (a day of margin for the local offset); beyond them the microsecond clock
+  // overflows and the calendar reads nonsense.
+  constexpr int64_t kFirst = -62135596800 + 86400, kLast = 253402300799 - 86400;
+  if (timestamp < kFirst || timestamp > kLast)
+    throw std::out_of_range("timestamp " + std::to_string(timestamp) + " is outside the years 1 to 9999");
+  return Epoch() + seconds{timestamp};
+}
 
 int64_t BrixUtils::DateTime2UnixTimestamp(DateTime time) {
   return duration_cast<seconds>(time - Epoch()).count();

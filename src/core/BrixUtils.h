@@ -53,6 +53,7 @@ class BrixUtils {
   static int64_t GetNowTimestamp();
   // Milliseconds since the epoch, the fraction cut off toward zero.
   static int64_t GetNowTimestamp13();
+  // Throws std::out_of_range outside the years 1 to 9999.
   static DateTime UnixTimestamp2DateTime(int64_t timestamp);
   // Whole seconds from the epoch, cut toward zero.
   static int64_t DateTime2UnixTimestamp(DateTime time);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,6 +75,25 @@ struct luab::Stack<brix::DateTime> {
 namespace brix {
 namespace {
 
+// What JSON null reads as in Lua (nil would drop the key or end the array): one light userdata,
+// BrixUtils.JsonNull, which ToJson writes back as null.
+const char kJsonNullTag = 0;
+struct JsonNullValue {};
+
+}  // namespace
+}  // namespace brix
+
+template <>
+struct luab::Stack<brix::JsonNullValue> {
+  static void Push(lua_State* L, brix::JsonNullValue) {
+    lua_pushlightuserdata(L, const_cast<char*>(&brix::kJsonNullTag));
+  }
+  static std::string Name(const detail::StateData&) { return "lightuserdata"; }
+};
+
+namespace brix {
+namespace {
+
 using luab::ExportClass;
 
 // Lua values as JSON: tables whose keys are 1..n are arrays, other tables objects (keys as
@@ -86,6 +106,9 @@ nlohmann::json ToJsonValue(lua_State* L, int idx, int depth) {
     case LUA_TNIL:
     case LUA_TNONE:
       return nullptr;
+    case LUA_TLIGHTUSERDATA:
+      if (lua_touserdata(L, idx) == &kJsonNullTag) return nullptr;
+      throw std::runtime_error("BrixUtils.ToJson: a userdata has no JSON form");
     case LUA_TBOOLEAN:
       return static_cast<bool>(lua_toboolean(L, idx));
     case LUA_TNUMBER:
@@ -132,6 +155,76 @@ nlohmann::json ToJsonValue(lua_State* L, int idx, int depth) {
       throw std::runtime_error(std::string("BrixUtils.ToJson: a ") + luaL_typename(L, idx) +
                                " has no JSON form");
   }
+}
+
+// Objects and arrays nest at most this deep in FromJson's text, as in what ToJson writes.
+constexpr int kMaxJsonDepth = 100;
+
+void PushJson(lua_State* L, const nlohmann::json& j) {
+  if (!lua_checkstack(L, 3)) throw std::runtime_error("BrixUtils.FromJson: out of Lua stack");
+  switch (j.type()) {
+    case nlohmann::json::value_t::null:
+      return lua_pushlightuserdata(L, const_cast<char*>(&kJsonNullTag));
+    case nlohmann::json::value_t::boolean:
+      return lua_pushboolean(L, j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return lua_pushinteger(L, j.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned: {
+      const uint64_t u = j.get<uint64_t>();
+      if (u <= static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max()))
+        return lua_pushinteger(L, static_cast<lua_Integer>(u));
+      return lua_pushnumber(L, static_cast<lua_Number>(u));
+    }
+    case nlohmann::json::value_t::number_float:
+      return lua_pushnumber(L, j.get<double>());
+    case nlohmann::json::value_t::string: {
+      const auto& s = j.get_ref<const std::string&>();
+      lua_pushlstring(L, s.data(), s.size());
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      lua_createtable(L, static_cast<int>(std::min<size_t>(j.size(), INT32_MAX)), 0);
+      lua_Integer k = 1;
+      for (const auto& e : j) {
+        PushJson(L, e);
+        lua_rawseti(L, -2, k++);
+      }
+      return;
+    }
+    case nlohmann::json::value_t::object: {
+      lua_createtable(L, 0, static_cast<int>(std::min<size_t>(j.size(), INT32_MAX)));
+      for (const auto& [key, value] : j.items()) {
+        lua_pushlstring(L, key.data(), key.size());
+        PushJson(L, value);
+        lua_rawset(L, -3);
+      }
+      return;
+    }
+    default:
+      throw std::runtime_error("BrixUtils.FromJson: binary values have no Lua form");
+  }
+}
+
+int FromJson(lua_State* L) {
+  size_t n = 0;
+  const char* text = luaL_checklstring(L, 1, &n);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text, text + n, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+      if (depth >= kMaxJsonDepth)  // the outermost array or object is at depth 0
+        throw std::runtime_error("BrixUtils.FromJson: objects and arrays nest deeper than " +
+                                 std::to_string(kMaxJsonDepth) + " levels");
+      return true;
+    });
+  } catch (const nlohmann::json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 9: ..." without the tag.
+    std::string what = e.what();
+    if (auto at = what.find("] "); at != std::string::npos) what = what.substr(at + 2);
+    throw std::runtime_error("BrixUtils.FromJson: not JSON: " + what + " (byte " + std::to_string(e.byte) +
+                             ")");
+  }
+  PushJson(L, j);
+  return 1;
 }
 
 int ToJson(lua_State* L) {
@@ -183,7 +276,9 @@ void RegisterAppConfig(luab::State& s) {
 
 void RegisterEventParam(luab::State& s) {
   if (luab::detail::FindClass<BrixEventParam>(s.L())) return;
-  ExportClass<BrixEventParam>(s, "BrixEventParam", "Base of event parameter records.");
+  ExportClass<BrixEventParam>(s, "BrixEventParam", "Base of event parameter records.")
+      .Static(
+          "new", +[] { return std::make_shared<BrixEventParam>(); }, "An empty parameter record: new().");
 }
 
 void RegisterIntEventParam(luab::State& s) {
@@ -191,7 +286,8 @@ void RegisterIntEventParam(luab::State& s) {
   ExportClass<BrixIntEventParam>(s, "BrixIntEventParam", "An event parameter holding one int.")
       .Base<BrixEventParam>()
       .Static(
-          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); }, "A record holding v.")
+          "new", +[](int v) { return std::make_shared<BrixIntEventParam>(v); },
+          "A record holding v: new(value).")
       .Property("value", &BrixIntEventParam::value, "The value.");
 }
 
@@ -207,20 +303,26 @@ void RegisterEventManager(luab::State& s) {
                   +[](BrixEventManager& m, int id, std::shared_ptr<BrixEventParam> p) {
                     m.SendEvent(id, std::move(p));
                   }),
-              "Queues an event for the next dispatch.")
+              "Queues an event for the next dispatch: SendEvent(id[, param]).")
       .Method("SendEventNow",
               luab::Overload(
                   +[](BrixEventManager& m, int id) { m.SendEventNow(id); },
                   +[](BrixEventManager& m, int id, std::shared_ptr<BrixEventParam> p) {
                     m.SendEventNow(id, std::move(p));
                   }),
-              "Delivers an event now.");
+              "Delivers an event now: SendEventNow(id[, param]).");
 }
 
 void RegisterChainExecutor(luab::State& s) {
   if (luab::detail::FindClass<BrixChainExecutor>(s.L())) return;
   using Info = BrixChainExecuteInfo;
   ExportClass<Info>(s, "BrixChainExecuteInfo", "One step of a chain.")
+      .Static(
+          "new",
+          +[](std::function<void()> func, std::optional<float> delay) {
+            return std::make_shared<Info>(Info{std::move(func), delay.value_or(0.f), false});
+          },
+          "A step not taken yet: new(func, delay).")
       .Property("func", &Info::func, "What the step does, or nil.")
       .Property("delay", &Info::delay, "Seconds it waits, from the frame after the previous step.")
       .Property("invoked", &Info::invoked, "Whether the step has been taken.");
@@ -235,7 +337,15 @@ void RegisterChainExecutor(luab::State& s) {
       .Property("index", &E::index, "The position of the next step, from 0.")
       .Property(
           "infoList", +[](const E& e) { return e.infoList; },
-          "A copy of the steps, or nil once the finished chain has released them.");
+          +[](E& e, std::optional<std::vector<std::shared_ptr<Info>>> steps) {
+            if (steps)
+              for (size_t i = 0; i < steps->size(); ++i)
+                if (!(*steps)[i])
+                  throw std::invalid_argument("infoList[" + std::to_string(i + 1) + "] is nil");
+            e.infoList = std::move(steps);
+          },
+          "The steps, or nil once the finished chain has released them; a step's fields and the list "
+          "itself can be written.");
 }
 
 void RegisterChain(luab::State& s) {
@@ -244,7 +354,8 @@ void RegisterChain(luab::State& s) {
       .Base<engine::Behaviour>()
       .StaticProperty(
           "Inst", +[] { return BrixChain::Inst(); }, "The chain host.")
-      .Method("Execute", &BrixChain::Execute, "A new chain whose first step is (func, delay); not started.")
+      .Method("Execute", &BrixChain::Execute,
+              "A new chain whose first step is (func, delay); not started: Execute(func, delay).")
       .Method("StartExecutor", &BrixChain::StartExecutor,
               "Runs a chain's frame task, leaving IsEnd and time as they are: StartExecutor(executor).")
       .Method(
@@ -266,14 +377,15 @@ void RegisterUtils(luab::State& s) {
           +[] { return std::vector<std::string>(BrixUtils::DayOfWeek.begin(), BrixUtils::DayOfWeek.end()); },
           "The weekday names from Sunday, as a Lua array (DayOfWeek[1] is Sunday's).")
       .Static("UnixTimestamp2DateTime", &BrixUtils::UnixTimestamp2DateTime,
-              "The date-time a number of seconds after the shell's epoch.")
+              "The date-time a number of seconds after the shell's epoch: UnixTimestamp2DateTime(timestamp).")
       .Static("DateTime2UnixTimestamp", &BrixUtils::DateTime2UnixTimestamp,
-              "Whole seconds from the shell's epoch to a date-time.")
+              "Whole seconds from the shell's epoch to a date-time: DateTime2UnixTimestamp(time).")
       .Static("GetDayOfWeek", &BrixUtils::GetDayOfWeek,
-              "The weekday name of 0 (Sunday) to 6; an error outside.")
-      .Static("IsWeekend", &BrixUtils::IsWeekend, "Whether the date-time falls on Saturday or Sunday.")
+              "The weekday name of 0 (Sunday) to 6; an error outside: GetDayOfWeek(dayOfWeek).")
+      .Static("IsWeekend", &BrixUtils::IsWeekend,
+              "Whether the date-time falls on Saturday or Sunday: IsWeekend(time).")
       .Static("DayDiffOfNow", &BrixUtils::DayDiffOfNow,
-              "Calendar days from the date-time's date to today: positive for the past.")
+              "Calendar days from the date-time's date to today: positive for the past: DayDiffOfNow(time).")
       .Static("GetFutureDate", &BrixUtils::GetFutureDate,
               "Midnight of the date of from, plus addDays days: GetFutureDate(from, addDays).")
       .Static(
@@ -289,18 +401,32 @@ void RegisterUtils(luab::State& s) {
       .Static("GetNowTimestamp", &BrixUtils::GetNowTimestamp, "Seconds since the shell's epoch.")
       .Static("GetNowTimestamp13", &BrixUtils::GetNowTimestamp13, "Milliseconds since the shell's epoch.")
       .Static("GetAndroidSha1", &BrixUtils::GetAndroidSha1, "The app's signing SHA-1.")
-      .Static("LoadScene", &BrixUtils::LoadScene, "Replaces the scene at the end of the frame.")
-      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal, "Stores a text preference.")
-      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal, "A text preference.")
+      .Static("LoadScene", &BrixUtils::LoadScene,
+              "Replaces the scene at the end of the frame: LoadScene(name).")
+      .Static("SaveStrDataToLocal", &BrixUtils::SaveStrDataToLocal,
+              "Stores a text preference: SaveStrDataToLocal(key, value).")
+      .Static("LoadStrDataFromLocal", &BrixUtils::LoadStrDataFromLocal,
+              "A text preference: LoadStrDataFromLocal(key).")
       .Static(
           "GetContentLength",
           +[](std::optional<std::string> t) { return t ? BrixUtils::GetContentLength(*t) : 0; },
-          "The display length of a text (CJK ideographs count 2); 0 for nil.")
-      .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals.")
-      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile, "The MD5 of a file.");
-  luab::detail::AddRawFunction(s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
-                               "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
-                               "objects (sorted keys), an empty table as {}.");
+          "The display length of a text (CJK ideographs count 2); 0 for nil: GetContentLength(text).")
+      .Static("Keep2Decimal", &BrixUtils::Keep2Decimal, "The value with two decimals: Keep2Decimal(value).")
+      .Static("GetMD5HashFromFile", &BrixUtils::GetMD5HashFromFile,
+              "The MD5 of a file: GetMD5HashFromFile(path).")
+      .StaticProperty(
+          "JsonNull", +[] { return JsonNullValue{}; },
+          "What FromJson gives for JSON null, and ToJson writes as null: compare with ==.");
+  luab::detail::AddRawFunction(
+      s.L(), "BrixUtils.ToJson", &luab::detail::Trampoline<&ToJson>, "(any): string",
+      "The value as compact JSON: tables with keys 1..n as arrays, other tables as "
+      "objects (sorted keys), an empty table as {}, BrixUtils.JsonNull as null: ToJson(value).");
+  luab::detail::AddRawFunction(
+      s.L(), "BrixUtils.FromJson", &luab::detail::Trampoline<&FromJson>, "(string): any",
+      "FromJson(text): the Lua value of a JSON text: arrays as tables with keys 1..n, objects as tables, "
+      "null "
+      "as BrixUtils.JsonNull (so no key or element is lost); an empty object or array is an empty table. Bad "
+      "JSON is an error naming its line, column and byte; nesting is limited to 100 levels.");
 }
 
 }  // namespace

@@ -295,9 +295,7 @@ void App::DestroyImmediate(Object* o) {
 void App::RegisterScene(const std::string& name, SceneBuilder builder) {
   builders_[name] = std::move(builder);
 }
-void App::SetSceneFileLoader(SceneFileLoader loader) {
-  sceneFileLoader_ = std::move(loader);
-}
+void App::SetSceneFileLoader(SceneFileLoader loader) { sceneFileLoader_ = std::move(loader); }
 
 bool App::LoadScene(const std::string& name) {
   if (builders_.count(name) == 0 && !sceneFileLoader_) {

@@ -26,6 +26,10 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // Made at run time by another component of the object, which makes it again in a copy: not part
+  // of the object's data, so copies and written templates leave it out.
+  bool madeAtRunTime = false;
+
  private:
   friend class SceneObject;
   friend class App;

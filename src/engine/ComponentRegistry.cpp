@@ -1,5 +1,6 @@
 #include "engine/ComponentRegistry.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -64,6 +65,34 @@ void ComponentRegistry::AddRegistrar(void (*fn)()) {
     if (f == fn) return;
   r.registrars.push_back(fn);
   fn();
+}
+
+void ComponentRegistry::DocumentFields(
+    ComponentInfo& info, std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
+  for (const auto& entry : docs) {
+    const std::string_view field = entry.first, doc = entry.second;
+    auto it = std::find_if(info.fields.begin(), info.fields.end(),
+                           [field](const FieldInfo& f) { return f.name == field; });
+    if (it == info.fields.end())
+      throw std::logic_error("component kind '" + info.typeName + "' has no field '" + std::string(field) +
+                             "' to document");
+    it->doc = doc;
+  }
+}
+
+void ComponentRegistry::Document(
+    std::string_view typeName, std::string_view doc,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs) {
+  // Called from registration functions, also the engine's own while they run: no lookup that
+  // would run them again.
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.byName.find(typeName);
+  if (it == r.byName.end())
+    throw std::logic_error("component kind '" + std::string(typeName) +
+                           "' is not registered, so it cannot be documented");
+  if (!doc.empty()) it->second->doc = doc;
+  DocumentFields(*it->second, fieldDocs);
 }
 
 const ComponentInfo* ComponentRegistry::Find(std::string_view typeName) {

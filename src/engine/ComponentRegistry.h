@@ -33,11 +33,12 @@
 // naming the template, the object path and the field.
 //
 // Kinds of the engine's own folders are registered through the same registrar list when the
-// registry is first used (EngineComponentRegistrars, EngineComponents.cpp); shell kinds call their
+// registry is first used (EngineComponentRegistrars, kinds/EngineComponents.cpp); shell kinds call their
 // registration function once (ComponentRegistry::AddRegistrar) before templates that use them
 // are read.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <span>
@@ -49,10 +50,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/Asset.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
-#include "engine/assets/Asset.h"
 
 namespace engine {
 
@@ -104,6 +105,7 @@ struct FieldInfo {
   bool singleFloat = false;
   std::function<FieldValue(const Component&)> get;
   std::function<void(Component&, const FieldValue&)> set;
+  std::string doc;  // what the field does, for the components reference (Doc())
 };
 
 struct ComponentInfo {
@@ -113,6 +115,7 @@ struct ComponentInfo {
   std::vector<FieldInfo> fields;
   // Non-empty for a Transform replacement read from this key of the object ("rect").
   std::string objectKey;
+  std::string doc;  // what the kind does, for the components reference (Doc())
 
   const FieldInfo* FindField(std::string_view name) const;
 };
@@ -174,6 +177,14 @@ class ComponentRegistry {
   // Runs `fn` once now (and remembers it, so a registry cleared by tests registers it again).
   static void AddRegistrar(void (*fn)());
 
+  // Says what a registered kind does and what its fields do, for the components reference
+  // (docs/components.md); an empty `doc` keeps the kind's. A kind or field name that is not
+  // registered is a std::logic_error, so the reference cannot drift from the registrations.
+  static void Document(std::string_view typeName, std::string_view doc,
+                       std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs = {});
+  static void DocumentFields(ComponentInfo& info,
+                             std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs);
+
   static const ComponentInfo* Find(std::string_view typeName);
   static const ComponentInfo* Find(std::type_index type);
   static std::vector<const ComponentInfo*> All();
@@ -205,12 +216,21 @@ class ComponentRegistry {
   static SceneObject* Copy(const SceneObject& source, SceneObject* parent = nullptr);
   // The object as template JSON (compact); inverse of Parse + Build for registered kinds.
   static std::string Write(const SceneObject& object);
+  // One live component's fields as compact JSON, {"field": value, ...}, written as a template
+  // writes them (references relative to the component's object). Throws TemplateError for a kind
+  // that was never registered.
+  static std::string WriteFields(const Component& c);
+  // Sets one field of a live component from JSON as a template writes it: plain values, lists of
+  // them and asset references (resolved by `resolver`). A value of the wrong shape, an unknown
+  // field or an object reference (which only a whole template can resolve) is a TemplateError.
+  static void SetField(Component& c, std::string_view field, std::string_view json,
+                       const AssetResolver& resolver);
 
  private:
   static ComponentInfo& Add(ComponentInfo info);
 };
 
-// The registration functions of the engine's own folders, in order (EngineComponents.cpp). The
+// The registration functions of the engine's own folders, in order (kinds/EngineComponents.cpp). The
 // registry runs them before its first lookup, so it needs to know none of those folders.
 std::span<void (*const)()> EngineComponentRegistrars();
 
@@ -258,6 +278,12 @@ class ComponentBuilder {
     return AddEnum<E>(
         std::move(name), [getter](const C& c) { return (c.*getter)(); },
         [setter](C& c, E v) { (c.*setter)(v); }, names);
+  }
+
+  // What some of the fields do, by name, for the components reference (see Document).
+  ComponentBuilder& FieldDocs(std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
+    ComponentRegistry::DocumentFields(*info_, docs);
+    return *this;
   }
 
   // Marks the kind as a Transform replacement read from `key` of the object JSON.

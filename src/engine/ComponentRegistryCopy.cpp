@@ -33,7 +33,7 @@ SceneObject* ComponentRegistry::Copy(const SceneObject& source, SceneObject* par
     const SceneObject* s = stack.back();
     stack.pop_back();
     for (const auto& c : s->components())
-      if (!c->IsDestroyed()) InfoOf(*c);
+      if (!c->IsDestroyed() && !c->madeAtRunTime) InfoOf(*c);
     for (const auto& ch : s->children()) stack.push_back(ch.get());
   }
   std::vector<CopyPair> pairs;
@@ -43,7 +43,7 @@ SceneObject* ComponentRegistry::Copy(const SceneObject& source, SceneObject* par
   for (const auto& p : pairs) {
     mapped[p.from] = p.to;
     for (const auto& c : p.from->components()) {
-      if (c->IsDestroyed()) continue;
+      if (c->IsDestroyed() || c->madeAtRunTime) continue;
       const ComponentInfo& info = InfoOf(*c);
       Component* copy = info.create(*p.to);
       mapped[c.get()] = copy;

@@ -5,6 +5,7 @@
 
 #include "engine/ComponentRegistry.h"
 #include "engine/ParsedTemplate.h"
+#include "engine/Suggest.h"
 
 namespace engine {
 
@@ -12,6 +13,9 @@ using Json = nlohmann::ordered_json;
 using detail::Where;
 
 namespace {
+
+// Where a user finds every kind and field.
+constexpr const char* kSeeReference = " (every kind and its fields: brix-player --components-reference)";
 
 class Parser {
  public:
@@ -31,7 +35,8 @@ class Parser {
         throw TemplateError("template '" + name_ + "': an object name must be a string");
       o.name = nameIt->get<std::string>();
     } else {
-      o.name = trail_.empty() ? LastPart(name_) : "GameObject";
+      // The root takes its template's name; a child, the engine's word for a scene object.
+      o.name = trail_.empty() ? LastPart(name_) : "Object";
     }
     // The names above this object, for messages; a path per object would grow with the square
     // of the depth.
@@ -56,13 +61,21 @@ class Parser {
         const ComponentInfo* info = nullptr;
         for (const auto* i : ComponentRegistry::All())
           if (i->objectKey == key) info = i;
-        if (!info) throw TemplateError(Here() + ": unknown key '" + key + "'");
+        if (!info) {
+          std::vector<std::string> keys = {"name", "active", "components", "children"};
+          for (const auto* i : ComponentRegistry::All())
+            if (!i->objectKey.empty()) keys.push_back(i->objectKey);
+          throw TemplateError(Here() + ": unknown key '" + key + "'" + DidYouMean(key, keys));
+        }
         if (!it->is_object()) throw TemplateError(Here() + ": '" + key + "' must be a JSON object");
         o.transform = Fields(*info, *it, nullptr);
       }
     }
     return o;
   }
+
+  // One field's value on its own, for a live component.
+  ParsedValue FieldValueOf(const FieldInfo& f, const Json& j) { return f.list ? List(f, j) : Value(f, j); }
 
  private:
   // The path of the object being read, "Root/Child".
@@ -84,7 +97,13 @@ class Parser {
     if (t == c.end() || !t->is_string()) throw TemplateError(Here() + ": a component without a \"type\"");
     const std::string type = t->get<std::string>();
     const ComponentInfo* info = ComponentRegistry::Find(type);
-    if (!info) throw TemplateError(Here() + ": unknown component kind '" + type + "'");
+    if (!info) {
+      std::vector<std::string> kinds;
+      for (const auto* i : ComponentRegistry::All())
+        if (i->objectKey.empty()) kinds.push_back(i->typeName);
+      throw TemplateError(Here() + ": unknown component kind '" + type + "'" + DidYouMean(type, kinds) +
+                          kSeeReference);
+    }
     if (!info->objectKey.empty())
       throw TemplateError(Here() + ": component kind '" + type + "' belongs under the key '" +
                           info->objectKey + "'");
@@ -97,9 +116,17 @@ class Parser {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (skip && it.key() == skip) continue;
       const FieldInfo* f = info.FindField(it.key());
-      if (!f)
-        throw TemplateError(Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() +
-                            "'");
+      if (!f) {
+        std::vector<std::string> names;
+        for (const FieldInfo& field : info.fields) names.push_back(field.name);
+        const std::string hint = DidYouMean(it.key(), names);
+        std::string valid;
+        for (const std::string& n : names) valid += (valid.empty() ? "" : ", ") + n;
+        throw TemplateError(
+            Here() + ": component kind '" + info.typeName + "' has no field '" + it.key() + "'" +
+            (hint.empty() ? "; its fields: " + (valid.empty() ? std::string("none") : valid) : hint) +
+            kSeeReference);
+      }
       try {
         pc.fields.emplace_back(f, f->list ? List(*f, *it) : Value(*f, *it));
       } catch (const TemplateError& e) {
@@ -349,6 +376,46 @@ std::vector<AssetReference> ComponentRegistry::AssetReferences(const ParsedTempl
                 out.push_back({v.path, f.assetKind, path, c.info->typeName + "." + f.name});
             });
   return out;
+}
+
+void ComponentRegistry::SetField(Component& c, std::string_view field, std::string_view json,
+                                 const AssetResolver& resolver) {
+  const ComponentInfo& info = detail::InfoOf(c);
+  const FieldInfo* f = info.FindField(field);
+  if (!f)
+    throw TemplateError("component kind '" + info.typeName + "' has no field '" + std::string(field) + "'");
+  const std::string where = "field '" + info.typeName + "." + f->name + "'";
+  Json j = Json::parse(json, nullptr, false);
+  if (j.is_discarded()) throw TemplateError(where + ": the value is not JSON");
+  ParsedValue v;
+  try {
+    v = Parser(where).FieldValueOf(*f, j);
+  } catch (const TemplateError& e) {
+    throw TemplateError(where + ": " + e.what());
+  }
+  const auto resolve = [&](const ParsedValue& p) -> FieldValue {
+    switch (p.type) {
+      case ParsedValue::Type::Plain:
+        return p.value;
+      case ParsedValue::Type::Asset: {
+        Ref<Asset> a = resolver ? resolver(p.path, f->assetKind) : Ref<Asset>();
+        if (!a) throw TemplateError(where + ": no asset '" + p.path + "'");
+        return Ref<Object>(a.get());
+      }
+      case ParsedValue::Type::Object:
+        throw TemplateError(where + ": a reference to an object can only be set by a template");
+      case ParsedValue::Type::List:
+        break;
+    }
+    return FieldValue{};
+  };
+  if (v.type != ParsedValue::Type::List) {
+    f->set(c, resolve(v));  // null (a plain empty value) clears a reference
+    return;
+  }
+  FieldList list;
+  for (const auto& e : v.list) list.push_back(resolve(e));
+  f->set(c, FieldValue{std::move(list)});
 }
 
 const FieldValue* ComponentRegistry::StoredRootField(const ParsedTemplate& t, std::string_view field) {

@@ -83,7 +83,7 @@ Json WriteObject(const SceneObject& o, const SceneObject& root) {
   j["active"] = o.activeSelf();
   Json components = Json::array();
   for (const auto& c : o.components()) {
-    if (c->IsDestroyed()) continue;
+    if (c->IsDestroyed() || c->madeAtRunTime) continue;
     const ComponentInfo& info = InfoOf(*c);
     Json cj;
     if (info.objectKey.empty()) cj["type"] = info.typeName;
@@ -104,5 +104,13 @@ Json WriteObject(const SceneObject& o, const SceneObject& root) {
 }  // namespace
 
 std::string ComponentRegistry::Write(const SceneObject& object) { return WriteObject(object, object).dump(); }
+
+std::string ComponentRegistry::WriteFields(const Component& c) {
+  const ComponentInfo& info = InfoOf(c);
+  const SceneObject* root = c.sceneObject();
+  Json j = Json::object();
+  for (const auto& f : info.fields) j[f.name] = root ? WriteValue(f, f.get(c), *root) : Json();
+  return j.dump();
+}
 
 }  // namespace engine

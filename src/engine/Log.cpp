@@ -30,6 +30,7 @@ struct ConsoleSink {
   LogLevel least = LogLevel::Info;
   // Error texts already shown, with how often they came since.
   std::unordered_map<std::string, long> repeats;
+  std::function<std::string(const std::string&)> text;  // SetConsoleText
 };
 ConsoleSink& console() {
   static ConsoleSink c;
@@ -62,9 +63,10 @@ void ToConsole(LogLevel level, const std::string& msg, const std::string& stack)
       return;
     }
   }
+  const std::string shown = c.text ? c.text(msg) : msg;
   // A text that ends in line breaks (a configuration file's dump) leaves no empty lines.
-  const size_t end = msg.find_last_not_of("\r\n");
-  std::fprintf(out, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(end + 1), msg.c_str());
+  const size_t end = shown.find_last_not_of("\r\n");
+  std::fprintf(out, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(end + 1), shown.c_str());
   if (!stack.empty()) std::fprintf(out, "%s\n", stack.c_str());
 }
 std::atomic<std::thread::id> gMainThread{std::this_thread::get_id()};
@@ -130,6 +132,11 @@ bool Log::Console() { return gConsole; }
 void Log::SetConsoleLevel(LogLevel least) {
   std::lock_guard lock(console().mutex);
   console().least = least;
+}
+
+void Log::SetConsoleText(std::function<std::string(const std::string& message)> text) {
+  std::lock_guard lock(console().mutex);
+  console().text = std::move(text);
 }
 
 void Log::SetConsoleStream(std::FILE* stream) {

@@ -53,6 +53,9 @@ class Log {
   // The least severe level the console shows: Error (errors, assertions, exceptions), Warning
   // (those and warnings) or Info (everything, the default). Handlers still get every message.
   static void SetConsoleLevel(LogLevel least);
+  // What the console shows for a message in place of its text (a gloss after it, say); empty
+  // shows the text. Handlers and the log file always get the message as it was logged.
+  static void SetConsoleText(std::function<std::string(const std::string& message)> text);
   // Where the console writes; null restores standard error.
   static void SetConsoleStream(std::FILE* stream);
   // Prints "repeated N times" for every error text held back since it was first shown and

@@ -12,6 +12,7 @@
 
 #include "engine/Log.h"
 #include "filter/CodeUnitCase.h"
+#include "filter/GroupBytesNeon.h"
 #include "filter/Utf16Text.h"
 
 namespace brix {
@@ -505,7 +506,7 @@ inline T LoadLittleEndian(const uint8_t* p) {
   return v;
 }
 
-#if !defined(__SSE2__)
+#if !defined(__SSE2__) && !defined(__ARM_NEON)
 // Bit k set when byte k of the 8 at p begins a character (is not 10xxxxxx).
 inline uint64_t StartBits8(const uint8_t* p) {
   const uint64_t w = LoadLittleEndian<uint64_t>(p);
@@ -586,11 +587,14 @@ inline size_t ReadCharacters(const uint8_t* q, size_t avail, uint64_t starts, co
 size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* info, Unit* units,
                               uint32_t offset, size_t& count) {
   uint64_t starts = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(__ARM_NEON)
   // Bytes above 0xBF or below 0x80, as signed bytes those above -65, are no continuation bytes.
   // The other comparisons sort the lead bytes, so that a group whose characters are all of one
   // to three bytes, as almost all are, is read without checking each one.
   uint64_t high = 0, fromC2 = 0, fromE0 = 0, fromE1 = 0, fromF0 = 0, isED = 0;
+#if defined(__ARM_NEON)
+  neon::SortGroupBytes(q, starts, high, fromC2, fromE0, fromE1, fromF0, isED);
+#else
   for (size_t k = 0; k < kGroup; k += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
     const auto bits = [k](__m128i m) { return uint64_t(uint32_t(_mm_movemask_epi8(m))) << k; };
@@ -602,6 +606,7 @@ size_t BadWordList::ReadGroup(const uint8_t* q, size_t avail, const uint32_t* in
     fromF0 |= bits(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(int8_t(0xEF))));
     isED |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(int8_t(0xED))));
   }
+#endif
   // The signed comparisons hold for ASCII too: only the high bytes count.
   const uint64_t lead2 = high & fromC2 & ~fromE0;          // C2 to DF
   const uint64_t lead3 = high & fromE1 & ~fromF0 & ~isED;  // E1 to EF but ED

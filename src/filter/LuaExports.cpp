@@ -21,10 +21,10 @@ char16_t MaskCharacter(const std::optional<std::string>& mask) {
 
 void RegisterBadWords(luab::State& s) {
   ExportClass<BadWordsDetection>(s, "BadWordsDetection", "Finds and masks forbidden words.")
-      .Static("Init", &BadWordsDetection::Init, "Adds words to the tables.")
+      .Static("Init", &BadWordsDetection::Init, "Adds words to the tables: Init(words).")
       .Static(
           "IsExistBadWords", +[](const std::string& t) { return BadWordsDetection::IsExistBadWords(t); },
-          "Whether the text holds a forbidden word.")
+          "Whether the text holds a forbidden word: IsExistBadWords(text).")
       .Static(
           "Filter",
           +[](const std::string& t, std::optional<std::string> mask) {

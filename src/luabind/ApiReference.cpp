@@ -64,26 +64,48 @@ struct Form {
   std::string doc;
 };
 
+// The names in "a, b[, c]" with the optional ones (`all`) or without them.
+std::vector<std::string> SpelledNames(const std::string& inner, bool all) {
+  std::string cleaned;
+  int optional = 0;
+  for (char c : inner) {
+    if (c == '[') ++optional;
+    if (c == ']') --optional;
+    if (c != '[' && c != ']' && (all || optional == 0)) cleaned += c;
+  }
+  std::vector<std::string> names = SplitTypes(cleaned);
+  for (auto& n : names) {
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    while (!n.empty() && n.front() == ' ') n.erase(n.begin());
+  }
+  return names;
+}
+
+// The parameter names a doc string gives by spelling the call: "Init(encrypt, key, dataFile)",
+// "InitData(count[, toPosZero])" (for one or two parameters); a constructor also by "(x, y)".
 std::vector<std::string> NamesFromDoc(const std::string& doc, const std::string& name, size_t count) {
   const std::string open = name + "(";
+  // Each candidate as the position of its "(": after the name, or (constructors) after a space.
+  std::vector<size_t> parens;
   for (size_t at = doc.find(open); at != std::string::npos; at = doc.find(open, at + 1)) {
     if (at > 0 && (std::isalnum(static_cast<unsigned char>(doc[at - 1])) || doc[at - 1] == '_'))
       continue;  // the end of a longer name
-    size_t close = doc.find(')', at);
-    if (close == std::string::npos) break;
-    std::string inner = doc.substr(at + open.size(), close - at - open.size());
-    std::string cleaned;
-    for (char c : inner)
-      if (c != '[' && c != ']') cleaned += c;
-    std::vector<std::string> names = SplitTypes(cleaned);
-    for (auto& n : names) {
-      while (!n.empty() && n.back() == ' ') n.pop_back();
-      while (!n.empty() && n.front() == ' ') n.erase(n.begin());
+    parens.push_back(at + name.size());
+  }
+  if (name == "new")
+    for (size_t at = doc.find(" ("); at != std::string::npos; at = doc.find(" (", at + 1))
+      parens.push_back(at + 1);
+  for (size_t paren : parens) {
+    const size_t close = doc.find(')', paren);
+    if (close == std::string::npos) continue;
+    const std::string inner = doc.substr(paren + 1, close - paren - 1);
+    for (bool all : {true, false}) {
+      std::vector<std::string> names = SpelledNames(inner, all);
+      if (count == 0 && (names.empty() || (names.size() == 1 && names[0].empty()))) return {};
+      bool ok = names.size() == count;
+      for (const auto& n : names) ok = ok && IsIdentifier(n);
+      if (ok) return names;
     }
-    if (count == 0 && (names.empty() || (names.size() == 1 && names[0].empty()))) return {};
-    bool ok = names.size() == count;
-    for (const auto& n : names) ok = ok && IsIdentifier(n);
-    if (ok) return names;
   }
   return {};
 }
@@ -241,12 +263,54 @@ std::string Markdown(const Model& m) {
 
 // ---- Lua definitions ----
 
-std::string LuaType(std::string t) {
+std::string LuaType(std::string t, const std::vector<std::string>& names = {});
+
+// "fun(integer, Engine.SceneObject): boolean" as a language server reads it, its parameters named
+// by `names` when the doc spells them ("function(index, cell)"), else by position.
+std::string LuaFunType(const std::string& t, const std::vector<std::string>& names) {
+  int depth = 0;
+  size_t close = std::string::npos;
+  for (size_t i = 3; i < t.size(); ++i) {
+    if (t[i] == '(' || t[i] == '{') ++depth;
+    if (t[i] == ')' || t[i] == '}') --depth;
+    if (depth == 0) {
+      close = i;
+      break;
+    }
+  }
+  if (close == std::string::npos) return "function";
+  const std::vector<std::string> params = SplitTypes(t.substr(4, close - 4));
+  std::string s = "fun(";
+  for (size_t i = 0; i < params.size(); ++i)
+    s += (i ? ", " : "") + (names.size() == params.size() ? names[i] : "arg" + std::to_string(i + 1)) + ": " +
+         LuaType(params[i]);
+  s += ")";
+  if (close + 3 < t.size() && t.compare(close + 1, 2, ": ") == 0) s += ": " + LuaType(t.substr(close + 3));
+  return s;
+}
+
+// The names a doc string gives a callback's parameters: "function(index, cell): ..." for a
+// property, "callback(text) gets ..." for a parameter named callback.
+std::vector<std::string> CallbackNames(const std::string& doc, const std::string& spelled = "function") {
+  const size_t at = doc.find(spelled + "(");
+  if (at == std::string::npos) return {};
+  const size_t close = doc.find(')', at);
+  if (close == std::string::npos) return {};
+  const size_t open = at + spelled.size() + 1;
+  std::vector<std::string> names = SplitTypes(doc.substr(open, close - open));
+  for (const auto& n : names)
+    if (!IsIdentifier(n)) return {};
+  return names;
+}
+
+std::string LuaType(std::string t, const std::vector<std::string>& names) {
   if (t.empty()) return "any";
   if (t.back() == '?') {
-    std::string inner = LuaType(t.substr(0, t.size() - 1));
+    std::string inner = LuaType(t.substr(0, t.size() - 1), names);
+    if (inner.rfind("fun(", 0) == 0) inner = "(" + inner + ")";
     return inner == "any" ? "any" : inner + "?";
   }
+  if (t.rfind("fun(", 0) == 0) return LuaFunType(t, names);
   if (t.front() == '{' && t.back() == '}') return LuaType(t.substr(1, t.size() - 2)) + "[]";
   if (t == "bytes") return "string";
   if (t.find("::") != std::string::npos || t.find('<') != std::string::npos ||
@@ -328,7 +392,8 @@ std::string LuaDefinitions(const Model& m) {
         if (mem.kind == "property" || mem.kind == "static property") {
           std::string note = mem.kind == "static property" ? "(on the class) " : "";
           if (mem.readOnly) note += "(read-only) ";
-          out += "---@field " + mem.name + " " + LuaType(mem.type) + " " + note + mem.doc + "\n";
+          out += "---@field " + mem.name + " " + LuaType(mem.type, CallbackNames(mem.doc)) + " " + note +
+                 mem.doc + "\n";
         } else if (mem.kind == "operator") {
           auto op = Operators().find(mem.name);
           if (op == Operators().end()) continue;
@@ -360,7 +425,8 @@ std::string LuaDefinitions(const Model& m) {
       DocLines(out, f.doc.empty() ? mem.doc : f.doc);
       std::string args;
       for (size_t i = 0; i < f.params.size(); ++i) {
-        out += "---@param " + ArgName(f, i) + " " + LuaType(f.params[i]) + "\n";
+        out += "---@param " + ArgName(f, i) + " " +
+               LuaType(f.params[i], CallbackNames(f.doc, ArgName(f, i))) + "\n";
         args += (i ? ", " : "") + ArgName(f, i);
       }
       for (const std::string& r : f.results) out += "---@return " + LuaType(r) + "\n";

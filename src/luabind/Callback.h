@@ -153,7 +153,14 @@ struct Stack<std::function<R(A...)>> {
     if (lua_isfunction(L, i) || lua_isnoneornil(L, i)) return true;
     return luaL_getmetafield(L, i, "__call") != LUA_TNIL ? (lua_pop(L, 1), true) : false;
   }
-  static std::string Name(const detail::StateData&) { return "function"; }
+  // "fun(integer, Engine.SceneObject)", "fun(): boolean": what the function is called with.
+  static std::string Name(const detail::StateData& d) {
+    std::string params;
+    ((params += (params.empty() ? "" : ", ") + detail::NameOf<typename detail::Normal<A>::type>(d)), ...);
+    std::string s = "fun(" + params + ")";
+    if constexpr (!std::is_void_v<R>) s += ": " + detail::NameOf<typename detail::Normal<R>::type>(d);
+    return s;
+  }
 };
 
 template <>

@@ -100,7 +100,8 @@ struct Property : Member {
 };
 
 struct EnumInfo {
-  std::string name;
+  std::string name;  // the last part of the path: what messages call it
+  std::string path;  // the global it lives under, "IconAnimator.ShakeAxis": what references name
   std::vector<std::pair<lua_Integer, std::string>> values;
 };
 

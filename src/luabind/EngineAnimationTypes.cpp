@@ -1,5 +1,5 @@
 // Animation curves, clips and controllers as scripts see them, under Engine.
-#include "engine/render/Animation.h"
+#include "engine/animation/Animation.h"
 #include "luabind/Bind.h"
 #include "luabind/EngineTypes.h"
 
@@ -32,13 +32,13 @@ void RegisterAnimationTypes(State& s) {
       .Constructor<>("A curve without keys (it evaluates to 0).")
       .Static(
           "new", +[](std::vector<CurveKey> keys) { return AnimationCurve(std::move(keys)); },
-          "A curve through a list of keys: new({key, ...}).")
+          "A curve through a list of keys: new(keys), keys as {key, ...}.")
       .Static("EaseInOut", &AnimationCurve::EaseInOut,
               "From (t0, v0) to (t1, v1), flat at both ends: EaseInOut(t0, v0, t1, v1).")
       .Static("Linear", &AnimationCurve::Linear,
               "A straight line from (t0, v0) to (t1, v1): Linear(t0, v0, t1, v1).")
-      .Method("Evaluate", &AnimationCurve::Evaluate, "The value at a time.")
-      .Method("AddKey", &AnimationCurve::AddKey, "Adds a key in time order.")
+      .Method("Evaluate", &AnimationCurve::Evaluate, "The value at a time: Evaluate(time).")
+      .Method("AddKey", &AnimationCurve::AddKey, "Adds a key in time order: AddKey(key).")
       .Property(
           "keys", +[](const AnimationCurve& c) { return c.keys(); }, "A copy of the keys, in time order.")
       .Property(
@@ -53,7 +53,7 @@ void RegisterAnimationTypes(State& s) {
       .Property("isLooping", &AnimationClip::isLooping, "Whether it repeats.")
       .Property("length", &AnimationClip::length, "Seconds up to the last key of any curve.")
       .Method("SetCurve", &AnimationClip::SetCurve, "Gives a property its curve: SetCurve(property, curve).")
-      .Method("HasCurve", &AnimationClip::HasCurve, "Whether a property has a curve.")
+      .Method("HasCurve", &AnimationClip::HasCurve, "Whether a property has a curve: HasCurve(property).")
       .Method(
           "Evaluate", &AnimationClip::Evaluate,
           "A property's value at a time, wrapped when looping; 0 without a curve: Evaluate(property, time).")
@@ -65,7 +65,7 @@ void RegisterAnimationTypes(State& s) {
           "new", +[] { return std::make_shared<AnimationController>(); }, "A controller without states.")
       .Property("name", &AnimationController::name, "Its name.")
       .Method("AddState", &AnimationController::AddState, "Gives a state its clip: AddState(state, clip).")
-      .Method("GetClip", &AnimationController::GetClip, "The clip of a state, or nil.")
+      .Method("GetClip", &AnimationController::GetClip, "The clip of a state, or nil: GetClip(state).")
       .Property("states", &AnimationController::states, "The state names, in the order added.")
       .Property("animationClips", &AnimationController::animationClips, "Every clip once.");
 }

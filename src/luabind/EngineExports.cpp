@@ -2,18 +2,20 @@
 #include "luabind/EngineExports.h"
 
 #include "engine/App.h"
+#include "engine/Camera.h"
+#include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Time.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/assets/Font.h"
+#include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/input/PointerEvent.h"
-#include "engine/render/AnimationPlayer.h"
-#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -60,22 +62,22 @@ void RegisterPrefs(State& s) {
       .Static(
           "GetInt",
           +[](const std::string& k, std::optional<int> d) { return Prefs::GetInt(k, d.value_or(0)); },
-          "The int under a key, or the fallback (0).")
+          "The int under a key, or the fallback (0): GetInt(key[, fallback]).")
       .Static(
           "GetFloat",
           +[](const std::string& k, std::optional<float> d) { return Prefs::GetFloat(k, d.value_or(0.f)); },
-          "The float under a key, or the fallback (0).")
+          "The float under a key, or the fallback (0): GetFloat(key[, fallback]).")
       .Static(
           "GetString",
           +[](const std::string& k, std::optional<std::string> d) {
             return Prefs::GetString(k, d.value_or(""));
           },
-          "The string under a key, or the fallback (\"\").")
-      .Static("SetInt", &Prefs::SetInt, "Stores an int.")
-      .Static("SetFloat", &Prefs::SetFloat, "Stores a float.")
-      .Static("SetString", &Prefs::SetString, "Stores a string.")
-      .Static("HasKey", &Prefs::HasKey, "Whether the key is stored.")
-      .Static("DeleteKey", &Prefs::DeleteKey, "Removes a key.")
+          "The string under a key, or the fallback (\"\"): GetString(key[, fallback]).")
+      .Static("SetInt", &Prefs::SetInt, "Stores an int: SetInt(key, value).")
+      .Static("SetFloat", &Prefs::SetFloat, "Stores a float: SetFloat(key, value).")
+      .Static("SetString", &Prefs::SetString, "Stores a string: SetString(key, value).")
+      .Static("HasKey", &Prefs::HasKey, "Whether the key is stored: HasKey(key).")
+      .Static("DeleteKey", &Prefs::DeleteKey, "Removes a key: DeleteKey(key).")
       .Static("Save", &Prefs::Save, "Writes the store to disk now.");
 }
 
@@ -102,7 +104,8 @@ void RegisterResources(State& s) {
   RegisterAsset(s);
   ExportClass<Resources>(s, "Engine.Resources", "Built-in resources of the package, by name without ending.")
       .Static(
-          "Load", +[](const std::string& name) { return Resources::Load(name); }, "The resource, or nil.");
+          "Load", +[](const std::string& name) { return Resources::Load(name); },
+          "The resource, or nil: Load(name).");
 }
 
 void RegisterTextAsset(State& s) {
@@ -115,11 +118,13 @@ void RegisterTextAsset(State& s) {
 
 void RegisterLog(State& s) {
   Function(
-      s, "Engine.Log.Info", +[](const std::string& m) { Log::Info(m); }, "Logs at information level.");
+      s, "Engine.Log.Info", +[](const std::string& m) { Log::Info(m); },
+      "Logs at information level: Info(message).");
   Function(
-      s, "Engine.Log.Warning", +[](const std::string& m) { Log::Warning(m); }, "Logs a warning.");
+      s, "Engine.Log.Warning", +[](const std::string& m) { Log::Warning(m); },
+      "Logs a warning: Warning(message).");
   Function(
-      s, "Engine.Log.Error", +[](const std::string& m) { Log::Error(m); }, "Logs an error.");
+      s, "Engine.Log.Error", +[](const std::string& m) { Log::Error(m); }, "Logs an error: Error(message).");
 }
 
 void RegisterLayoutRect(State& s) {
@@ -144,7 +149,7 @@ void RegisterLayoutRect(State& s) {
           +[](LayoutRect& r, int axis, float size) {
             r.SetSizeWithCurrentAnchors(static_cast<RectAxis>(axis), size);
           },
-          "Sets the size along an axis (0 horizontal, 1 vertical).");
+          "Sets the size along an axis (0 horizontal, 1 vertical): SetSizeWithCurrentAnchors(axis, size).");
 }
 
 void RegisterImage(State& s) {
@@ -182,9 +187,10 @@ void RegisterButton(State& s) {
       .Method(
           "AddClick",
           +[](Button& b, std::function<void()> fn) { return b.onClick.AddListener(std::move(fn)); },
-          "Adds a click handler; returns its id.")
+          "Adds a click handler; returns its id: AddClick(handler).")
       .Method(
-          "RemoveClick", +[](Button& b, int id) { b.onClick.RemoveListener(id); }, "Removes a click handler.")
+          "RemoveClick", +[](Button& b, int id) { b.onClick.RemoveListener(id); },
+          "Removes a click handler: RemoveClick(id).")
       .Method(
           "RemoveAllClicks", +[](Button& b) { b.onClick.RemoveAllListeners(); },
           "Removes every click handler.")
@@ -205,15 +211,15 @@ void RegisterAnimationPlayer(State& s) {
                 "The current state's clip length, 0 when the controller does not know it.")
       .Property("normalizedTime", &AnimationPlayer::normalizedTime,
                 "The state's time in clip lengths (1: one pass done); 0 without a length.")
-      .Method("Play", &AnimationPlayer::Play, "Plays a state from its start.")
-      .Method("SetFloat", &AnimationPlayer::SetFloat, "Sets a float parameter.")
-      .Method("GetFloat", &AnimationPlayer::GetFloat, "A float parameter.")
-      .Method("SetInteger", &AnimationPlayer::SetInteger, "Sets an int parameter.")
-      .Method("GetInteger", &AnimationPlayer::GetInteger, "An int parameter.")
-      .Method("SetBool", &AnimationPlayer::SetBool, "Sets a bool parameter.")
-      .Method("GetBool", &AnimationPlayer::GetBool, "A bool parameter.")
-      .Method("SetTrigger", &AnimationPlayer::SetTrigger, "Sets a trigger.")
-      .Method("ResetTrigger", &AnimationPlayer::ResetTrigger, "Clears a trigger.");
+      .Method("Play", &AnimationPlayer::Play, "Plays a state from its start: Play(state).")
+      .Method("SetFloat", &AnimationPlayer::SetFloat, "Sets a float parameter: SetFloat(name, value).")
+      .Method("GetFloat", &AnimationPlayer::GetFloat, "A float parameter: GetFloat(name).")
+      .Method("SetInteger", &AnimationPlayer::SetInteger, "Sets an int parameter: SetInteger(name, value).")
+      .Method("GetInteger", &AnimationPlayer::GetInteger, "An int parameter: GetInteger(name).")
+      .Method("SetBool", &AnimationPlayer::SetBool, "Sets a bool parameter: SetBool(name, value).")
+      .Method("GetBool", &AnimationPlayer::GetBool, "A bool parameter: GetBool(name).")
+      .Method("SetTrigger", &AnimationPlayer::SetTrigger, "Sets a trigger: SetTrigger(name).")
+      .Method("ResetTrigger", &AnimationPlayer::ResetTrigger, "Clears a trigger: ResetTrigger(name).");
 }
 
 void RegisterLayoutElement(State& s) {
@@ -238,14 +244,14 @@ void RegisterSoundClip(State& s) {
 void RegisterFile(State& s) {
   Function(
       s, "Engine.File.Exists", +[](const std::string& p) { return FileExists(p); },
-      "Whether the file exists.");
+      "Whether the file exists: Exists(path).");
   Function(
       s, "Engine.File.ReadAllText", +[](const std::string& p) { return ReadFileText(p); },
-      "The whole text of a file; an error when it cannot be read.");
+      "The whole text of a file; an error when it cannot be read: ReadAllText(path).");
   Function(
       s, "Engine.File.WriteAllText",
       +[](const std::string& p, const std::string& t) { WriteFileAtomic(p, t); },
-      "Replaces the file's content with the text.");
+      "Replaces the file's content with the text: WriteAllText(path, text).");
 }
 
 void RegisterSpriteRenderer(State& s) {
@@ -282,7 +288,8 @@ void RegisterCamera(State& s) {
       .Property("orthographic", &Camera::orthographic, "Orthographic projection.")
       .Property("orthographicSize", &Camera::orthographicSize, "Half the view height in world units.")
       .Property("backgroundColor", &Camera::backgroundColor, "The clear colour.")
-      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint, "A world point in screen pixels.");
+      .Method("WorldToScreenPoint", &Camera::WorldToScreenPoint,
+              "A world point in screen pixels: WorldToScreenPoint(position).");
 }
 
 void RegisterMask(State& s) {
@@ -305,6 +312,26 @@ void RegisterFont(State& s) {
 }
 
 }  // namespace
+
+void RegisterObjectTemplate(State& s) {
+  if (Registered<ObjectTemplate>(s)) return;
+  RegisterAsset(s);
+  ExportClass<ObjectTemplate>(s, "Engine.ObjectTemplate",
+                              "An object tree stored as data, copied by Instantiate.")
+      .Base<Asset>()
+      .Property("storedRootSize", &ObjectTemplate::StoredRootSize,
+                "The size stored in the root's layout rectangle.")
+      .Method(
+          "Instantiate", +[](const ObjectTemplate& t, SceneObject* parent) { return t.Instantiate(parent); },
+          "Instantiate(parent): a new copy under parent (nil: a root of the active scene).");
+}
+
+void RegisterLanguageId(State& s) {
+  if (detail::Data(s.L()).enums.count(detail::KeyOf<LanguageId>())) return;
+  std::vector<EnumEntry> rows;
+  for (int id = 0; id < kLanguageIdCount; ++id) rows.push_back({id, LanguageName(id)});
+  Enum<LanguageId>(s, "Engine.LanguageId", rows, "Language ids, 0 to 43.");
+}
 
 void AddEngineExports(Registrars& out) {
   for (const char* name :

@@ -51,7 +51,7 @@ void RegisterValues(State& s) {
       .Property("x", &Vector2::x, "The x component.")
       .Property("y", &Vector2::y, "The y component.")
       .Method("Length", &Vector2::Length, "The length of the vector.")
-      .Static("Lerp", &Vector2::Lerp, "The point t of the way from a to b.")
+      .Static("Lerp", &Vector2::Lerp, "The point t of the way from a to b: Lerp(a, b, t).")
       .StaticProperty("zero", &Vector2::Zero, "(0, 0).")
       .StaticProperty("one", &Vector2::One, "(1, 1).")
       .Meta(
@@ -77,14 +77,14 @@ void RegisterValues(State& s) {
 
   Class<Vector3>(s, "Engine.Vector3", "A 3-D vector of floats.")
       .Constructor<>("The zero vector.")
-      .Constructor<float, float>("The vector (x, y, 0).")
+      .Constructor<float, float>("The vector (x, y) with z 0.")
       .Constructor<float, float, float>("The vector (x, y, z).")
       .Property("x", &Vector3::x, "The x component.")
       .Property("y", &Vector3::y, "The y component.")
       .Property("z", &Vector3::z, "The z component.")
       .Method("Length", &Vector3::Length, "The length of the vector.")
-      .Method("Scale", &Vector3::Scale, "The component-wise product.")
-      .Static("Lerp", &Vector3::Lerp, "The point t of the way from a to b.")
+      .Method("Scale", &Vector3::Scale, "The component-wise product: Scale(other).")
+      .Static("Lerp", &Vector3::Lerp, "The point t of the way from a to b: Lerp(a, b, t).")
       .StaticProperty("zero", &Vector3::Zero, "(0, 0, 0).")
       .StaticProperty("one", &Vector3::One, "(1, 1, 1).")
       .Meta(
@@ -135,9 +135,10 @@ void RegisterValues(State& s) {
       .Property("y", &Quaternion::y, "The y component.")
       .Property("z", &Quaternion::z, "The z component.")
       .Property("w", &Quaternion::w, "The w component.")
-      .Static("Euler", &Quaternion::Euler, "The rotation by Euler angles in degrees (z, then x, then y).")
+      .Static("Euler", &Quaternion::Euler,
+              "The rotation by Euler angles in degrees (z, then x, then y): Euler(x, y, z).")
       .StaticProperty("identity", &Quaternion::Identity, "No rotation.")
-      .Method("Rotate", &Quaternion::Rotate, "The vector rotated.")
+      .Method("Rotate", &Quaternion::Rotate, "The vector rotated: Rotate(v).")
       .Method("ZDegrees", &Quaternion::ZDegrees, "The rotation about z in degrees.")
       .Meta(
           "__mul", +[](const Quaternion& a, const Quaternion& b) { return a * b; }, "The rotation b, then a.")
@@ -187,7 +188,8 @@ void RegisterValues(State& s) {
       .Property("b", &ByteColor::b, "Blue.")
       .Property("a", &ByteColor::a, "Alpha.")
       .Method("ToColor", &ByteColor::ToColor, "The same colour in float components.")
-      .Static("FromColor", &ByteColor::FromColor, "The nearest byte colour of a float colour (clamped).")
+      .Static("FromColor", &ByteColor::FromColor,
+              "The nearest byte colour of a float colour (clamped): FromColor(color).")
       .Meta(
           "__eq", +[](ByteColor a, ByteColor b) { return a == b; }, "Equal components.")
       .Meta(
@@ -213,7 +215,7 @@ void RegisterValues(State& s) {
       .Property("xMax", &Rect::xMax, "Right edge.")
       .Property("yMax", &Rect::yMax, "Top edge.")
       .Property("center", &Rect::center, "The centre point.")
-      .Method("Contains", &Rect::Contains, "Whether the point lies inside or on the edge.")
+      .Method("Contains", &Rect::Contains, "Whether the point lies inside or on the edge: Contains(point).")
       .Meta(
           "__eq", +[](Rect a, Rect b) { return a == b; }, "Equal position and size.");
 }
@@ -226,23 +228,25 @@ void RegisterTaskValues(State& s) {
       .Method("Stop", &TaskRef::Stop, "Ends it; its function does not run again.");
   Class<engine::WaitSeconds>(s, "Engine.WaitSeconds", "Yielded by a frame task: wait seconds of game time.")
       .Static(
-          "new", +[](float seconds) { return engine::WaitSeconds{seconds}; }, "Wait this many seconds.")
+          "new", +[](float seconds) { return engine::WaitSeconds{seconds}; },
+          "Wait this many seconds: new(seconds).")
       .Property("seconds", &engine::WaitSeconds::seconds, "The wait.");
   Class<engine::WaitRealSeconds>(s, "Engine.WaitRealSeconds",
                                  "Yielded by a frame task: wait seconds of real (unscaled) time.")
       .Static(
-          "new", +[](float seconds) { return engine::WaitRealSeconds{seconds}; }, "Wait this many seconds.")
+          "new", +[](float seconds) { return engine::WaitRealSeconds{seconds}; },
+          "Wait this many seconds: new(seconds).")
       .Property("seconds", &engine::WaitRealSeconds::seconds, "The wait.");
   Class<engine::WaitUntil>(s, "Engine.WaitUntil", "Yielded by a frame task: wait until a condition holds.")
       .Static(
           "new", +[](std::function<bool()> condition) { return engine::WaitUntil{std::move(condition)}; },
-          "Wait until condition() is true; it is checked once a frame.");
+          "Wait until condition() is true; it is checked once a frame: new(condition).");
 }
 
 void RegisterMath(State& s) {
   namespace m = engine::math;
   Function(s, "Engine.Math.Clamp", &m::Clamp, "v limited to [lo, hi]: Clamp(v, lo, hi).");
-  Function(s, "Engine.Math.Clamp01", &engine::Clamp01, "v limited to [0, 1].");
+  Function(s, "Engine.Math.Clamp01", &engine::Clamp01, "v limited to [0, 1]: Clamp01(v).");
   Function(s, "Engine.Math.Lerp", &m::Lerp, "From a to b by t, t limited to [0, 1]: Lerp(a, b, t).");
   Function(s, "Engine.Math.LerpUnclamped", &m::LerpUnclamped,
            "From a to b by any t: LerpUnclamped(a, b, t).");
@@ -262,7 +266,8 @@ void RegisterMath(State& s) {
            "From angle a to b the short way by t: LerpAngle(a, b, t).");
   Function(s, "Engine.Math.Approximately", &m::Approximately,
            "Equal within float precision: Approximately(a, b).");
-  Function(s, "Engine.Math.Sign", &m::Sign, "1 for zero and positive numbers, -1 for negative ones.");
+  Function(s, "Engine.Math.Sign", &m::Sign,
+           "1 for zero and positive numbers, -1 for negative ones: Sign(v).");
 }
 
 void RegisterObjects(State& s) {
@@ -283,22 +288,23 @@ void RegisterObjects(State& s) {
                   +[](std::string name, SceneObject* parent) {
                     return SceneObject::Create(std::move(name), parent);
                   }),
-              "A new active object, a root of the active scene or a child of parent.")
+              "A new active object, a root of the active scene or a child of parent: new(name[, parent]).")
       .Property("name", &SceneObject::name, &SceneObject::SetName, "The object's name.")
       .Property("activeSelf", &SceneObject::activeSelf, "Its own active flag.")
       .Property("activeInHierarchy", &SceneObject::activeInHierarchy, "Active, with all its parents.")
-      .Method("SetActive", &SceneObject::SetActive, "Sets its own active flag.")
+      .Method("SetActive", &SceneObject::SetActive, "Sets its own active flag: SetActive(active).")
       .Property("parent", &SceneObject::parent, "The parent object, or nil.")
-      .Method("SetParent", &SceneObject::SetParent, "Moves it under parent (nil: a root), as the last child.")
+      .Method("SetParent", &SceneObject::SetParent,
+              "Moves it under parent (nil: a root), as the last child: SetParent(parent).")
       .Property("transform", &SceneObject::transform, "Its transform (a layout rectangle on UI objects).")
       .Property("childCount", &SceneObject::childCount, "The number of children.")
       .Method(
           "GetChild",
           +[](const SceneObject& o, int i) { return i < 0 ? nullptr : o.GetChild(static_cast<size_t>(i)); },
-          "The child at index i (from 0), or nil.")
+          "The child at index i (from 0), or nil: GetChild(index).")
       .Method(
           "Find", +[](const SceneObject& o, std::string_view path) { return o.Find(path); },
-          "A descendant by a path of names \"A/B\", or nil.")
+          "A descendant by a path of names \"A/B\", or nil: Find(path).")
       .Method("Path", &SceneObject::Path, "The path of names from the root.")
       .Method("SetAsLastSibling", &SceneObject::SetAsLastSibling, "Moves it to the end of its siblings.")
       .Method("SetAsFirstSibling", &SceneObject::SetAsFirstSibling, "Moves it to the front of its siblings.")
@@ -307,7 +313,7 @@ void RegisterObjects(State& s) {
           +[](SceneObject& o, std::optional<float> delay) {
             engine::App::Current().Destroy(&o, delay.value_or(0));
           },
-          "Destroys it at the end of the frame, or after delay seconds.");
+          "Destroys it at the end of the frame, or after delay seconds: Destroy(seconds).");
 
   Class<Component>(s, "Engine.Component", "Base of everything attached to a scene object.")
       .Base<Object>()
@@ -357,8 +363,10 @@ void RegisterObjects(State& s) {
                 "Rotation in the parent.")
       .Property("localScale", &Transform::localScale, &Transform::SetLocalScale, "Scale in the parent.")
       .Property("position", &Transform::position, &Transform::SetPosition, "World position.")
-      .Method("TransformPoint", &Transform::TransformPoint, "A local point in world space.")
-      .Method("InverseTransformPoint", &Transform::InverseTransformPoint, "A world point in local space.");
+      .Method("TransformPoint", &Transform::TransformPoint,
+              "A local point in world space: TransformPoint(point).")
+      .Method("InverseTransformPoint", &Transform::InverseTransformPoint,
+              "A world point in local space: InverseTransformPoint(point).");
 }
 
 }  // namespace
@@ -369,7 +377,7 @@ void RegisterEngineTypes(State& state) {
   RegisterAnimationTypes(state);
   RegisterObjects(state);
   detail::AddRawFunction(state.L(), "Engine.IsNull", &detail::Trampoline<&IsNull>, "(any): boolean",
-                         "True for nil and for an engine object that has been destroyed.");
+                         "True for nil and for an engine object that has been destroyed: IsNull(value).");
 }
 
 }  // namespace luab

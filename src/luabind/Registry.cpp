@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "engine/Suggest.h"
 #include "luabind/Class.h"
 
 namespace luab::detail {
@@ -62,6 +63,39 @@ int NewRefTable(lua_State* L) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// ---- misses ----
+
+// The string keys of the table at `idx`, raw.
+void AddKeys(lua_State* L, int idx, std::vector<std::string>& out) {
+  idx = lua_absindex(L, idx);
+  lua_pushnil(L);
+  while (lua_next(L, idx)) {
+    if (lua_type(L, -2) == LUA_TSTRING) out.emplace_back(lua_tostring(L, -2));
+    lua_pop(L, 1);
+  }
+}
+
+// A misspelled member fails where it is read, naming the closest members, rather than as "attempt
+// to call a nil value" further on. Only reads that find nothing come here.
+[[noreturn]] void ThrowNoMember(const ClassInfo& c, const std::string& key,
+                                const std::vector<std::string>& names) {
+  std::string message = c.name + " has no member '" + key + "'";
+  const std::vector<std::string> close = engine::ClosestNames(key, names);
+  for (size_t i = 0; i < close.size(); ++i)
+    message += (i == 0 ? " (did you mean " : i + 1 == close.size() ? " or " : ", ") + close[i];
+  if (!close.empty()) message += "?)";
+  throw std::runtime_error(message);
+}
+
+// (members, key): the __index of a member table, reached when the raw lookup found nothing.
+int MemberMiss(lua_State* L) {
+  if (lua_type(L, 2) != LUA_TSTRING) return lua_pushnil(L), 1;
+  std::vector<std::string> names;
+  AddKeys(L, 1, names);
+  ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1))), lua_tostring(L, 2),
+                names);
+}
+
 // ---- instances ----
 
 // (obj, key). Only the metatable of our boxes holds this function, and scripts cannot reach that
@@ -94,6 +128,11 @@ int InstanceIndex(lua_State* L) {
     c->readProps[slot] = p;
   }
   if (p) return c ? p->getFrom(L, p, b) : p->get(L, p);
+  if (type == LUA_TNIL && c && lua_type(L, 2) == LUA_TSTRING) [[unlikely]] {
+    std::vector<std::string> names;
+    AddKeys(L, lua_upvalueindex(1), names);
+    ThrowNoMember(*c, lua_tostring(L, 2), names);
+  }
   return 1;
 }
 
@@ -150,6 +189,14 @@ int ClassIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(2)) != LUA_TFUNCTION) {
     lua_pop(L, 1);
+    if (lua_type(L, 2) == LUA_TSTRING) {
+      std::vector<std::string> names;
+      AddKeys(L, 1, names);  // statics, and what scripts added
+      AddKeys(L, lua_upvalueindex(1), names);
+      AddKeys(L, lua_upvalueindex(2), names);
+      ThrowNoMember(*static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(3))),
+                    lua_tostring(L, 2), names);
+    }
     lua_pushnil(L);
   }
   return 1;
@@ -356,7 +403,7 @@ std::string ClassName(const StateData& d, const void* key, const std::type_info&
 
 std::string EnumName(const StateData& d, const void* key, const std::type_info& t) {
   auto it = d.enums.find(key);
-  return it == d.enums.end() ? engine::DemangledName(t) : it->second.name;
+  return it == d.enums.end() ? engine::DemangledName(t) : it->second.path;
 }
 
 lua_Integer EnumFromName(lua_State* L, int idx, const void* key) {
@@ -447,6 +494,14 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   c.object = object;
   c.fromObject = fromObject;
   c.members = NewRefTable(L);
+  // A read the member table does not answer is a misspelling (hits never reach this).
+  lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
+  lua_newtable(L);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&MemberMiss>, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
   c.setters = NewRefTable(L);
   c.staticGetters = NewRefTable(L);
   c.staticSetters = NewRefTable(L);
@@ -476,7 +531,8 @@ ClassInfo& NewClass(lua_State* L, const void* key, const std::string& path, bool
   lua_setfield(L, -2, "__name");
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.members);
-  lua_pushcclosure(L, &Trampoline<&ClassIndex>, 2);
+  lua_pushlightuserdata(L, &c);
+  lua_pushcclosure(L, &Trampoline<&ClassIndex>, 3);
   lua_setfield(L, -2, "__index");
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticSetters);
   lua_rawgeti(L, LUA_REGISTRYINDEX, c.staticGetters);
@@ -640,6 +696,7 @@ void AddEnum(lua_State* L, const void* key, const std::string& path,
   StateData& d = Data(L);
   EnumInfo& info = d.enums[key];
   info.name = LastPart(path);
+  info.path = path;
   info.values = std::move(values);
   // An empty proxy reads through to the values (name -> value, and value -> name for the reverse
   // lookup) so that every write, also to a known name, reaches __newindex.

@@ -25,21 +25,27 @@ void RegisterAD(luab::State& s) {
       .Base<engine::Behaviour>()
       .StaticProperty(
           "Inst", +[] { return BrixAD::Inst(); }, "The ad service.")
-      .Method("Init", &BrixAD::Init, "Reads the ad configuration JSON.")
+      .Method("Init", &BrixAD::Init, "Reads the ad configuration JSON: Init(json).")
       .Method("IsInited", &BrixAD::IsInited, "Whether Init succeeded.")
       .Method("LoadRewardAd", &BrixAD::LoadRewardAd, "Loads a rewarded ad.")
       .Method("IsRewardAdReady", &BrixAD::IsRewardAdReady, "Whether one is ready.")
       .Method("ShowRewardAd", &BrixAD::ShowRewardAd, "Shows it.")
-      .Property("StateCallback", &BrixAD::StateCallback, "Called with each ad state (EnZelADState).")
+      .Property("StateCallback", &BrixAD::StateCallback,
+                "function(state): called with each ad state (EnZelADState).")
       .Property("MsgPopupCallback", &BrixAD::MsgPopupCallback,
-                "Called with a message for the scripts to show.")
+                "function(message): called with a message for the scripts to show.")
       .Property(
           "agent",
           // Shares the service's ownership, so the agent lives as long as a script holds it.
           +[](BrixAD& ad) { return std::shared_ptr<TakuADAgent>(ad.shared_from_this(), &ad.agent); },
-          "The ad network agent (its fields read and write).")
+          +[](BrixAD& ad, std::shared_ptr<TakuADAgent> agent) {
+            if (!agent) throw std::invalid_argument("BrixAD.agent cannot be nil");
+            ad.agent = *agent;
+          },
+          "The ad network agent (its fields read and write); writing one copies its configuration in.")
       .Property("inited", &BrixAD::inited, "The ad kit reported a successful start.")
-      .Method("OnStateCallback", &BrixAD::OnStateCallback, "Passes an ad state on to StateCallback, if set.")
+      .Method("OnStateCallback", &BrixAD::OnStateCallback,
+              "Passes an ad state on to StateCallback, if set: OnStateCallback(state).")
       .StaticProperty("MainThreadId", &BrixAD::MainThreadId, "The id of the thread that made the service.");
 }
 

@@ -94,13 +94,13 @@ engine::Ref<engine::Bundle> BrixReleaseBundleManager::LoadBundleSync(const std::
   const std::string path = BundlePath(bundleName);
   Log::InfoF(">>>> 加载Bundle: {0}", path);
   engine::Ref<engine::Bundle> bundle;
-  if (auto pending = loading_.find(key); pending != loading_.end()) {
+  if (auto pending = _loading.find(key); pending != _loading.end()) {
     // The same bundle is on its way asynchronously: wait for that load rather than being
     // refused for loading the file twice.
     engine::Worker::Drain();
     pending->second->isDone();
     bundle = pending->second->bundle();
-    loading_.erase(pending);
+    _loading.erase(pending);
   } else if (SafeBundleName(bundleName)) {
     // A bundle the engine holds already (an asynchronous load that finished after its task
     // went away) is taken over rather than refused.
@@ -237,10 +237,10 @@ engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleNam
   if (HoldsBundle(bundleName)) co_return;
   // Another task loading this bundle already: wait for that load and share its result.
   std::shared_ptr<engine::BundleRequest> request;
-  const bool joined = loading_.count(key) > 0;
+  const bool joined = _loading.count(key) > 0;
   const std::string path = BundlePath(bundleName);
   if (joined) {
-    request = loading_[key];
+    request = _loading[key];
   } else {
     Log::InfoF(">>>> 异步加载Bundle: {0}", path);
     if (auto* held = SafeBundleName(bundleName) ? engine::Bundle::FindLoadedFile(path) : nullptr) {
@@ -250,14 +250,14 @@ engine::Task BrixReleaseBundleManager::LoadBundleAsyncTask(std::string bundleNam
     }
     if (SafeBundleName(bundleName)) {
       request = engine::Bundle::LoadFromFileAsync(path);
-      loading_[key] = request;
+      _loading[key] = request;
     }
   }
   if (request) {
     engine::BundleRequest* pending = request.get();
     engine::WaitUntil done{[pending] { return pending->isDone(); }};
     co_await std::move(done);
-    if (loading_.count(key) && loading_[key] == request) loading_.erase(key);
+    if (_loading.count(key) && _loading[key] == request) _loading.erase(key);
   }
   engine::Ref<engine::Bundle> bundle = request ? request->bundle() : nullptr;
   if (joined) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Task.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/bundle/Bundle.h"
-#include "engine/bundle/BundleManifest.h"
 #include "resources/IBrixResAgent.h"
 
 namespace brix {
@@ -73,7 +73,7 @@ class BrixReleaseBundleManager final : public IBrixResAgent {
   engine::Ref<engine::BundleManifest> _manifest;
   // Asynchronous bundle loads under way, so a second request for the same bundle joins the
   // first instead of being refused by the engine.
-  std::unordered_map<uint32_t, std::shared_ptr<engine::BundleRequest>> loading_;
+  std::unordered_map<uint32_t, std::shared_ptr<engine::BundleRequest>> _loading;
 };
 
 }  // namespace brix

@@ -30,7 +30,15 @@ engine::Ref<engine::Asset> BrixResMgr::LoadAsset(const std::string& path, engine
   std::string text;
   if (auto* a = result.get()) text = a->name() + " (" + engine::AssetKindName(a->kind()) + ")";
   Log::InfoF("LoadPath: {0}, asset: {1}", path, text);
+  if (!result && !path.empty()) ++missingAssets_;
   return result;
+}
+
+void BrixResMgr::ReportMissing(const std::string& path, const std::string& what, const std::string& where,
+                               bool count) {
+  if (count) ++missingAssets_;
+  Log::ErrorF("{0}: no asset at '{1}'{2}", what, path,
+              where.empty() ? std::string() : " (called from " + where + ")");
 }
 
 engine::SceneObject* BrixResMgr::Instantiate(const std::string& path) {

@@ -2,6 +2,7 @@
 // The one entry point through which the shell and the scripts load assets, object templates and
 // script code by path. It forwards every request to its resource agent (the bundle loader) and
 // hosts the agent's frame tasks.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "core/BrixSingleton.h"
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 #include "resources/IBrixResAgent.h"
 
 namespace brix {
@@ -48,12 +49,24 @@ class BrixResMgr : public BrixSingleton<BrixResMgr> {
 
   IBrixResAgent& agent() { return *resAgent; }
 
+  // Loads that found nothing at their path, in this process (main thread): what a strict run
+  // fails on.
+  static uint64_t MissingAssets() { return missingAssets_; }
+  // Logs the error of an asset a script asked for and did not get, naming the script's line
+  // (`where`, from scriptLocation when the script asked); an asynchronous load counts it here.
+  static void ReportMissing(const std::string& path, const std::string& what, const std::string& where,
+                            bool count = false);
+  // Where the script that is calling the host stands ("demo/effects:19"), or "" outside a
+  // script; the script host sets it.
+  static inline std::function<std::string()> scriptLocation;
+
  protected:
   void InitOnCreate() override;
 
  private:
   std::unique_ptr<IBrixResAgent> resAgent;
   bool fromStreamingPath_ = false;
+  static inline uint64_t missingAssets_ = 0;
   // Between Init and ClearAll (hides the singleton base's flag of the same name on purpose:
   // this one is the resource manager's own state).
   bool inited = false;

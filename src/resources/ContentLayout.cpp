@@ -2,6 +2,7 @@
 
 #include "engine/Device.h"
 #include "engine/Files.h"
+#include "engine/PortableNames.h"
 
 namespace brix::content {
 
@@ -40,9 +41,15 @@ bool IsScratchFileName(std::string_view name) {
 }
 
 std::optional<BundleFileName> BundleFileName::Parse(std::string_view name) {
-  if (!engine::IsSafeRelativePath(name) || name == kVersionFileName || IsScratchFileName(name))
-    return std::nullopt;
+  if (!engine::IsSafeRelativePath(name) || !engine::IsPortablePath(name)) return std::nullopt;
+  // "Version.json" or "b.Download" is the version file or a scratch file where case is not told.
+  const std::string key = engine::PortableKey(name);
+  if (key == kVersionFileName || IsScratchFileName(key)) return std::nullopt;
   return BundleFileName(std::string(name));
+}
+
+std::optional<std::pair<std::string, std::string>> ClashingNames(const std::vector<std::string>& names) {
+  return engine::PortableClash(names);
 }
 
 std::string BundleFileName::In(const std::string& root) const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brix::content {
 
@@ -22,14 +24,17 @@ std::string PlatformFolder();
 inline constexpr std::string_view kDownloadSuffix = ".download";
 inline constexpr std::string_view kDownloadEntrySuffix = ".download.entry";
 inline constexpr std::string_view kCopySuffix = ".copying";
+// A patch on its way, "<target>.patch.download"; a download like any other for the clean-up.
+inline constexpr std::string_view kPatchDownloadSuffix = ".patch.download";
 // The record of a partial download: "<target>.download.entry" beside "<target>.download".
 inline std::string DownloadRecordOf(const std::string& downloadPath) { return downloadPath + ".entry"; }
 // True for a file the update writes on its way (a download, its entry record, a copy, a
 // temporary version file): never content, removed at the next update's start.
 bool IsScratchFileName(std::string_view fileName);
 
-// A bundle file below "Bundles/": a safe relative path that is neither the version file nor a
-// scratch file of the update.
+// A bundle file below "Bundles/": a safe relative path (engine::IsSafeRelativePath) of portable
+// names (engine::IsPortablePath) that is neither the version file nor a scratch file of the
+// update, in any case.
 class BundleFileName {
  public:
   static std::optional<BundleFileName> Parse(std::string_view name);
@@ -43,6 +48,11 @@ class BundleFileName {
   explicit BundleFileName(std::string n) : name_(std::move(n)) {}
   std::string name_;
 };
+
+// The first two of a list of names (of one kind: bundle file names, or version file paths) that
+// a case-insensitive or normalising file system would take for one file; none when all stay
+// apart. A list with such a pair is refused as a whole, like one with an unsafe name.
+std::optional<std::pair<std::string, std::string>> ClashingNames(const std::vector<std::string>& names);
 
 // A file of a version file's list: "Bundles/" followed by a bundle file name.
 class VersionFilePath {

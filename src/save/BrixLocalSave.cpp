@@ -23,12 +23,14 @@ std::string BrixLocalSave::DataPath(const std::string& fileName) {
 std::string BrixLocalSave::PATH() { return DataPath(DATA_FILE); }
 
 bool BrixLocalSave::HasKey(const std::string& key) {
-  return SaveFileStore::KeyExists(key, PATH(), saveSettings.get());
+  const std::string path = PATH();
+  return Recovering(path, [&] { return SaveFileStore::KeyExists(key, path, saveSettings.get()); });
 }
 
 void BrixLocalSave::Remove(const std::string& key) {
   try {
-    SaveFileStore::DeleteKey(key, PATH(), saveSettings.get());
+    const std::string path = PATH();
+    Recovering(path, [&] { SaveFileStore::DeleteKey(key, path, saveSettings.get()); });
   } catch (...) {
   }
 }
@@ -80,6 +82,40 @@ void BrixLocalSave::WriteBytesToPersistentPath(const std::string& fileName, cons
   std::string path = DataPath(fileName);
   engine::WriteFileAtomic(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   engine::Log::InfoF("保存数据: {0}", path);
+}
+
+void BrixLocalSave::SetAside(const std::string& path, const std::string& reason) {
+  std::string kept;
+  try {
+    kept = SaveFileStore::SetAside(path);
+  } catch (const std::exception& e) {
+    engine::Log::ErrorF("BrixLocalSave: {0}; it cannot be moved aside: {1}", reason, e.what());
+    throw;
+  }
+  engine::Log::ErrorF("BrixLocalSave: {0}; the file is kept as {1} and a fresh store starts", reason, kept);
+  Tell({path, kept, reason});
+}
+
+void BrixLocalSave::SetDamagedSaveHandler(DamagedSaveHandler handler) {
+  damagedSaveHandler = std::move(handler);
+  if (!damagedSaveHandler) return;
+  std::vector<DamagedSave> untold;
+  untold.swap(untoldDamagedSaves);
+  for (const auto& d : untold) Tell(d);
+}
+
+void BrixLocalSave::Tell(const DamagedSave& d) {
+  if (!damagedSaveHandler) {
+    untoldDamagedSaves.push_back(d);
+    return;
+  }
+  // A copy: the handler may set another handler while it runs.
+  DamagedSaveHandler handler = damagedSaveHandler;
+  try {
+    handler(d.path, d.keptAs, d.reason);
+  } catch (...) {
+    LogException("BrixLocalSave damaged-save handler failed: {0}");
+  }
 }
 
 void BrixLocalSave::LogException(const char* format) {

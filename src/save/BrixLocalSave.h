@@ -3,9 +3,12 @@
 // writable data folder, plus whole-file reads and writes. A static class for the app's code and
 // the scripts. Keyed reads and writes never throw: a failure is logged and becomes the type's
 // default value (an empty std::optional / std::shared_ptr when asked for one) or a no-op.
-// Main thread only.
+// A save file that keyed calls cannot open (damaged, cut, another password, too big, a folder in
+// its place) is moved aside beside it, an error is logged, the damaged-save handler is told, and
+// the call goes on with a fresh, empty store. Main thread only.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +49,7 @@ class BrixLocalSave {
   template <class T>
   static void Save(const std::string& key, const T& value, const std::string& filePath) {
     try {
-      SaveFileStore::Save(key, value, filePath, saveSettings.get());
+      Recovering(filePath, [&] { SaveFileStore::Save(key, value, filePath, saveSettings.get()); });
     } catch (...) {
       LogException("BrixLocalSave Save Exception: {0}");
     }
@@ -82,12 +85,32 @@ class BrixLocalSave {
   static std::optional<Bytes> LoadBytesFromPersistentPath(const std::string& fileName);
   static void WriteBytesToPersistentPath(const std::string& fileName, const Bytes& bytes);
 
+  // Told of each save file that keyed calls could not open and moved aside: its path, the path
+  // it is kept under and why it could not be opened. Files moved aside before a handler is set
+  // are told to the handler when it is set; an empty handler stops the telling.
+  using DamagedSaveHandler =
+      std::function<void(const std::string& path, const std::string& keptAs, const std::string& reason)>;
+  static void SetDamagedSaveHandler(DamagedSaveHandler handler);
+
  private:
+  // Runs a keyed call; when the file cannot be opened, moves it aside and runs the call again on
+  // the fresh store. A file that cannot be moved throws the move's error.
+  template <class F>
+  static auto Recovering(const std::string& path, F&& op) {
+    try {
+      return op();
+    } catch (const SaveDamagedError& e) {
+      SetAside(path, e.what());
+    }
+    return op();
+  }
+  static void SetAside(const std::string& path, const std::string& reason);
   template <class T>
   static T LoadFrom(const std::string& key, const std::string& path) {
     try {
       // One read of the file answers both whether the key exists and its value.
-      std::optional<T> v = SaveFileStore::TryLoad<T>(key, path, saveSettings.get());
+      std::optional<T> v =
+          Recovering(path, [&] { return SaveFileStore::TryLoad<T>(key, path, saveSettings.get()); });
       if (v) return std::move(*v);
       engine::Log::InfoF("WARNING: BrixLocalSave Key 不存在: {0}", key);
     } catch (...) {
@@ -100,6 +123,13 @@ class BrixLocalSave {
   static std::string DataPath(const std::string& fileName);
 
   static inline std::string DATA_FILE = "_data";
+
+  struct DamagedSave {
+    std::string path, keptAs, reason;
+  };
+  static void Tell(const DamagedSave& d);
+  static inline DamagedSaveHandler damagedSaveHandler;
+  static inline std::vector<DamagedSave> untoldDamagedSaves;
 };
 
 }  // namespace brix

@@ -1,13 +1,18 @@
 #pragma once
-// The key-value save-file store: typed values under string keys in one file per path, the whole
-// file sealed with AES-256-GCM under a key stretched from the settings' password (container
-// layout in docs/ARCHITECTURE.md, "Save files"). A wrong password or a damaged file is an error,
-// never garbage. Every write goes to a temporary file that is renamed into place, so a crash leaves
-// the previous file. A missing file holds no keys.
+// The key-value save-file store: typed values under string keys in one file per path, sealed
+// with AES-256-GCM under a key stretched from the settings' password (container layout in
+// docs/ARCHITECTURE.md, "Save files"). A wrong password or a damaged file is an error, never
+// garbage. A change is one sealed record appended to the file and flushed, so it costs what it
+// changed; a record cut short by a crash is dropped at the next read and never harms the ones
+// before it. When the appended records outgrow the file's base, the live values are written as a
+// new file to a temporary name that is renamed into place, so a crash leaves the previous file.
+// A missing file holds no keys. The store remembers, per path, what it last read or wrote there
+// (never the values), and trusts it while the file stays as it left it.
 //
-// Errors: engine::IoError from the file system; SaveError for a file that is no save file, was
-// written under another password or was changed, for a value of another type, a missing key
-// (Load) and a malformed value. Passing no settings (nullptr) means SaveSettings::Defaults().
+// Errors: engine::IoError from the file system; SaveDamagedError for a file that cannot be opened
+// (no save file, written under another password, changed, cut, too big, or a folder in its place);
+// SaveError for a value of another type, a missing key (Load), a malformed value and raw content
+// under keyed access. Passing no settings (nullptr) means SaveSettings::Defaults().
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +27,10 @@ namespace brix {
 
 struct SaveError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// The file at the path cannot be opened as a save file; only setting it aside makes room.
+struct SaveDamagedError : SaveError {
+  using SaveError::SaveError;
 };
 
 class SaveFileStore {
@@ -70,6 +79,18 @@ class SaveFileStore {
                                              const std::string& path, const SaveSettings* settings);
   static void SaveText(const std::string& key, const std::string& typeName, std::string_view text,
                        const std::string& path, const SaveSettings* settings);
+
+  // Moves the file (or whatever is in its place) aside, to "<path>.damaged-<date>-<time>" beside
+  // it, keeping the kMaxSetAside newest such copies; returns the new path. Throws IoError.
+  static std::string SetAside(const std::string& path);
+  static constexpr size_t kMaxSetAside = 3;
+
+  // Files above this size are refused unread (SaveDamagedError), and writes that would make one
+  // fail (SaveError). 64 MiB unless a test sets another.
+  static void SetMaxFileSize(uint64_t bytes);
+  static uint64_t MaxFileSize();
+  // Forgets what the store knows of every file, as a new run of the program starts out.
+  static void ForgetFiles();
 
   // How finished files are put in place; engine::WriteFileAtomic unless a test replaces it
   // (nullptr restores it).

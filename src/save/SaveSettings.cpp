@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -49,10 +50,14 @@ RunningDerivations& Running() {
 namespace {
 // Enough for the files one run touches; an old entry is derived again if it is needed again.
 constexpr size_t kMaxRememberedKeys = 16;
+std::atomic<uint64_t> nextSerial{1};
+std::atomic<uint64_t> derivations{0};
 }  // namespace
 
 SaveSettings::SaveSettings(std::string password, SaveEncryption encryption)
-    : password_(std::move(password)), encryption_(encryption) {}
+    : password_(std::move(password)), encryption_(encryption), serial_(nextSerial++) {}
+
+uint64_t SaveSettings::Derivations() { return derivations.load(); }
 
 SaveSettings::~SaveSettings() {
   // The worker reads the password: it ends before the password goes.
@@ -110,6 +115,7 @@ void SaveSettings::Remember(const Derived& d) const {
 }
 
 SaveSettings::Key SaveSettings::Derive(const Salt& salt, uint32_t iterations) const {
+  ++derivations;
   std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)> kdf(EVP_KDF_fetch(nullptr, "PBKDF2", nullptr),
                                                         &EVP_KDF_free);
   std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)> ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr,

@@ -27,6 +27,11 @@ class SaveSettings {
   SaveSettings& operator=(const SaveSettings&) = delete;
 
   SaveEncryption encryption() const { return encryption_; }
+  // Different for every settings record of the run, so what was learnt of a file under one
+  // record is never taken for another's.
+  uint64_t serial() const { return serial_; }
+  // Key derivations done so far in the run, on any thread.
+  static uint64_t Derivations();
 
   // What a call that passes no settings uses: AES under the empty password. Such files are
   // checked against damage like any other, but anyone with the app can read them.
@@ -54,6 +59,7 @@ class SaveSettings {
 
   std::string password_;
   SaveEncryption encryption_;
+  uint64_t serial_;
   mutable std::vector<Derived> keys_;  // most recent last
 
   // The derivation ahead: its salt, and once done its key or why it failed.

@@ -4,17 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "core/AppConfig.h"
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/render/AnimationPlayer.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -54,8 +55,7 @@ namespace brix {
 const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
   using K = ComponentKind;
   namespace e = engine;
-  // 23, 24 and 32 are shell widgets that this build does not have yet;
-  // 28, 31 and 35 name kinds that no build has. Lookups by them find nothing.
+  // 28, 31 and 35 name kinds that no build has: lookups by them find nothing.
   static const std::map<int, ComponentKind> types = {
       {0, K::Of<e::Canvas>("Canvas")},
       {1, K::Of<e::LayoutRect>("LayoutRect")},
@@ -158,6 +158,42 @@ void RoutePrintToLog(luab::State& lua) {
   lua_pushcfunction(lua.L(), &LogPrint);
   lua_setglobal(lua.L(), "print");
 }
+
+// The time limit's watch: the count hook runs every kWatchInstructions instructions of script
+// code and only then reads the clock. The limit counts from the first instructions the hook sees
+// in a frame, so time the frame spends outside scripts before them does not count.
+constexpr int kWatchInstructions = 10000;
+struct FrameWatch {
+  int64_t frame = -1;
+  std::chrono::steady_clock::time_point since;
+};
+FrameWatch gWatch;
+
+void WatchHook(lua_State* L, lua_Debug*) {
+  const int64_t frame = engine::time().frameCount;
+  const auto now = std::chrono::steady_clock::now();
+  if (frame != gWatch.frame) {
+    gWatch = {frame, now};
+    return;
+  }
+  const double limit = BrixLuaEngine::scriptTimeLimit;
+  if (limit <= 0 || std::chrono::duration<double>(now - gWatch.since).count() < limit) return;
+  gWatch.since = now;  // the next call in this frame gets the whole limit again
+  luaL_error(L,
+             "the script held the frame for more than %f s and was stopped (a loop that never ends?); "
+             "brix-player --script-time-limit S sets the limit, 0 turns it off",
+             limit);
+}
+
+// "file:line" of the innermost script function calling the host on the main thread.
+std::string CallerLocation(lua_State* L) {
+  lua_Debug ar;
+  for (int level = 1; lua_getstack(L, level, &ar); ++level) {
+    if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+    return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+  }
+  return {};
+}
 }  // namespace
 
 void BrixLuaEngine::StartLuaEngine() {
@@ -169,6 +205,14 @@ void BrixLuaEngine::StartLuaEngine() {
   _lua->SetModuleLoader(&BrixLuaEngine::CustomLuaLoader);
   HardenEnvironment(*_lua);
   RoutePrintToLog(*_lua);
+  if (scriptTimeLimit > 0) {
+    gWatch = {};
+    lua_sethook(_lua->L(), &WatchHook, LUA_MASKCOUNT, kWatchInstructions);
+  }
+  BrixResMgr::scriptLocation = [] {
+    BrixLuaEngine* host = Inst();
+    return host && host->_lua ? CallerLocation(host->_lua->L()) : std::string();
+  };
   _mainFailed = !DoStringWithException(BrixResMgr::Inst()->LoadLuaCode("Main"), "Main");
   _lastGCTime = engine::time().realtimeSinceStartup;
   double gc = 0;
@@ -183,10 +227,24 @@ void BrixLuaEngine::StartLuaEngine() {
   onMonoLateUpdate = _lua->GetFunction("OnMonoLateUpdate");
 }
 
+void BrixLuaEngine::CallTimed(const luab::LuaFunction& f) {
+  if (!scriptSeconds) return f();
+  const auto start = std::chrono::steady_clock::now();
+  // Counted also when the call fails: the time went into the script all the same.
+  struct Add {
+    std::chrono::steady_clock::time_point start;
+    ~Add() {
+      if (scriptSeconds)
+        *scriptSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  } add{start};
+  f();
+}
+
 void BrixLuaEngine::OnFrame() {
   // A script error leaves through here: the engine logs it and this frame's collection check is
   // skipped; the function is called again next frame.
-  if (onMonoUpdate) onMonoUpdate();
+  if (onMonoUpdate) CallTimed(onMonoUpdate);
   const double now = engine::time().realtimeSinceStartup;
   if (_lua && now - _lastGCTime >= _gcTime) {
     _lastGCTime = now;
@@ -195,7 +253,7 @@ void BrixLuaEngine::OnFrame() {
 }
 
 void BrixLuaEngine::OnLateFrame() {
-  if (onMonoLateUpdate) onMonoLateUpdate();
+  if (onMonoLateUpdate) CallTimed(onMonoLateUpdate);
   if (debugText) debugText->text = GetLuaMemory();
 }
 
@@ -237,6 +295,26 @@ void BrixLuaEngine::Release() {
   engine::AssetStore::UnloadUnusedAssets();
   // The host's own collection: hand freed heap pages back to the system.
   malloc_trim(0);
+}
+
+BrixLuaEngine::Environment BrixLuaEngine::TakeEnvironment() {
+  Environment env{std::move(_lua), std::move(onMonoUpdate), std::move(onMonoLateUpdate), _gcTime,
+                  _mainFailed};
+  _lua.reset();
+  onMonoUpdate = {};
+  onMonoLateUpdate = {};
+  _inst = nullptr;
+  return env;
+}
+
+void BrixLuaEngine::PutEnvironment(Environment env) {
+  Release();
+  _inst = engine::Ref<BrixLuaEngine>(this);
+  _lua = std::move(env.lua);
+  onMonoUpdate = std::move(env.onMonoUpdate);
+  onMonoLateUpdate = std::move(env.onMonoLateUpdate);
+  _gcTime = env.gcTime;
+  _mainFailed = env.mainFailed;
 }
 
 void BrixLuaEngine::Restart() {

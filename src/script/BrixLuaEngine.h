@@ -39,6 +39,14 @@ class BrixLuaEngine : public engine::Behaviour {
   // game never writes its reference (--api-reference builds a state of its own), and building
   // those entries was a fair part of every start. Tests that look at the bindings turn it on.
   static inline bool keepApiReference = false;
+  // Where tools that show frame times want the seconds spent in the scripts' per-frame functions
+  // added up; null (the default) measures nothing.
+  static inline double* scriptSeconds = nullptr;
+
+  // Seconds the scripts may hold one frame before the call running then is stopped with a
+  // script error (a loop that never ends would freeze the game); 0: no limit. Read when an
+  // environment starts. The player sets it in development mode.
+  static inline double scriptTimeLimit = 0;
 
   // Creates the environment and runs the entry chunk; nothing while an environment runs.
   void StartLuaEngine();
@@ -52,6 +60,18 @@ class BrixLuaEngine : public engine::Behaviour {
   std::optional<T> GetValue(const std::string& name) const;
   void Release();
   void Restart();
+
+  // A running environment with its per-frame functions, held aside while another one starts.
+  struct Environment {
+    std::unique_ptr<luab::State> lua;
+    luab::LuaFunction onMonoUpdate, onMonoLateUpdate;
+    float gcTime = 10;
+    bool mainFailed = false;
+  };
+  // Takes the running environment out, open, and leaves the host released; Release closes it.
+  Environment TakeEnvironment();
+  // Closes the running environment and runs `env` (from TakeEnvironment) again.
+  void PutEnvironment(Environment env);
   std::string GetLuaMemory();
 
   // The running environment, or nullptr.
@@ -68,6 +88,7 @@ class BrixLuaEngine : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  void CallTimed(const luab::LuaFunction& f);
   bool DoStringWithException(const std::optional<std::vector<uint8_t>>& chunk, const std::string& chunkName);
   static std::optional<std::string> CustomLuaLoader(std::string& filepath);
 

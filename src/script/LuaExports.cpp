@@ -4,7 +4,7 @@
 #include <lua.hpp>
 
 #include "core/RunInMainThread.h"
-#include "engine/render/Camera.h"
+#include "engine/Camera.h"
 #include "engine/ui/LayoutRect.h"
 #include "luabind/ExportClass.h"
 #include "script/BrixLuaEngine.h"
@@ -37,43 +37,52 @@ void RegisterLuaInterface(luab::State& s) {
       .Static("GetComponent",
               luab::Overload(static_cast<C (*)(SO, int)>(&LI::GetComponent),
                              static_cast<C (*)(C, int)>(&LI::GetComponent)),
-              "The first component of a kind id on the object, or nil.")
-      .Static("AddComponent", &LI::AddComponent, "Adds a component of a kind id.")
+              "The first component of a kind id on the object, or nil: GetComponent(obj, kind).")
+      .Static("AddComponent", &LI::AddComponent, "Adds a component of a kind id: AddComponent(obj, kind).")
       .Static("GetComponentInParent",
               luab::Overload(static_cast<C (*)(SO, int)>(&LI::GetComponentInParent),
                              static_cast<C (*)(C, int)>(&LI::GetComponentInParent)),
-              "On the object or its ancestors (from a scene object inactive ones too).")
+              "On the object or its ancestors (from a scene object inactive ones too): "
+              "GetComponentInParent(obj, kind).")
       .Static("GetComponentInChildren",
               luab::Overload(static_cast<C (*)(SO, int)>(&LI::GetComponentInChildren),
                              static_cast<C (*)(C, int)>(&LI::GetComponentInChildren)),
-              "On the object or its descendants, inactive ones too.")
+              "On the object or its descendants, inactive ones too: GetComponentInChildren(obj, kind).")
       .Static("GetComponentsInChildren",
               luab::Overload(
                   static_cast<std::optional<std::vector<C>> (*)(SO, int)>(&LI::GetComponentsInChildren),
                   static_cast<std::optional<std::vector<C>> (*)(C, int)>(&LI::GetComponentsInChildren)),
-              "Every component of a kind id on the object and its descendants.")
+              "Every component of a kind id on the object and its descendants: GetComponentsInChildren(obj, "
+              "kind).")
       .Static("FindObjectsOfType", &LI::FindObjectsOfType,
-              "Every component of a kind id in the loaded scenes.")
+              "Every component of a kind id in the loaded scenes: FindObjectsOfType(kind).")
       .Static("SetOffset", &LI::SetOffset, "SetOffset(rect, left, right, top, bottom).")
       .Static("ScreenPointToLocalPointInRectangle", &LI::ScreenPointToLocalPointInRectangle,
-              "A screen point in the rectangle's local space (camera nil: screen overlay).")
-      .Static("DoMove", &LI::DoMove, "Moves the rectangle's world position to a target over seconds.")
-      .Static("IsNull", &LI::IsNull, "True for nil and destroyed objects.")
-      .Static("IsNotNull", &LI::IsNotNull, "The opposite of IsNull.")
-      .Static("Trim", &LI::Trim, "White space removed at both ends.")
-      .Static("Replace", &LI::Replace, "Every occurrence replaced; nil for nil or \"\".")
-      .Static("GetMD5WithString", &LI::GetMD5WithString, "MD5 of the text, 32 lower-case hex digits.")
-      .Static("SaveString", &LI::SaveString, "Saves a string under a key.")
-      .Static("LoadString", &LI::LoadString, "The string under a key, or nil.")
-      .Static("RemoveString", &LI::RemoveString, "Removes a key.")
-      .Static("GetReq", &LI::GetReq, "GET of JSON; the callback gets the text or nil.")
-      .Static("PostReq", &LI::PostReq, "POST of JSON; the callback gets the text or nil.")
-      .Static("PutReq", &LI::PutReq, "PUT of JSON; the callback gets the text or nil.")
-      .Static("DeleteFile", &LI::DeleteFile, "Deletes a file if it exists.")
-      .Static("MoveFile", &LI::MoveFile, "Moves or renames a file.")
-      .Static("WriteTextToPath", &LI::WriteTextToPath, "Replaces a file's text.")
-      .Static("ReadTextFromPath", &LI::ReadTextFromPath, "A file's whole text.")
-      .Static("OpenURL", &LI::OpenURL, "Asks the system to open an address.")
+              "A screen point in the rectangle's local space (camera nil: screen overlay): "
+              "ScreenPointToLocalPointInRectangle(rect, screenPoint, camera).")
+      .Static("DoMove", &LI::DoMove,
+              "Moves the rectangle's world position to a target over seconds: DoMove(rect, target, seconds).")
+      .Static("IsNull", &LI::IsNull, "True for nil and destroyed objects: IsNull(value).")
+      .Static("IsNotNull", &LI::IsNotNull, "The opposite of IsNull: IsNotNull(value).")
+      .Static("Trim", &LI::Trim, "White space removed at both ends: Trim(text).")
+      .Static("Replace", &LI::Replace,
+              "Every occurrence replaced; nil for nil or \"\": Replace(text, old, new).")
+      .Static("GetMD5WithString", &LI::GetMD5WithString,
+              "MD5 of the text, 32 lower-case hex digits: GetMD5WithString(text).")
+      .Static("SaveString", &LI::SaveString, "Saves a string under a key: SaveString(key, value).")
+      .Static("LoadString", &LI::LoadString, "The string under a key, or nil: LoadString(key).")
+      .Static("RemoveString", &LI::RemoveString, "Removes a key: RemoveString(key).")
+      .Static("GetReq", &LI::GetReq,
+              "GET of JSON; callback(text) gets the response text or nil: GetReq(url, callback).")
+      .Static("PostReq", &LI::PostReq,
+              "POST of JSON; callback(text) gets the response text or nil: PostReq(url, jsonStr, callback).")
+      .Static("PutReq", &LI::PutReq,
+              "PUT of JSON; callback(text) gets the response text or nil: PutReq(url, jsonStr, callback).")
+      .Static("DeleteFile", &LI::DeleteFile, "Deletes a file if it exists: DeleteFile(path).")
+      .Static("MoveFile", &LI::MoveFile, "Moves or renames a file: MoveFile(srcPath, destPath).")
+      .Static("WriteTextToPath", &LI::WriteTextToPath, "Replaces a file's text: WriteTextToPath(path, text).")
+      .Static("ReadTextFromPath", &LI::ReadTextFromPath, "A file's whole text: ReadTextFromPath(path).")
+      .Static("OpenURL", &LI::OpenURL, "Asks the system to open an address: OpenURL(url).")
       .Static("GetAndroidSha1", &LI::GetAndroidSha1, "The app's signing SHA-1.")
       .Static("IsAllowAppTracking", &LI::IsAllowAppTracking, "Whether tracking for ads is allowed.")
       .Static(
@@ -82,10 +91,12 @@ void RegisterLuaInterface(luab::State& s) {
       .Static("GetNumSystemLanguage", &LI::GetNumSystemLanguage, "The current language id.")
       .Static(
           "SetSystemLanguage", +[](int id) { LI::SetSystemLanguage(static_cast<engine::LanguageId>(id)); },
-          "Changes the current language.")
-      .Static("SetNumSystemLanguage", &LI::SetNumSystemLanguage, "Changes the current language.");
+          "Changes the current language: SetSystemLanguage(language).")
+      .Static("SetNumSystemLanguage", &LI::SetNumSystemLanguage,
+              "Changes the current language: SetNumSystemLanguage(language).");
   luab::detail::AddRawFunction(s.L(), "LuaInterface.ToInt", &luab::detail::Trampoline<&ToInt>,
-                               "(any): integer", "An enumeration value's number; 0 for anything else.");
+                               "(any): integer",
+                               "An enumeration value's number; 0 for anything else: ToInt(value).");
 }
 
 void RegisterComponentType(luab::State& s) {
@@ -118,14 +129,14 @@ void RegisterBridge(luab::State& s) {
       .Property("Links", &SceneObjectLuaBridge::Links, "The declared widgets.")
       .Method("InitWidgets", &SceneObjectLuaBridge::InitWidgets, "Adds links not known yet.")
       .Method("GetComponentFromChildObj", &SceneObjectLuaBridge::GetComponentFromChildObj,
-              "A component of a kind id on a named widget, or nil.")
+              "A component of a kind id on a named widget, or nil: GetComponentFromChildObj(kind, name).")
       .Method("GetSceneObjectFromChildObj", &SceneObjectLuaBridge::GetSceneObjectFromChildObj,
-              "The named widget, or nil.")
+              "The named widget, or nil: GetSceneObjectFromChildObj(name).")
       .Method("GetComponentFromSelf", &SceneObjectLuaBridge::GetComponentFromSelf,
-              "A component of a kind id on the bridge's object, or nil.")
+              "A component of a kind id on the bridge's object, or nil: GetComponentFromSelf(kind).")
       .Method("Delete", &SceneObjectLuaBridge::Delete, "Destroys the bridge's object.")
       .Method("DeleteDelay", &SceneObjectLuaBridge::DeleteDelay,
-              "Destroys the bridge's object after seconds.");
+              "Destroys the bridge's object after seconds: DeleteDelay(seconds).");
 }
 
 void RegisterTypeText(luab::State& s) {
@@ -150,8 +161,9 @@ void RegisterTypeTextUtility(luab::State& s) {
       .Static("TypeText", &TypeTextComponentUtility::TypeText,
               "TypeText(label, text, charsPerSecond, onComplete).")
       .Static("SkipTypeText", &TypeTextComponentUtility::SkipTypeText,
-              "Skips; false when nothing was typing.")
-      .Static("IsTyping", &TypeTextComponentUtility::IsTyping, "Whether the label is being typed.");
+              "Skips; false when nothing was typing: SkipTypeText(label).")
+      .Static("IsTyping", &TypeTextComponentUtility::IsTyping,
+              "Whether the label is being typed: IsTyping(label).");
 }
 
 }  // namespace

@@ -263,9 +263,7 @@ std::string LuaInterface::ReadTextFromPath(const std::string& path) {
   return engine::ReadFileText(path);
 }
 
-void LuaInterface::OpenURL(const std::string& url) {
-  engine::OpenURL(url);
-}
+void LuaInterface::OpenURL(const std::string& url) { engine::OpenURL(url); }
 
 std::string LuaInterface::GetAndroidSha1() { return BrixUtils::GetAndroidSha1(); }
 
@@ -273,10 +271,22 @@ bool LuaInterface::IsAllowAppTracking() { return iOS14AppTracking::IsAllowAppTra
 
 engine::LanguageId LuaInterface::GetSystemLanguage() { return CurrentLanguage::Get(); }
 int LuaInterface::GetNumSystemLanguage() { return static_cast<int>(CurrentLanguage::Get()); }
-void LuaInterface::SetSystemLanguage(engine::LanguageId language) { CurrentLanguage::Set(language); }
-void LuaInterface::SetNumSystemLanguage(int language) {
-  CurrentLanguage::Set(static_cast<engine::LanguageId>(language));
+namespace {
+
+// A script's id outside the table would be saved as the game language and read back as nothing.
+engine::LanguageId CheckedLanguage(int language) {
+  if (language < 0 || language >= engine::kLanguageIdCount)
+    throw std::out_of_range("language id " + std::to_string(language) + " is outside 0-" +
+                            std::to_string(engine::kLanguageIdCount - 1));
+  return static_cast<engine::LanguageId>(language);
 }
+
+}  // namespace
+
+void LuaInterface::SetSystemLanguage(engine::LanguageId language) {
+  CurrentLanguage::Set(CheckedLanguage(static_cast<int>(language)));
+}
+void LuaInterface::SetNumSystemLanguage(int language) { CurrentLanguage::Set(CheckedLanguage(language)); }
 void LuaInterface::ForgetCachedLanguage() { CurrentLanguage::Forget(); }
 
 }  // namespace brix

@@ -1,5 +1,7 @@
 #include "script/ScriptApiReference.h"
 
+#include "luabind/Core.h"
+#include "script/BrixLuaEngine.h"
 #include "script/ScriptExports.h"
 
 namespace brix {
@@ -56,6 +58,30 @@ constexpr const char* kLuaDateTime = R"(
 ---@field yday? integer the day of the year (from the host)
 )";
 
+// LuaInterface's lookups by kind id answer the kind's class: one overload per kind id whose
+// class scripts know, so that GetComponent(obj, ComponentType.Image) reads as an Engine.Image.
+std::string WithKindOverloads(std::string defs, const luab::State& state) {
+  std::string overloads, many;
+  for (const auto& [id, kind] : BrixLuaEngine::kComponentTypes()) {
+    std::string path;
+    for (const auto& c : state.data().classes)
+      if (c->name == kind.name) path = c->path;
+    if (path.empty()) continue;
+    const std::string n = std::to_string(id);
+    overloads +=
+        "---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: " + n + "): " + path + "?\n";
+    many += "---@overload fun(obj: Engine.SceneObject|Engine.Component, kind: " + n + "): " + path + "[]?\n";
+  }
+  for (const char* fn : {"GetComponent", "AddComponent", "GetComponentInParent", "GetComponentInChildren",
+                         "GetComponentsInChildren"}) {
+    const std::string line = std::string("\nfunction LuaInterface.") + fn + "(";
+    const size_t at = defs.find(line);
+    if (at == std::string::npos) continue;
+    defs.insert(at + 1, std::string(fn) == "GetComponentsInChildren" ? many : overloads);
+  }
+  return defs;
+}
+
 }  // namespace
 
 std::string ScriptApiReference(luab::ApiFormat format) {
@@ -65,7 +91,7 @@ std::string ScriptApiReference(luab::ApiFormat format) {
     case luab::ApiFormat::Markdown:
       return state.ApiReference(format, kMarkdownPreamble);
     case luab::ApiFormat::Lua:
-      return state.ApiReference(format, kLuaPreamble) + kLuaDateTime;
+      return WithKindOverloads(state.ApiReference(format, kLuaPreamble), state) + kLuaDateTime;
     case luab::ApiFormat::Text:
       break;
   }

@@ -41,6 +41,16 @@ void Register() {
   ComponentRegistry::Register<TypeTextComponent>("TypeTextComponent")
       .Field("speed", &TypeTextComponent::speed)
       .Field("label", &TypeTextComponent::label);
+  using R = ComponentRegistry;
+  R::Document("BrixLuaEngine",
+              "The script host: runs the bundles' Lua entry chunk and the scripts' per-frame functions.",
+              {{"debugText", "A label for the memory read-out in development builds, or null."}});
+  R::Document("LuaMemoryDebuger", "Shows the script host's memory read-out in development builds.",
+              {{"mText", "The label it writes to."}});
+  R::Document("SceneObjectLuaBridge", "A screen's widgets by name, for its scripts.",
+              {{"linkNames", "The names scripts use, one per widget."},
+               {"linkWidgets", "The widgets, in the order of linkNames."}});
+  R::Document("TypeTextComponent", "A typewriter on a text label.", {{"label", "The label it types into."}});
 }
 
 }  // namespace

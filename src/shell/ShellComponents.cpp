@@ -1,12 +1,12 @@
 #include "shell/ShellComponents.h"
 
 #include "config/ConfigComponents.h"
-#include "startup/BrixGameStarter.h"
 #include "core/ZelLog.h"
 #include "engine/ComponentRegistry.h"
 #include "platform/LoginAdapters.h"
 #include "resources/BrixBGRandom.h"
 #include "script/ScriptComponents.h"
+#include "startup/BrixGameStarter.h"
 #include "ui/WidgetComponents.h"
 #include "update/UpdateComponents.h"
 
@@ -19,6 +19,11 @@ void RegisterShellComponents() {
     engine::ComponentRegistry::Register<BrixBGRandom>("BrixBGRandom")
         .Field("mImage", &BrixBGRandom::mImage)
         .Field("spriteList", &BrixBGRandom::spriteList);
+    engine::ComponentRegistry::Document("ZelLog", "Writes the log file and keeps it to its size.");
+    engine::ComponentRegistry::Document(
+        "BrixBGRandom", "A background image showing one splash picture picked at random from the bundles.",
+        {{"mImage", "The image that shows the picture."},
+         {"spriteList", "Pictures to pick from besides the bundles'."}});
   });
   RegisterConfigComponents();
   RegisterUpdateComponents();

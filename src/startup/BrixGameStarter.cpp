@@ -53,6 +53,8 @@ engine::Task BrixGameStarter::StartGameAsync(engine::Ref<engine::SceneObject> /*
     (void)login;  // the login screen's behaviour takes it from here
     BrixGameConfig::Inst()->OnBeforeStartGame();
   } else {
+    // A game without a login screen keeps the bundles' texts too (read from the next start).
+    BrixGameConfig::Inst()->OnBeforeStartGame();
     StartGame();
   }
 }
@@ -62,6 +64,10 @@ void BrixGameStarter::StartGame() { BrixUtils::LoadScene(kGameScene); }
 void BrixGameStarter::Register() {
   engine::ComponentRegistry::Register<BrixGameStarter>("BrixGameStarter")
       .Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN);
+  engine::ComponentRegistry::Document(
+      "BrixGameStarter",
+      "The start scene's behaviour: loads the app configuration, runs the content update, opens the game.",
+      {{"HAS_LOGIN", "Whether the game opens the sign-in screen before the game scene."}});
 }
 
 }  // namespace brix

@@ -5,18 +5,11 @@
 namespace brix {
 
 void BrixAudioSource::OnCreate() {
-  // A copy of an object (or a template written from one) already carries the source the original
-  // added; taking it instead of adding another keeps copies from gathering sources.
-  for (engine::SoundSource* s : sceneObject()->GetComponents<engine::SoundSource>()) {
-    bool claimed = false;
-    for (BrixAudioSource* other : sceneObject()->GetComponents<BrixAudioSource>())
-      if (other != this && other->audioSource.get() == s) claimed = true;
-    if (!claimed) {
-      audioSource = s;
-      return;
-    }
-  }
+  // Always a source of its own: one the object already has (a template's looping music, say)
+  // belongs to someone else, and taking it would hand that music to the script's clip.
+  // A copy of the object makes its own again, so this one is left out of copies and templates.
   audioSource = sceneObject()->AddComponent<engine::SoundSource>();
+  audioSource->madeAtRunTime = true;
 }
 
 engine::SoundClip* BrixAudioSource::clip() const {

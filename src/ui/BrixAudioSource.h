@@ -1,11 +1,11 @@
 #pragma once
-// A sound source with a small surface for scripts: it adds its own engine sound source when it is
-// created (or takes the unclaimed one a copied object carries), and every member forwards to it.
+// A sound source with a small surface for scripts: it adds its own engine sound source each time
+// it is created, and every member forwards to it.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 
 namespace brix {
 

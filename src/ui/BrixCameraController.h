@@ -1,8 +1,8 @@
 #pragma once
 // Sizes the game camera to the screen and keeps it, with its size, for everyone to reach.
+#include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
-#include "engine/render/Camera.h"
 
 namespace brix {
 

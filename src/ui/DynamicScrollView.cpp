@@ -82,6 +82,32 @@ void DynamicScrollView::OverrideItemWidthHeight(float width, float height) {
   overrideItemHeight = height;
 }
 
+double DynamicScrollView::MaxContentExtent(float pitch) {
+  // Positions are floats: a float below 2^(k + 24) is a multiple of at most 2^k, so with
+  // 2^k <= pitch / 16 no cell is further than a 32nd of its pitch from its place. Past that, cells
+  // far down a long list drift apart and overlap.
+  const int k = static_cast<int>(std::floor(std::log2(std::max(pitch, 1e-3f) / 16.f)));
+  return std::ldexp(1.0, std::min(k + 24, 62));
+}
+
+void DynamicScrollView::CheckExtent(int32_t count, bool vertical, float w, float h, Vector2 viewSize) const {
+  const float pitch = vertical ? h + ySpacing : w + xSpacing;
+  const float crossPitch = vertical ? w + xSpacing : h + ySpacing;
+  const float across = (vertical ? viewSize.x : viewSize.y) - (vertical ? w : h);
+  const int64_t perLine = int64_t{std::max(0, Trunc(across / crossPitch))} + 1;
+  const int64_t lines = count / perLine + (count % perLine != 0 ? 1 : 0);
+  const double extras = vertical ? 0.0 : double{xStartOffset} + AddWidth;
+  const double extent = double{pitch} * static_cast<double>(lines) + extras;
+  const double longest = MaxContentExtent(pitch);
+  if (extent < longest) return;
+  const int64_t most =
+      std::max<int64_t>(0, static_cast<int64_t>(std::ceil((longest - extras) / pitch)) - 1) * perLine;
+  throw std::length_error(engine::Format(
+      "DynamicScrollView.InitData: {0} items need {1} units of content, more than the {2} in which a list "
+      "keeps its cells in place; at this cell size a list holds at most {3} items",
+      count, static_cast<int64_t>(extent), static_cast<int64_t>(longest), most));
+}
+
 void DynamicScrollView::InitData(int32_t count, bool toPosZero) {
   engine::ObjectTemplate* tpl = cellTemplate.get();
   if (!tpl) throw std::runtime_error("DynamicScrollView.InitData: no cellTemplate is set");
@@ -111,6 +137,7 @@ void DynamicScrollView::InitData(int32_t count, bool toPosZero) {
   }
   CheckPitch("width", w, xSpacing);
   CheckPitch("height", h, ySpacing);
+  CheckExtent(count, vertical, w, h, viewSize);
 
   itemWidth = w;
   itemHeight = h;

@@ -98,7 +98,11 @@ class DynamicScrollView : public engine::Behaviour {
   // Lays the list out for `count` items; the next refresh shows the window. Throws, before it
   // changes anything, without a cell template, without a scroll-view control and content, or
   // when item size plus spacing is not a positive number along an axis.
+  // Throws std::length_error when the content would reach MaxContentExtent.
   void InitData(int32_t count, bool toPosZero = true);
+  // The content length below which every cell of this pitch (size + spacing) stays within a 32nd
+  // of a pitch of its place: 2^27 units for pitches of 128 to 255.
+  static double MaxContentExtent(float pitch);
   void ScrollTo(int32_t index) { ScrollToWithDuration(index, 0); }
   // Brings the row (vertical) or column (horizontal) of `index` into view.
   void ScrollToWithDuration(int32_t index, float duration);
@@ -123,6 +127,7 @@ class DynamicScrollView : public engine::Behaviour {
   // Parks the shown cells whose index lies outside [first, end).
   void ParkOutside(int64_t first, int64_t end);
   void ShowItem(int32_t index, engine::Vector3 position, bool dataChanged);
+  void CheckExtent(int32_t count, bool vertical, float w, float h, engine::Vector2 viewSize) const;
   void ParkItem(int32_t index);
   void ParkAll();
   DynamicScrollViewCell* NewCell();

@@ -3,10 +3,12 @@
 #include "ui/LuaExports.h"
 
 #include <functional>
+#include <lua.hpp>
 #include <optional>
 
 #include "engine/SceneObject.h"
 #include "engine/assets/ObjectTemplate.h"
+#include "luabind/EngineExports.h"
 #include "luabind/ExportClass.h"
 #include "ui/BrixAudioSource.h"
 #include "ui/DragClickObj.h"
@@ -19,10 +21,31 @@
 namespace brix {
 namespace {
 
+// An item index or count of a list. Like every integer parameter it takes any number, truncated
+// toward zero; unlike a plain int it does so among overloads too, where a number that is not a
+// whole one would otherwise match no overload.
+struct ListIndex {
+  int32_t value;
+};
+
+}  // namespace
+}  // namespace brix
+
+template <>
+struct luab::Stack<brix::ListIndex> {
+  static brix::ListIndex Get(lua_State* L, int i) { return {Stack<int32_t>::Get(L, i)}; }
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
+  static std::string Name(const detail::StateData&) { return "integer"; }
+};
+
+namespace brix {
+namespace {
+
 using luab::ExportClass;
 
 void RegisterDynamicScrollView(luab::State& s) {
   using V = DynamicScrollView;
+  luab::RegisterObjectTemplate(s);
   ExportClass<V>(s, "DynamicScrollView", "A virtualised list or grid on a scroll-view control.")
       .Base<engine::Behaviour>()
       .Property("cellTemplate", &V::cellTemplate, "The object template of one cell.")
@@ -42,29 +65,40 @@ void RegisterDynamicScrollView(luab::State& s) {
       .Property("rowCount", &V::rowCount, "Rows to fit in horizontal mode.")
       .Property("heightCtrlWidth", &V::heightCtrlWidth, "Kept for scripts; the list does not read it.")
       .Property("OnFill", &V::OnFill, "function(index, cell): fill the cell for a 0-based data index.")
-      .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template.")
+      .Method("SetCellTemplate", &V::SetCellTemplate, "Sets the cell template: SetCellTemplate(template).")
       .Method("OverrideItemWidthHeight", &V::OverrideItemWidthHeight,
-              "Cell size for the next InitData; 0 or less: the template's.")
-      .Method("InitData",
-              luab::Overload(
-                  +[](V& v, int32_t count) { v.InitData(count); },
-                  +[](V& v, int32_t count, bool toPosZero) { v.InitData(count, toPosZero); }),
-              "InitData(count[, toPosZero = true]): lays the list out for count items.")
+              "Cell size for the next InitData; 0 or less: the template's: OverrideItemWidthHeight(width, "
+              "height).")
       .Method(
-          "ScrollTo",
-          luab::Overload(
-              +[](V& v, int32_t index) { v.ScrollTo(index); },
-              +[](V& v, engine::Vector2 p) { v.ScrollTo(p); },
-              +[](V& v, engine::Vector2 p, float duration) { v.ScrollTo(p, duration); }),
-          "ScrollTo(index) brings an item's row into view; ScrollTo(position[, seconds]) moves the content.")
-      .Method("ScrollToWithDuration", &V::ScrollToWithDuration,
-              "Brings an item's row (column) into view over seconds.")
+          "InitData", +[](V& v, ListIndex count) { v.InitData(count.value); },
+          "InitData(count): lays the list out for count items and scrolls to the start; a list whose "
+          "content is too long for its positions to keep cells in place is refused with the most it can "
+          "hold.")
+      .Method(
+          "InitData", +[](V& v, ListIndex count, bool toPosZero) { v.InitData(count.value, toPosZero); },
+          "InitData(count, toPosZero): lays the list out; false keeps the scroll position.")
+      .Method(
+          "ScrollTo", +[](V& v, ListIndex index) { v.ScrollTo(index.value); },
+          "ScrollTo(index): brings an item's row (column) into view at once.")
+      .Method(
+          "ScrollTo", +[](V& v, engine::Vector2 position) { v.ScrollTo(position); },
+          "ScrollTo(position): moves the content to an anchored position at once.")
+      .Method(
+          "ScrollTo", +[](V& v, engine::Vector2 position, float seconds) { v.ScrollTo(position, seconds); },
+          "ScrollTo(position, seconds): moves the content to an anchored position over seconds.")
+      .Method(
+          "ScrollToWithDuration",
+          +[](V& v, ListIndex index, float seconds) { v.ScrollToWithDuration(index.value, seconds); },
+          "ScrollToWithDuration(index, seconds): brings an item's row (column) into view over seconds.")
       .Method("Refresh",
               luab::Overload(
                   +[](V& v) { v.Refresh(); }, +[](V& v, bool dataChanged) { v.Refresh(dataChanged); }),
-              "Refresh([dataChanged = false]): recomputes the window now; true fills every shown cell again.")
+              "Refresh([dataChanged]): recomputes the window now; true fills every shown cell again (default "
+              "false).")
       .Method("JustRefreshRenderedData", &V::JustRefreshRenderedData, "Fills every shown cell again.")
-      .Method("GetItemRect", &V::GetItemRect, "(itemWidth, itemHeight) of an item.");
+      .Method(
+          "GetItemRect", +[](const V& v, ListIndex index) { return v.GetItemRect(index.value); },
+          "GetItemRect(index): (itemWidth, itemHeight) of an item.");
 }
 
 // Relays have no component kind id: scripts find them on an object through these two.
@@ -82,27 +116,28 @@ void RegisterUIPointHandler(luab::State& s) {
   using H = UIPointHandler;
   ExportClass<H>(s, "UIPointHandler", "Passes the pointer events of its UI object on to script functions.")
       .Base<engine::Behaviour>()
-      .Static("Get", &Find<H>, "The relay on a scene object, or nil.")
-      .Static("Add", &Add<H>, "Adds a relay to a scene object.")
+      .Static("Get", &Find<H>, "The relay on a scene object, or nil: Get(sceneObject).")
+      .Static("Add", &Add<H>, "Adds a relay to a scene object: Add(sceneObject).")
       .Property("onClick", &H::onClick, "function(event) on a click.")
       .Property("onDown", &H::onDown, "function(event) on a press.")
       .Property("onUp", &H::onUp, "function(event) on a release.")
       .Property("onEnter", &H::onEnter, "function(event) when the pointer comes onto it.")
       .Property("onExit", &H::onExit, "function(event) when the pointer leaves it.")
       .Property("onMove", &H::onMove, "function(event) when the pointer moves over it.")
-      .Method("OnPointerClick", &H::OnPointerClick, "Relays a click event record.")
-      .Method("OnPointerDown", &H::OnPointerDown, "Relays a press event record.")
-      .Method("OnPointerUp", &H::OnPointerUp, "Relays a release event record.")
-      .Method("OnPointerEnter", &H::OnPointerEnter, "Relays an enter event record.")
-      .Method("OnPointerExit", &H::OnPointerExit, "Relays an exit event record.")
-      .Method("OnPointerMove", &H::OnPointerMove, "Relays a move event record.");
+      .Method("OnPointerClick", &H::OnPointerClick, "Relays a click event record: OnPointerClick(event).")
+      .Method("OnPointerDown", &H::OnPointerDown, "Relays a press event record: OnPointerDown(event).")
+      .Method("OnPointerUp", &H::OnPointerUp, "Relays a release event record: OnPointerUp(event).")
+      .Method("OnPointerEnter", &H::OnPointerEnter, "Relays an enter event record: OnPointerEnter(event).")
+      .Method("OnPointerExit", &H::OnPointerExit, "Relays an exit event record: OnPointerExit(event).")
+      .Method("OnPointerMove", &H::OnPointerMove, "Relays a move event record: OnPointerMove(event).");
 }
 
 void RegisterDragClickObj(luab::State& s) {
   ExportClass<DragClickObj>(s, "DragClickObj", "Reports a click with its screen and local position.")
       .Base<engine::Behaviour>()
       .Property("onClickPos", &DragClickObj::onClickPos, "function(screenX, screenY, localX, localY).")
-      .Method("OnPointerClick", &DragClickObj::OnPointerClick, "Handles a click event record.");
+      .Method("OnPointerClick", &DragClickObj::OnPointerClick,
+              "Handles a click event record: OnPointerClick(event).");
 }
 
 constexpr luab::EnumEntry kIconStates[] = {{0, "Popping"}, {1, "Idle"}};
@@ -136,7 +171,7 @@ void RegisterIconAnimator(luab::State& s) {
       .Method("PlayPop", &A::PlayPop, "Starts the pop.")
       .Method(
           "LuaPlayPop", +[](A& a, std::function<void()> cb) { a.LuaPlayPop(std::move(cb)); },
-          "Starts the pop; the function, if given, is called once when it ends.")
+          "Starts the pop; the function, if given, is called once when it ends: LuaPlayPop(onDone).")
       .Method("GoIdle", &A::GoIdle, "Goes idle at once.")
       .Method("RebindBase", &A::RebindBase, "Takes the current scale and position as the rest values.")
       .Method(
@@ -148,10 +183,12 @@ void RegisterIconAnimator(luab::State& s) {
                                decayExp.value_or(-1), axis, rotAmplitude.value_or(-1));
           },
           "Starts a shake (amplitude, duration, vibrato, decayExp, axis, rotAmplitude); nil or a negative "
-          "value takes the configured default.")
+          "value takes the configured default: PlayInvalidShake(amplitude, duration, vibrato, decayExp, "
+          "axis, rotAmplitude).")
       .Method(
           "LuaDoInvalidShake", +[](A& a, std::function<void()> cb) { a.LuaDoInvalidShake(std::move(cb)); },
-          "Starts a default shake; the function, if given, is called once when it ends.");
+          "Starts a default shake; the function, if given, is called once when it ends: "
+          "LuaDoInvalidShake(onDone).");
   luab::Enum<A::State>(s, "IconAnimator.State", kIconStates, "The animator's states.");
   luab::Enum<A::ShakeAxis>(s, "IconAnimator.ShakeAxis", kShakeAxes, "Directions of a shake.");
 }
@@ -187,7 +224,8 @@ void RegisterShatterImage(luab::State& s) {
           "playing", +[](const S& fx) { return fx.playing; }, "A play is running.")
       .Method(
           "LuaPlayShatter", +[](S& fx, std::function<void()> cb) { fx.LuaPlayShatter(std::move(cb)); },
-          "Plays the burst anew; the function, if given, is called once at callbackDuration.")
+          "Plays the burst anew; the function, if given, is called once at callbackDuration: "
+          "LuaPlayShatter(onDone).")
       .Method("RestartAndShatter", &S::RestartAndShatter, "Stops any play, makes new pieces and plays.")
       .Method("ShatterOncePrepared", &S::ShatterOncePrepared,
               "Makes pieces only if there are none, then plays.");
@@ -196,7 +234,8 @@ void RegisterShatterImage(luab::State& s) {
 void RegisterGrayscaleController(luab::State& s) {
   ExportClass<GrayscaleController>(s, "GrayscaleController", "Switches a UI image between colour and grey.")
       .Base<engine::Behaviour>()
-      .Method("SetGrayscale", &GrayscaleController::SetGrayscale, "Grey (true) or colour (false).");
+      .Method("SetGrayscale", &GrayscaleController::SetGrayscale,
+              "Grey (true) or colour (false): SetGrayscale(grey).");
 }
 
 void RegisterBrixAudioSource(luab::State& s) {
@@ -210,7 +249,8 @@ void RegisterBrixAudioSource(luab::State& s) {
       .Method("Play", &B::Play, "Plays the clip from its start.")
       .Method("Stop", &B::Stop, "Stops it.")
       .Static("PlayClipAtPoint", &B::PlayClipAtPoint,
-              "Plays a clip once at a world position (clip, Engine.Vector3, volume).");
+              "Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, "
+              "position, volume).");
 }
 
 }  // namespace

@@ -183,8 +183,13 @@ void ShatterImage::CallbackInvoke() {
 }
 
 void ShatterImage::ClearRuntime() {
+  // The objects go at the end of the frame but their sprites go now: hidden at once, a piece
+  // is never drawn without its sprite (as a white rectangle).
   for (const auto& o : pieces)
-    if (engine::SceneObject* live = o.get()) engine::App::Current().Destroy(live);
+    if (engine::SceneObject* live = o.get()) {
+      live->SetActive(false);
+      engine::App::Current().Destroy(live);
+    }
   pieces.clear();
   createdSprites.clear();
 }

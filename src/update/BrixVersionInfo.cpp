@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/JsonDetail.h"
+#include "update/VersionPatchJson.h"
 
 namespace brix {
 namespace {
@@ -114,6 +115,7 @@ std::string JsonTraits<std::optional<BrixVersionInfo>>::Write(const std::optiona
       e["md5"] = OptionalText(b.md5);
       e["size"] = b.size;
       if (b.sha256) e["sha256"] = *b.sha256;  // only signed content carries it
+      if (b.patches) e["patches"] = WritePatches(*b.patches);
       list.push_back(std::move(e));
     }
     o["bundles"] = std::move(list);
@@ -147,6 +149,7 @@ std::optional<BrixVersionInfo> JsonTraits<std::optional<BrixVersionInfo>>::Read(
         if (!s->is_number_integer()) throw JsonError("member 'size' is not an integer");
         b.size = s->get<int64_t>();
       }
+      if (auto p = e.find("patches"); p != e.end()) b.patches = ReadPatches(*p);
       v.bundles->push_back(std::move(b));
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "update/VersionPatchInfo.h"
 
 namespace brix {
 
@@ -16,6 +17,8 @@ struct VersionBundleInfo {
   int64_t size = 0;
   // SHA-256 as 64 lower-case hex digits; signed content lists it beside the MD5.
   std::optional<std::string> sha256;
+  // Patches from earlier versions' bundles; none for a version published without them.
+  std::optional<std::vector<VersionPatchInfo>> patches;
   bool operator==(const VersionBundleInfo&) const = default;
 };
 

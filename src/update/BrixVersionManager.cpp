@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
@@ -193,8 +194,16 @@ void BrixVersionManager::UpdateVersionFile(EnProcessType param) {
   StartTask(TryUpdateVersion(
       [this, param](bool ok, int64_t totalByte, bool askForUpdate) {
         if (!ok) {
-          OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
-                             [this, param] { actionUpdateVersionFile(param); });
+          if (versionFailure == EnVersionFailure::Unverified) {
+            OnMsgBoxWithLanKey("update_failed_signature_error", "btn_text_retry",
+                               [this, param] { actionUpdateVersionFile(param); });
+          } else if (versionFailure == EnVersionFailure::Expired) {
+            OnMsgBoxWithLanKey("update_failed_content_expired", "btn_text_retry",
+                               [this, param] { actionUpdateVersionFile(param); });
+          } else if (!TryOfflineStart()) {
+            OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
+                               [this, param] { actionUpdateVersionFile(param); });
+          }
         } else if (!askForUpdate) {
           actionUpdateBundles(param);
         } else {
@@ -215,7 +224,7 @@ void BrixVersionManager::UpdateBundles(EnProcessType param) {
       actionCheckAssets(param);
     } else if (bundleFailure == EnBundleFailure::Refused) {
       // The server's files do not match what its signed version file says: ask it again.
-      OnMsgBoxWithLanKey("update_failed_network_error", "btn_text_retry",
+      OnMsgBoxWithLanKey("update_failed_signature_error", "btn_text_retry",
                          [this, param] { actionUpdateVersionFile(param); });
     } else {
       OnMsgBoxWithLanKey(bundleFailure == EnBundleFailure::DiskSpace ? "update_failed_disk_space"
@@ -227,15 +236,29 @@ void BrixVersionManager::UpdateBundles(EnProcessType param) {
 
 void BrixVersionManager::CheckAssets(EnProcessType param) {
   Log::InfoF("Action>>> 校对资源: {0}", EnProcessTypeName(param));
-  if (CheckBundleCorrect()) {
+  auto enter = [this] {
     UpdateUIState(Text("state_entering_game"));
     AppConfig::ASSETS_VERSION = currVersionInfo->version.value_or("");
     BrixEventManager::Inst()->SendEvent(EventID::Event_OnUpdateEnd);
     if (onUpdateEndCallback) onUpdateEndCallback();
-  } else {
+  };
+  auto giveUp = [this] {
     Log::Info("更新完Bundle后，发现文件不对");
     OnMsgBoxWithLanKey("update_failed_asset_error", "btn_text_exit", [] { engine::App::Current().Quit(1); });
-  }
+  };
+  if (CheckBundleCorrect()) return enter();
+  if (!currVersionInfo) return giveUp();
+  // Damaged bytes (a failing disk, a file an earlier run left behind) would lock the game out at
+  // every start: they are fetched again before the exit box is the answer.
+  StartTask([](BrixVersionManager* self, std::function<void()> enter,
+               std::function<void()> giveUp) -> engine::Task {
+    bool ok = false;
+    co_await self->RepairBundles(ok);
+    if (ok && self->CheckBundleCorrect())
+      enter();
+    else
+      giveUp();
+  }(this, enter, giveUp));
 }
 
 void BrixVersionManager::ForceUpdateVersionFile(EnProcessType param) {
@@ -256,19 +279,44 @@ void BrixVersionManager::ForceUpdateVersionFile(EnProcessType param) {
 }
 
 bool BrixVersionManager::CheckBundleCorrect() {
+  damagedBundles.clear();
   if (!currVersionInfo) return false;
   const auto& list = currVersionInfo->bundles ? *currVersionInfo->bundles : std::vector<VersionBundleInfo>{};
   const size_t n = list.size();
+  // Every entry is checked, so a repair knows them all; a name listed twice is hashed once.
+  std::map<std::string, std::optional<std::string>> hashed;
+  bool right = true;
   for (size_t i = 0; i < n; ++i) {
     UpdateUIState(engine::Format(Text("state_checking_res_progress"), i + 1, n));
-    auto local = GetLocalBundleMD5(list[i].bundle_name);
+    const std::string name = list[i].bundle_name.value_or("");
+    auto [at, fresh] = hashed.try_emplace(name);
+    if (fresh) at->second = GetLocalBundleMD5(list[i].bundle_name);
+    const auto& local = at->second;
     if (local != list[i].md5) {
-      Log::ErrorF("MD5 不匹配： {0}, FileMD5: {1}, bInfoMD5: {2}", list[i].bundle_name.value_or(""),
-                  local.value_or(""), list[i].md5.value_or(""));
-      return false;
+      Log::ErrorF("MD5 不匹配： {0}, FileMD5: {1}, bInfoMD5: {2}", name, local.value_or(""),
+                  list[i].md5.value_or(""));
+      right = false;
+      if (fresh) damagedBundles.push_back(list[i]);
     }
   }
+  if (!right) return false;
   Log::Info("本地Bundle文件检完全正确");
+  return true;
+}
+
+bool BrixVersionManager::TryOfflineStart() {
+  AppConfig* app = AppConfig::Inst();
+  if (!app || !app->AllowOfflineStart) return false;
+  if (!CheckBundleCorrect()) {
+    Log::Warning(
+        "offline start: the installed content is incomplete or damaged; the update server is needed");
+    return false;
+  }
+  Log::WarningF(
+      "offline start: the update server could not be reached; starting the installed content {0} "
+      "(every bundle checked)",
+      currVersionInfo->version.value_or(""));
+  IgnoreUpdateAndEnterGame();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/Task.h"
 #include "engine/net/WebRequest.h"
 #include "update/BrixVersionInfo.h"
+#include "update/PatchPlan.h"
 
 namespace brix {
 
@@ -73,6 +74,14 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // Why the last bundle step failed; it picks the message box.
   enum class EnBundleFailure { None, Download, DiskSpace, Refused };
   EnBundleFailure bundleFailure = EnBundleFailure::None;
+  // Why the last version step failed: the file did not arrive or read, or (signed content) it
+  // arrived but did not verify, or its signature's time is over. It picks the message box.
+  enum class EnVersionFailure { None, Network, Unverified, Expired };
+  EnVersionFailure versionFailure = EnVersionFailure::None;
+  // Which bundles of the update come as patches (BrixVersionManagerPatch.cpp).
+  PatchPlan patchPlan;
+  // The installed entries the last check found wrong or missing, each name once.
+  std::vector<VersionBundleInfo> damagedBundles;
 
  protected:
   void InitOnCreate() override;
@@ -83,6 +92,9 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   void AfterCopyOut();
   engine::Task AndroidProcess(std::function<void()> doneCallback);
   void IgnoreUpdateAndEnterGame();
+  // The app configuration's AllowOfflineStart: after the server's version file failed, the game
+  // starts with the installed content when every installed bundle checks out.
+  bool TryOfflineStart();
   void TryUnCompress(EnProcessType param);
   void UpdateVersionFile(EnProcessType param);
   void UpdateBundles(EnProcessType param);
@@ -113,7 +125,18 @@ class BrixVersionManager : public BrixSingleton<BrixVersionManager> {
   // checked there. `sent` runs once the transfer is under way, so the caller can put the
   // previous bundle into place (flushing it) while this one arrives.
   engine::Task DownloadBundle(const VersionBundleInfo& entry, std::function<void(uint64_t)> progress,
-                              std::function<void()> sent, bool& ok);
+                              std::function<void()> sent, bool& ok, const std::string& version);
+  // Downloads `patch` and applies it to the installed copy of `entry` into the entry's scratch
+  // file, checked like a whole download; `ok` when it stands checked there. On failure nothing of
+  // it is left, the plan knows, and `progress` goes on counting from the patch bytes received.
+  engine::Task DownloadPatch(const VersionBundleInfo& entry, const VersionPatchInfo& patch,
+                             std::function<void(uint64_t)>& progress, std::function<void()>& sent, bool& ok);
+  // Mends the damaged installed bundles before the check gives up: copies them again from the
+  // package when it holds the installed version, else fetches them again from the server's folder
+  // of that version, each checked like any download. `ok` when every one stands mended.
+  engine::Task RepairBundles(bool& ok);
+  // The package's part of the repair: the entries it can copy leave `damaged`.
+  engine::Task CopyBackFromPackage(std::vector<VersionBundleInfo>& damaged);
 };
 
 const char* EnProcessTypeName(BrixVersionManager::EnProcessType t);

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/BrixUtils.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -240,6 +241,61 @@ engine::Task BrixVersionManager::CopyOutBundles(PackageReader& reader, bool andr
   // Also after a failure: the folder was wiped, so what was installed before is gone and the
   // next step must not count on it.
   currVersionInfo = LoadVersionInfo(VERSION_FILE_PATH);
+}
+
+engine::Task BrixVersionManager::CopyBackFromPackage(std::vector<VersionBundleInfo>& damaged) {
+  static FileReader files;
+  WebReader web;
+  PackageReader& reader = BrixUtils::IsAndroid() ? static_cast<PackageReader&>(web) : files;
+  std::string text, why;
+  bool read = false;
+  co_await reader.ReadText(IN_VERSION_FILE_PATH, text, read, why);
+  std::optional<BrixVersionInfo> package;
+  try {
+    if (read) package = JsonTraits<std::optional<BrixVersionInfo>>::Read(text);
+  } catch (const std::exception& e) {
+    Log::ErrorF("读取Version文件出错: {0}", e.what());
+  }
+  // Only the package's copy of the very version installed may stand in for it.
+  if (!package || !package->bundles || !currVersionInfo || package->version != currVersionInfo->version)
+    co_return;
+  const engine::Device& d = engine::device();
+  std::vector<VersionBundleInfo> left;
+  for (const auto& entry : damaged) {
+    bool held = false;
+    for (const auto& p : *package->bundles)
+      held = held || (p.bundle_name == entry.bundle_name && p.md5 == entry.md5);
+    const auto name = content::VersionFilePath::Parse(entry.bundle_name.value_or(""));
+    if (!held || !name) {
+      left.push_back(entry);
+      continue;
+    }
+    const std::string destination = name->In(d.dataPath);
+    const std::string scratch = destination + std::string(content::kCopySuffix);
+    const std::string source = engine::Format("{0}/{1}", d.StreamingPath(), name->str());
+    bool ok = false;
+    std::error_code ec;
+    fs::create_directories(fs::path(destination).parent_path(), ec);
+    co_await reader.CopyTo(source, scratch, ok, why);
+    try {
+      if (ok && BrixUtils::GetMD5HashFromFile(scratch) != entry.md5) {
+        ok = false;
+        why = "the package's copy does not match either";
+        engine::RemoveFile(scratch);
+      }
+      if (ok) InstallScratch(scratch, destination);
+    } catch (const std::exception& e) {
+      ok = false;
+      why = e.what();
+    }
+    if (ok) {
+      Log::InfoF("已从包里修复: {0}", name->str());
+    } else {
+      Log::ErrorF("从包里修复失败: {0}: {1}", name->str(), why);
+      left.push_back(entry);
+    }
+  }
+  damaged = std::move(left);
 }
 
 }  // namespace brix

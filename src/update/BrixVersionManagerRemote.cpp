@@ -3,6 +3,7 @@
 // a public key built in, its signature is checked; every download is capped at its declared
 // size and checked (size, MD5, SHA-256) before it is renamed into place.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -15,13 +16,17 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/net/UrlPath.h"
 #include "engine/net/WebRequest.h"
 #include "resources/ContentLayout.h"
 #include "update/BrixVersionManager.h"
 #include "update/ContentSignature.h"
+#include "update/PatchPlan.h"
+#include "update/TransferRate.h"
 #include "update/UpdateFiles.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateText.h"
+#include "update/VersionFileSignature.h"
 
 namespace brix {
 namespace fs = std::filesystem;
@@ -49,14 +54,31 @@ bool IsHex(const std::optional<std::string>& s, size_t digits) {
   return s && s->size() == digits && s->find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// Why a server's version file cannot be used, or "" when it can.
-std::string Refusal(const BrixVersionInfo& remote, bool signedContent) {
+// Why a server's version file cannot be used, or "" when it can; `unverified` when the reason is
+// that signed content lacks what its signature vouches for.
+std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unverified) {
+  unverified = false;
+  std::set<std::string> names;
+  uint64_t total = 0;
   for (const auto& b : remote.bundles ? *remote.bundles : std::vector<VersionBundleInfo>{}) {
     if (!content::VersionFilePath::Parse(b.bundle_name.value_or("")))
       return "the bundle_name '" + b.bundle_name.value_or("") + "' is not a file below Bundles/";
     if (b.size < 0) return "the bundle '" + *b.bundle_name + "' has a negative size";
-    if (signedContent && !IsHex(b.sha256, 64)) return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    if (b.size > UpdateSettings::maxBundleBytes)
+      return engine::Format("the bundle '{0}' declares {1} bytes, over the cap of {2}", *b.bundle_name,
+                            b.size, UpdateSettings::maxBundleBytes);
+    if (__builtin_add_overflow(total, static_cast<uint64_t>(b.size), &total))
+      return "the declared sizes add up past 2^64 bytes";
+    // Each entry would be fetched and hashed again: thousands of one bundle cost minutes.
+    if (!names.insert(*b.bundle_name).second) return "the bundle '" + *b.bundle_name + "' is listed twice";
+    if (signedContent && !IsHex(b.sha256, 64)) {
+      unverified = true;
+      return "the bundle '" + *b.bundle_name + "' has no SHA-256";
+    }
   }
+  if (auto clash = content::ClashingNames({names.begin(), names.end()}))
+    return "the bundles '" + clash->first + "' and '" + clash->second +
+           "' would be one file where case or Unicode normalisation is not told apart";
   return {};
 }
 // Waits until one of a schedule's downloads has ended, then lets the schedule take it in.
@@ -75,6 +97,7 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
   const double needed = std::max(1.0, UpdateSettings::stallBytesPerSecond * window);
   double markTime = engine::time().time;
   uint64_t markBytes = request.downloadedBytes();
+  RateFloor floor{UpdateSettings::minBytesPerSecond, UpdateSettings::minSpeedSeconds, markTime, markBytes};
   while (!request.isDone()) {
     if (progress) progress(request.downloadedBytes());
     // The 0.1 s between progress reports ends early when the request completes, so a finished
@@ -88,6 +111,13 @@ engine::Task BrixVersionManager::AwaitTransfer(engine::WebRequest& request,
     } else if (!request.isDone() && engine::time().time - markTime >= window) {
       Log::ErrorF("网络停滞(中断下载)：{0} 秒内只收到 {1} 字节: {2}", window, bytes - markBytes,
                   request.url());
+      stalled = true;
+      request.Abort();
+      co_return;
+    }
+    if (!request.isDone() && floor.Below(engine::time().time, bytes)) {
+      Log::ErrorF("下载太慢(中断下载)：{0} 秒内平均每秒 {1} 字节, 低于 {2}: {3}", floor.seconds,
+                  floor.lastRate, floor.bytesPerSecond, request.url());
       stalled = true;
       request.Abort();
       co_return;
@@ -115,6 +145,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     co_return;
   }
   UpdateUIState(Text("state_checking_update"));
+  versionFailure = EnVersionFailure::Network;  // until the file is in hand and verified
   remoteVersionInfo.reset();
   updateInfo.reset();
 
@@ -144,8 +175,24 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     sig->Send();
     co_await AwaitTransfer(*sig, nullptr, false, stalled);
     std::string why = engine::WebRequestResultName(sig->result());
-    if (sig->result() != WebRequestResult::Success || !VerifyContent(key, bytes, sig->text(), why)) {
+    std::optional<int64_t> expires;
+    if (sig->result() != WebRequestResult::Success ||
+        !VerifyVersionFile(key, GAME_IDENTIFER, PlatformFolder(), bytes, sig->text(), expires, why)) {
       Log::ErrorF("远程 Version 文件签名无效, 拒绝使用: {0}", why);
+      // The server answered without a valid signature (none, or another): the content is refused.
+      if (sig->result() == WebRequestResult::Success || sig->result() == WebRequestResult::ProtocolError)
+        versionFailure = EnVersionFailure::Unverified;
+      if (callback) callback(false, 0, false);
+      co_return;
+    }
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    if (expires && now > *expires) {
+      // A signed file kept back and served after its time: the studio no longer stands by it.
+      Log::ErrorF("远程 Version 文件的签名已过期, 拒绝使用: 签名有效至 {0}, 现在是 {1}", UtcText(*expires),
+                  UtcText(now));
+      versionFailure = EnVersionFailure::Expired;
       if (callback) callback(false, 0, false);
       co_return;
     }
@@ -169,7 +216,11 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
         currVersionInfo->GetVersionDigitArray();
       }
       // A server file naming a file outside Bundles/ is not to be trusted at all.
-      if (std::string why = Refusal(*remote, !key.empty()); !why.empty()) throw std::invalid_argument(why);
+      bool unverified = false;
+      if (std::string why = Refusal(*remote, !key.empty(), unverified); !why.empty()) {
+        if (unverified) versionFailure = EnVersionFailure::Unverified;
+        throw std::invalid_argument(why);
+      }
     }
   } catch (const std::exception& e) {
     Log::ErrorF("远程 Version 文件反序列化失败: {0} ({1})", Prefix(text), e.what());
@@ -185,6 +236,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
     // A signed but older file: someone replays a version the player has left behind.
     Log::ErrorF("远程 Version 文件比本地旧, 拒绝回退: {0} < {1}", remote->version.value_or(""),
                 currVersionInfo->version.value_or(""));
+    versionFailure = EnVersionFailure::Unverified;
     if (callback) callback(false, 0, false);
     co_return;
   }
@@ -229,7 +281,7 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
             return false;
           }
         }
-      return false;
+      return ResumablePatchDownload(download, list, dataPath);  // delta: a patch on its way
     });
     updateInfo = UpdateInfo{*remote, std::move(list)};
     Log::Info("有需要更新的Bundle");
@@ -244,7 +296,8 @@ engine::Task BrixVersionManager::TryUpdateVersion(VersionCallback callback, bool
 
 engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
                                                 std::function<void(uint64_t)> progress,
-                                                std::function<void()> sent, bool& ok) {
+                                                std::function<void()> sent, bool& ok,
+                                                const std::string& version) {
   ok = false;
   const std::string name = entry.bundle_name.value_or("");
   const auto path = content::VersionFilePath::Parse(name);
@@ -255,12 +308,18 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
   }
   const std::string url =
       engine::Format("{0}/{1}/{2}/Versions/{3}/{4}", REMOTE_URL, GAME_IDENTIFER, PlatformFolder(),
-                     updateInfo->remoteVersionInfo.version.value_or(""), name);
+                     engine::PercentEncodePath(version), engine::PercentEncodePath(name));
   Log::InfoF("开始更新Bundle: {0}", url);
   const std::string target = path->In(engine::device().dataPath);
   const std::string partial = target + std::string(content::kDownloadSuffix);
   const std::string record = content::DownloadRecordOf(partial);
   const uint64_t declared = static_cast<uint64_t>(entry.size);
+  // Delta: a patch against the installed copy first, unless a whole download of this entry is
+  // under way already; whatever goes wrong with the patch, the whole bundle follows below.
+  if (const VersionPatchInfo* patch = patchPlan.For(entry); patch && !WholeDownloadUnderWay(partial, entry)) {
+    co_await DownloadPatch(entry, *patch, progress, sent, ok);
+    if (ok) co_return;
+  }
   std::string why, md5, sha256;
   uint64_t size = 0;
   bool finished = false;
@@ -322,19 +381,13 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
     co_return;
   }
   // Checked before it replaces anything: a wrong file never stands under the bundle's name.
-  std::string wrong;
-  if (size != declared)
-    wrong = engine::Format("size {0}, expected {1}", size, declared);
-  else if (md5 != entry.md5.value_or(""))
-    wrong = engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
-  else if (entry.sha256 && sha256 != *entry.sha256)
-    wrong = engine::Format("SHA-256 {0}, expected {1}", sha256, *entry.sha256);
+  const std::string wrong = WrongDownload(entry, size, md5, sha256);
   try {
     if (!wrong.empty()) {
       Log::ErrorF("{0} 校验失败, 删除下载: {1}", name, wrong);
-      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() && wrong.starts_with("SHA")
-                          ? EnBundleFailure::Refused
-                          : EnBundleFailure::Download;
+      // Under a signature the server sent, in full, other bytes than it vouched for.
+      bundleFailure = entry.sha256 && !UpdateSettings::publicKey().empty() ? EnBundleFailure::Refused
+                                                                           : EnBundleFailure::Download;
       engine::RemoveFile(partial);
       engine::RemoveFile(record);
       co_return;
@@ -356,13 +409,20 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   }
   int64_t totalSize = 0;
   for (const auto& b : updateInfo->updateBundleList) totalSize += b.size;
-  UpdateUIDownload(totalSize, 0);
+  // Delta: patches where the installed copy is a patch's base; the bar counts what is downloaded.
+  patchPlan.Plan(updateInfo->updateBundleList,
+                 [this](const VersionBundleInfo& b) { return GetLocalBundleMD5(b.bundle_name); });
+  const uint64_t patchBytes = patchPlan.PatchBytes();
+  UpdateUIDownload(patchPlan.Total(), 0);
   bool hasError = false;
 
   // Room for everything before anything starts, rather than a half-finished update.
   std::error_code ec;
   const auto space = fs::space(engine::device().dataPath, ec);
-  const uint64_t needed = static_cast<uint64_t>(totalSize) + UpdateSettings::diskSpaceMargin;
+  uint64_t needed = 0;
+  if (__builtin_add_overflow(static_cast<uint64_t>(totalSize), patchBytes, &needed) ||
+      __builtin_add_overflow(needed, UpdateSettings::diskSpaceMargin, &needed))
+    needed = UINT64_MAX;
   if (!ec && space.available < needed) {
     Log::ErrorF("存储空间不足: 需要 {0} 字节, 可用 {1} 字节", needed, space.available);
     bundleFailure = EnBundleFailure::DiskSpace;
@@ -404,7 +464,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   Schedule* const r = run.get();
   r->list = updateInfo->updateBundleList;
   r->slots.resize(r->list.size());
-  r->totalSize = totalSize;
+  r->totalSize = patchPlan.Total();
   auto fail = [this, r] {
     if (r->failed) return;
     r->failed = true;
@@ -414,7 +474,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     int64_t bytes = r->downloadedSize;
     for (size_t i = r->installed; i < r->next; ++i)
       if (r->slots[i].started && !r->slots[i].finished) bytes += static_cast<int64_t>(r->slots[i].bytes);
-    UpdateUIDownload(r->totalSize, bytes);
+    UpdateUIDownload(patchPlan.Total(), bytes);
   };
   std::function<void()> installReady = [this, r, fail] {
     auto& at = r->installed;
@@ -449,7 +509,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       if (local && local == entry.md5) {
         Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
         slot.finished = slot.ok = slot.skipped = true;
-        r->downloadedSize += entry.size;
+        r->downloadedSize += patchPlan.Planned(entry);
         report();
         continue;
       }
@@ -461,7 +521,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
             r->slots[i].bytes = bytes;
             report();
           },
-          installReady, slot.ok));
+          installReady, slot.ok, updateInfo->remoteVersionInfo.version.value_or("")));
     }
   };
   // A waiter started after the downloads it watches is looked at after them in the frame, so a
@@ -474,7 +534,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       --r->running;
       if (slot.task.Failed()) slot.ok = false;
       if (slot.ok) {
-        r->downloadedSize += r->list[i].size;
+        r->downloadedSize += patchPlan.Spent(r->list[i]);
         slot.bytes = 0;
         report();
       } else {

@@ -84,13 +84,29 @@ std::string BrixVersionManagerUI::ProgressText(int64_t total, int64_t now, int* 
                         static_cast<float>(total) * factor, unit);
 }
 
+namespace {
+
+// Scripts can send these events too, with whatever parameter they like: one of another type (or
+// none) is ignored with a warning rather than read as the one the update process sends.
+template <class P>
+P* ParamOf(int32_t eventId, BrixEventParam* param) {
+  auto* p = dynamic_cast<P*>(param);
+  if (!p)
+    engine::Log::WarningF("BrixVersionManagerUI: event {0} came without its parameter record; ignored",
+                          eventId);
+  return p;
+}
+
+}  // namespace
+
 void BrixVersionManagerUI::HandleEvent(int32_t eventId, BrixEventParam* param) {
   switch (eventId) {
     case EventID::Event_OnVersionState:
-      UpdateState(static_cast<OnVersionStateParam*>(param)->state);
+      if (auto* p = ParamOf<OnVersionStateParam>(eventId, param)) UpdateState(p->state);
       break;
     case EventID::Event_OnUpdateProgress: {
-      auto* p = static_cast<OnUpdateProgressParam*>(param);
+      auto* p = ParamOf<OnUpdateProgressParam>(eventId, param);
+      if (!p) break;
       int bar = 0;
       UpdateState(ProgressText(p->totalUpdateSize, p->nowUpdatedSize, &bar));
       if (mSlider) mSlider->SetValue(static_cast<float>(bar));
@@ -101,12 +117,13 @@ void BrixVersionManagerUI::HandleEvent(int32_t eventId, BrixEventParam* param) {
       if (mSlider) mSlider->SetValue(100);
       break;
     case EventID::Event_OnVersionMsgBox: {
-      auto* p = static_cast<OnVersionMsgBoxParam*>(param);
-      OnMsgBoxWithLanKey(p->msg, p->btnText, p->callback);
+      auto* p = ParamOf<OnVersionMsgBoxParam>(eventId, param);
+      if (p) OnMsgBoxWithLanKey(p->msg, p->btnText, p->callback);
       break;
     }
     case EventID::Event_AskForUpdate: {
-      auto* p = static_cast<OnAskForUpdateParam*>(param);
+      auto* p = ParamOf<OnAskForUpdateParam>(eventId, param);
+      if (!p) break;
       std::string message = engine::Format(Text("msg_ask_for_update"), AskAmountText(p->totalByte));
       OnMsgBoxWithText(message, Text("btn_update"), p->callback);
       break;

@@ -31,7 +31,7 @@ void RegisterVersionManagerUI(luab::State& s) {
           "callback).")
       .Method("OnMsgBoxWithText", &UI::OnMsgBoxWithText,
               "Shows the message box with ready texts: OnMsgBoxWithText(msg, btnText, callback).")
-      .Method("UpdateState", &UI::UpdateState, "Sets the state line.")
+      .Method("UpdateState", &UI::UpdateState, "Sets the state line: UpdateState(text).")
       .Method("HideMsgAndUpdate", &UI::HideMsgAndUpdate, "Hides the box and sets the bar to 0.")
       .Method("HideMsg", &UI::HideMsg, "Hides the box.")
       .Method("CloseUI", &UI::CloseUI, "Deactivates the screen's scene object.")

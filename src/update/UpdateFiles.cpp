@@ -26,4 +26,15 @@ std::string EntryRecord(const VersionBundleInfo& entry) {
   return engine::Format("{0} {1} {2}", entry.md5.value_or("-"), entry.size, entry.sha256.value_or("-"));
 }
 
+std::string WrongDownload(const VersionBundleInfo& entry, uint64_t size, const std::string& md5,
+                          const std::string& sha256) {
+  const uint64_t declared = static_cast<uint64_t>(entry.size);
+  if (size != declared) return engine::Format("size {0}, expected {1}", size, declared);
+  if (md5 != entry.md5.value_or(""))
+    return engine::Format("MD5 {0}, expected {1}", md5, entry.md5.value_or(""));
+  if (entry.sha256 && sha256 != *entry.sha256)
+    return engine::Format("SHA-256 {0}, expected {1}", sha256, *entry.sha256);
+  return {};
+}
+
 }  // namespace brix

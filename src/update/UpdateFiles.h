@@ -17,4 +17,9 @@ void InstallScratch(const std::string& scratch, const std::string& target, bool 
 // the same entry resumes it.
 std::string EntryRecord(const VersionBundleInfo& entry);
 
+// What is wrong with a download of `entry` that gave these bytes (size, MD5, SHA-256 when the
+// entry lists one), or "" when it is the entry's file.
+std::string WrongDownload(const VersionBundleInfo& entry, uint64_t size, const std::string& md5,
+                          const std::string& sha256);
+
 }  // namespace brix

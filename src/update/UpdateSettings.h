@@ -15,6 +15,13 @@ struct UpdateSettings {
   // Bundles an update downloads at once (at least one). Each still checks, logs and installs as
   // alone, in the list's order; several at once hide the round trips of a slow link.
   static inline int parallelDownloads = 4;
+  // A transfer whose average over a window of minSpeedSeconds (game time) falls below
+  // minBytesPerSecond is given up too: a server that drips a few bytes a second would otherwise
+  // keep the start screen up for days.
+  static inline double minBytesPerSecond = 1024;
+  static inline double minSpeedSeconds = 60;
+  // The largest size a version file may declare for one file; a larger one refuses the file.
+  static inline int64_t maxBundleBytes = int64_t{1} << 32;
   // Free space the data folder keeps beyond the bytes an update downloads.
   static inline uint64_t diskSpaceMargin = 16u << 20;
   // The Ed25519 public key (64 hex digits) the server's version file must be signed with; empty:

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "bundle/Tool.h"
-#include "shell/ShellComponents.h"
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/TestApp.h"
 #include "engine/assets/SceneFiles.h"
 #include "player/Dev.h"
 #include "script/BrixLuaEngine.h"
+#include "shell/ShellComponents.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::optional<std::string> Marker() {
   return host ? host->GetValue<std::string>("marker") : std::nullopt;
 }
 
-TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGameGoing) {
+TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneEditorFilesAreIgnoredAndABrokenEditKeepsTheGameGoing) {
   engine::TestApp app;
   // The iPhone start copies the bundles out within one frame (Android's copy goes through web
   // requests on other threads).
@@ -47,6 +47,14 @@ TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGame
     if (r->name() == "GameCanvas") kept = engine::Ref<engine::SceneObject>(r.get());
   ASSERT_TRUE(kept);
 
+  // What editors leave beside the file they save (vim's swap files and its probe "4913",
+  // backups, atomic-save temporaries, emacs' autosaves) neither triggers a rebuild nor breaks one.
+  for (const char* name : {".Main.lua.swp", ".Main.lua.swo", "Main.lua~", ".Main.lua.3f9a2c.tmp",
+                           "#Main.lua#", "4913", "Main.lua.tmp"})
+    engine::WriteFileAtomic(src + "/LuaScripts/" + name, "not Lua {");
+  engine::WriteFileAtomic(src + "/.git/objects/ab", "x");
+  EXPECT_FALSE(dev.Poll(app.dataPath()));
+
   engine::WriteFileAtomic(main, original + "marker = 'second, edited'\n");
   EXPECT_TRUE(dev.Poll(app.dataPath()));
   app.Step(1);
@@ -56,6 +64,22 @@ TEST(DevMode, ALuaEditRunsOnTheNextFrameInTheSameSceneAndABrokenEditKeepsTheGame
   int screens = 0;
   for (const auto& r : app.activeScene().roots()) screens += r->name() == "Main";
   EXPECT_EQ(screens, 1) << "the screen the first Main opened went with it";
+
+  // A Main that builds its screen and then fails at run time: what it made goes, and the game
+  // goes on with the scripts and the screen it had.
+  engine::WriteFileAtomic(main, original + "marker = 'third'\nerror('the new Main fails')\n");
+  EXPECT_TRUE(dev.Poll(app.dataPath()));
+  app.Step(1);
+  EXPECT_EQ(Marker(), "second, edited");
+  EXPECT_FALSE(BrixLuaEngine::Inst()->mainFailed());
+  screens = 0;
+  for (const auto& r : app.activeScene().roots())
+    if (r->name() == "Main") {
+      ++screens;
+      EXPECT_TRUE(r->activeSelf());
+    }
+  EXPECT_EQ(screens, 1) << "the failed Main's screen went, the running one is back";
+  EXPECT_TRUE(BrixLuaEngine::Inst()->GetLuaFunction("OnMonoUpdate"));
 
   engine::WriteFileAtomic(main, original + "marker = \n");
   EXPECT_FALSE(dev.Poll(app.dataPath()));  // does not build: the running scripts stay

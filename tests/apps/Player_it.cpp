@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include "engine/Files.h"
+#include "player/DataLock.h"
 #include "support/BundleFixture.h"
 #include "support/NginxServer.h"
 
@@ -19,10 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBuild = BRIX_BINARY_DIR;
-const std::string kPlayer = kBuild + "/apps/brix-player";
-const std::string kTool = kBuild + "/apps/brix-bundle";
+const std::string kPlayer = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-player";
+const std::string kTool = std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-bundle";
 const std::string kDemoPackage = kBuild + "/content/demo";
 const std::string kDemoSource = std::string(BRIX_SOURCE_DIR) + "/content/demo";
+#ifdef BRIX_HAVE_SDL_RENDERER
+constexpr bool kDraws = true;
+#else
+constexpr bool kDraws = false;  // a headless build, as the arm64 cross build is
+#endif
 
 struct RunResult {
   int code = -1;
@@ -58,8 +65,8 @@ class Player : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  RunResult Play(const std::string& package, int frames = 240) {
-    return Exec(Quote(kPlayer) + " --package " + Quote(package) + " --data " + Quote(data) + " --frames " +
+  RunResult Play(const std::string& package, int frames = 240, const std::string& player = kPlayer) {
+    return Exec(Quote(player) + " --package " + Quote(package) + " --data " + Quote(data) + " --frames " +
                 std::to_string(frames) + " --fast --quiet");
   }
   // A copy of the demo package whose files the test may change.
@@ -74,6 +81,12 @@ class Player : public ::testing::Test {
     ASSERT_NE(at, std::string::npos) << from << " in " << file;
     text.replace(at, from.size(), to);
     engine::WriteFileAtomic(file, text);
+  }
+  // Switches the package's remote update on, against the content server at `url`.
+  static void UpdateFrom(const std::string& package, const std::string& url) {
+    Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
+            "\"FORCE_IGNORE_UPDATE\": false");
+    Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", url);
   }
   std::string root, data;
 };
@@ -94,6 +107,7 @@ TEST_F(Player, FirstStartCopiesTheContentAndRunsTheGameThenASecondStartCopiesNot
   EXPECT_TRUE(Has(first.log, "[demo] this is start number 1"));
   EXPECT_FALSE(Has(first.log, "Exception"));
   EXPECT_TRUE(fs::exists(data + "/Bundles/version.json"));
+  EXPECT_TRUE(fs::exists(data + "/BrixConfigs/BrixStaticConfig.json"));  // without a login screen too
 
   RunResult second = Play(kDemoPackage);
   ASSERT_EQ(second.code, 0) << second.out;
@@ -130,9 +144,7 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   testsupport::NginxServer nginx(cdn);
 
   std::string package = CopyPackage();
-  Replace(package + "/Resources/scenes/Start.scene.json", "\"FORCE_IGNORE_UPDATE\": true",
-          "\"FORCE_IGNORE_UPDATE\": false");
-  Replace(package + "/Resources/AndroidAppConfig.json", "http://127.0.0.1:8080", nginx.Url(""));
+  UpdateFrom(package, nginx.Url(""));
   RunResult r = Play(package, 600);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Has(r.log, "这次需要热更新"));
@@ -141,6 +153,201 @@ TEST_F(Player, RemoteUpdateInstallsTheServersNewerContent) {
   EXPECT_TRUE(Has(r.log, "brix-player: scene Game"));
   EXPECT_TRUE(Has(r.log, "content 1.0.1 is here"));  // the downloaded Main is the one that runs
   EXPECT_TRUE(Has(r.log, "[demo] Main is running; content version 1.0.1"));
+}
+
+// The CMake option a studio builds its player with: a key that is not 64 hex digits stops the
+// configuration with a message that says what is wanted.
+TEST_F(Player, TheSigningKeyOptionRefusesAKeyThatIsNot64HexDigits) {
+  for (const std::string& key : {std::string("12ab"), std::string(63, 'a') + "g"}) {
+    SCOPED_TRACE(key);
+    RunResult r =
+        Exec(Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " + Quote(root + "/badkey") +
+             " -G " + Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_C_COMPILER=" + Quote(BRIX_C_COMPILER) +
+             " -DCMAKE_CXX_COMPILER=" + Quote(BRIX_CXX_COMPILER) +
+             " -DBRIX_BENCH=OFF -DBRIX_CONTENT_PUBLIC_KEY=" + key);
+    EXPECT_NE(r.code, 0) << r.out;
+    EXPECT_TRUE(Has(r.out, "BRIX_CONTENT_PUBLIC_KEY must be empty or the 64 hex digits")) << r.out;
+  }
+}
+
+// A player configured with -DBRIX_CONTENT_PUBLIC_KEY=<keygen's public key> and built by CMake,
+// against content published with "publish --sign" on nginx: it installs what the key signed and
+// refuses, with the signature box and the reason in the log, content signed with another key, a
+// bundle changed on the server, and an older signed version played back.
+TEST_F(Player, APlayerBuiltWithASigningKeyInstallsOnlyContentSignedWithIt) {
+#ifdef BRIX_CROSSCOMPILING
+  // The player of its own build would be a program of the target, which this machine runs only
+  // through the emulator the suite's own programs go through; the signed flow itself is in the
+  // update's fault table, which runs here too.
+  GTEST_SKIP() << "a cross build does not build a second player";
+#endif
+  ASSERT_TRUE(testsupport::NginxServer::Available());
+  auto keygen = [&](const std::string& name) {
+    // In the current folder, as the guide shows it.
+    RunResult k = Exec("cd " + Quote(root) + " && " + Quote(kTool) + " keygen " + Quote(name));
+    EXPECT_EQ(k.code, 0) << k.out;
+    return engine::ReadFileText(root + "/" + name + ".pub").substr(0, 64);
+  };
+  const std::string publicKey = keygen("studio.key");
+  keygen("other.key");
+
+  // The player of its own build folder, kept between runs so that only the key's file is rebuilt.
+  const std::string build = kBuild + "/signed-player";
+  std::string configure =
+      Quote(BRIX_CMAKE_COMMAND) + " -S " + Quote(BRIX_SOURCE_DIR) + " -B " + Quote(build) + " -G " +
+      Quote(BRIX_CMAKE_GENERATOR) + " -DCMAKE_BUILD_TYPE=None -DBRIX_BENCH=OFF" +
+      " -DCMAKE_C_COMPILER=" + Quote(BRIX_C_COMPILER) + " -DCMAKE_CXX_COMPILER=" + Quote(BRIX_CXX_COMPILER) +
+      " -DBRIX_CONTENT_PUBLIC_KEY=" + publicKey;
+  if (!std::string(BRIX_CXX_LAUNCHER).empty())
+    configure += " -DCMAKE_C_COMPILER_LAUNCHER=" + Quote(BRIX_CXX_LAUNCHER) +
+                 " -DCMAKE_CXX_COMPILER_LAUNCHER=" + Quote(BRIX_CXX_LAUNCHER);
+  RunResult configured = Exec(configure);
+  ASSERT_EQ(configured.code, 0) << configured.out;
+  RunResult compiled =
+      Exec(Quote(BRIX_CMAKE_COMMAND) + " --build " + Quote(build) + " --target brix-player -j 4");
+  ASSERT_EQ(compiled.code, 0) << compiled.out;
+  const std::string player = build + "/apps/brix-player";
+
+  // Versions 1.0.1 and 1.0.2 of the demo; the package holds 1.0.0.
+  const std::string source = root + "/source";
+  fs::copy(kDemoSource, source, fs::copy_options::recursive);
+  std::string version = "1.0.0";
+  for (const char* next : {"1.0.1", "1.0.2"}) {
+    Replace(source + "/content.json", "\"version\": \"" + version + "\"",
+            std::string("\"version\": \"") + next + "\"");
+    version = next;
+    std::ofstream(source + "/LuaScripts/Main.lua", std::ios::app)
+        << "\nEngine.Log.Info(\"signed content " << next << " is here\")\n";
+    RunResult b = Exec(Quote(kTool) + " build " + Quote(source) + " " + Quote(root + "/" + next));
+    ASSERT_EQ(b.code, 0) << b.out;
+  }
+  const std::string cdn = root + "/cdn", served = cdn + "/BrixDemo/Android";
+  auto publish = [&](const std::string& built, const std::string& to, const std::string& key) {
+    RunResult p = Exec(Quote(kTool) + " publish " + Quote(built) + " " + Quote(to) +
+                       " --game BrixDemo --sign " + Quote(root + "/" + key));
+    ASSERT_EQ(p.code, 0) << p.out;
+  };
+  fs::create_directories(cdn);
+  testsupport::NginxServer nginx(cdn);
+  std::string package = CopyPackage();
+  UpdateFrom(package, nginx.Url(""));
+  auto installed = [&] {
+    return nlohmann::json::parse(engine::ReadFileText(data + "/Bundles/version.json"))["version"];
+  };
+
+  publish(root + "/1.0.1", cdn, "studio.key");
+  RunResult good = Play(package, 600, player);
+  ASSERT_EQ(good.code, 0) << good.out;
+  EXPECT_TRUE(Has(good.log, "signed content 1.0.1 is here")) << good.log;
+  EXPECT_EQ(installed(), "1.0.1");
+
+  // The older signed version, published aside, is what a replay serves.
+  publish(package, root + "/old", "studio.key");
+  struct Case {
+    const char* name;
+    std::function<void()> serve;
+    const char* why;  // the log's reason
+  };
+  const Case cases[] = {
+      {"signed with another key", [&] { publish(root + "/1.0.2", cdn, "other.key"); },
+       "远程 Version 文件签名无效, 拒绝使用: the signature does not match the version file"},
+      {"a bundle changed on the server",
+       [&] {
+         publish(root + "/1.0.2", cdn, "studio.key");
+         std::string lua = engine::ReadFileText(served + "/Versions/1.0.2/Bundles/lua");
+         lua.back() ^= 1;  // the same size, other bytes
+         engine::WriteFileAtomic(served + "/Versions/1.0.2/Bundles/lua", lua);
+         // Without its patch the player falls back to the whole bundle, the one changed.
+         fs::remove_all(served + "/Versions/1.0.2/Patches");
+       },
+       "Bundles/lua 校验失败, 删除下载"},
+      {"an older signed version played back",
+       [&] {
+         for (const char* f : {"version.json", "version.json.sig"})
+           fs::copy_file(root + "/old/BrixDemo/Android/" + f, served + "/" + f,
+                         fs::copy_options::overwrite_existing);
+       },
+       "远程 Version 文件比本地旧, 拒绝回退: 1.0.0 < 1.0.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.serve();
+    RunResult r = Play(package, 600, player);
+    EXPECT_EQ(r.code, 8) << r.out;  // the game never started
+    EXPECT_TRUE(Has(r.log, "message box: update_failed_signature_error (button btn_text_retry)")) << r.log;
+    EXPECT_TRUE(Has(r.log, c.why)) << r.log;
+    EXPECT_FALSE(Has(r.log, "brix-player: scene Game"));
+    EXPECT_EQ(installed(), "1.0.1");
+  }
+  // The box's text is the shell's own, in the demo's configuration.
+  EXPECT_TRUE(Has(engine::ReadFileText(package + "/Resources/BrixConfigs/BrixStaticConfig.json"),
+                  "The update's signature did not verify"));
+}
+
+// A text fix shipped as a content update to a game without a login screen: the update keeps the
+// downloaded static configuration, and its texts show from the next start on.
+TEST_F(Player, AChangedTextShipsAsAContentUpdateAndShowsFromTheNextStart) {
+  ASSERT_TRUE(testsupport::NginxServer::Available());
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  std::ofstream(game + "/LuaScripts/Main.lua", std::ios::app)
+      << "\nprint(\"title: \" .. text(\"game_title\"))\n";
+  RunResult built = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/v1"));
+  ASSERT_EQ(built.code, 0) << built.out;
+  Replace(game + "/content.json", "\"version\": \"1.0.0\"", "\"version\": \"1.0.1\"");
+  Replace(game + "/BrixConfigs/BrixStaticConfig.json", "\"My Game\"", "\"My Fixed Game\"");
+  built = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/v2"));
+  ASSERT_EQ(built.code, 0) << built.out;
+  RunResult published =
+      Exec(Quote(kTool) + " publish " + Quote(root + "/v2") + " " + Quote(root + "/cdn") + " --game mygame");
+  ASSERT_EQ(published.code, 0) << published.out;
+  testsupport::NginxServer nginx(root + "/cdn");
+
+  const std::string package = root + "/v1";
+  UpdateFrom(package, nginx.Url(""));
+  RunResult first = Play(package, 600);
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(Has(first.log, "Version 信息加载成功: 1.0.1"));
+  EXPECT_TRUE(Has(first.log, "BrixStaticConfig.json 已保存到"));
+  EXPECT_TRUE(Has(first.log, "title: My Game")) << first.log;  // this start keeps the texts it began with
+  EXPECT_FALSE(Has(first.log, "title: My Fixed Game"));
+  EXPECT_TRUE(Has(engine::ReadFileText(data + "/BrixConfigs/BrixStaticConfig.json"), "My Fixed Game"));
+
+  RunResult second = Play(package);
+  ASSERT_EQ(second.code, 0) << second.out;
+  EXPECT_TRUE(Has(second.log, "BrixStaticConfig.json 已加载1"));
+  EXPECT_TRUE(Has(second.log, "title: My Fixed Game")) << second.log;
+}
+
+// With the server out of reach, the retry box waits by default; AllowOfflineStart starts the
+// installed content when every bundle checks out, and a damaged bundle still brings the box.
+TEST_F(Player, OfflineTheInstalledGameStartsOnlyWhenAllowedAndIntact) {
+  std::string package = CopyPackage();
+  UpdateFrom(package, "http://127.0.0.1:1");
+  const char* kBox = "message box: update_failed_network_error (button btn_text_retry)";
+  const char* kOffline =
+      "offline start: the update server could not be reached; starting the installed content 1.0.0";
+
+  RunResult waits = Play(package);
+  EXPECT_EQ(waits.code, 8) << waits.out;
+  EXPECT_TRUE(Has(waits.log, kBox));
+  EXPECT_FALSE(Has(waits.log, "offline start"));
+
+  Replace(package + "/Resources/AndroidAppConfig.json", "\"AllowOfflineStart\":false",
+          "\"AllowOfflineStart\":true");
+  RunResult starts = Play(package);
+  ASSERT_EQ(starts.code, 0) << starts.out;
+  EXPECT_TRUE(Has(starts.log, kOffline)) << starts.log;
+  EXPECT_TRUE(Has(starts.log, "本地Bundle文件检完全正确"));
+  EXPECT_TRUE(Has(starts.log, "[demo] Main is running; content version 1.0.0"));
+  EXPECT_FALSE(Has(starts.log, kBox));
+
+  std::ofstream(data + "/Bundles/lua", std::ios::app) << "x";
+  RunResult damaged = Play(package);
+  EXPECT_EQ(damaged.code, 8) << damaged.out;
+  EXPECT_TRUE(Has(damaged.log, "offline start: the installed content is incomplete or damaged"));
+  EXPECT_TRUE(Has(damaged.log, kBox));
+  EXPECT_FALSE(Has(damaged.log, "brix-player: scene Game"));
 }
 
 TEST_F(Player, MissingOrBrokenPackageEndsWithAClearMessage) {
@@ -345,6 +552,23 @@ TEST_F(Player, TheGeneratedSmallestGameBuildsAndRuns) {
   EXPECT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 1);  // never over an existing game
 }
 
+TEST_F(Player, TheToolWarnsOfACanvasThatDoesNotScaleWithTheScreenAndBuildsIt) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  RunResult clean = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  ASSERT_EQ(clean.code, 0) << clean.out;
+  EXPECT_FALSE(Has(clean.out, "warning")) << clean.out;  // every canvas `new` writes scales
+
+  const std::string screen = game + "/UI/Main.template.json";
+  std::string text = engine::ReadFileText(screen);
+  text = std::regex_replace(text, std::regex(R"(\{"type": "CanvasScaler"[^}]*\},\s*)"), "");
+  engine::WriteFileAtomic(screen, text);
+  RunResult warned = Exec(Quote(kTool) + " build " + Quote(game) + " " + Quote(root + "/out"));
+  EXPECT_EQ(warned.code, 0) << warned.out;
+  EXPECT_TRUE(Has(warned.out, "warning: 'UI/Main.template.json': the canvas 'Main' has no CanvasScaler"))
+      << warned.out;
+}
+
 TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -370,6 +594,97 @@ TEST_F(Player, AFailingPerFrameHookShowsItsTracebackOnceAndCountsTheRepeats) {
             repeats + 1);  // the log file has each
 }
 
+// What CI and a script's author see of script faults: the line that asked for a missing asset,
+// a frozen per-frame function stopped with its traceback, and --strict's own exit status.
+TEST_F(Player, StrictEndsWithItsStatusAfterAScriptErrorOrAMissingAssetAndAFrozenScriptIsStopped) {
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  const std::string main = game + "/LuaScripts/Main.lua";
+  const std::string original = engine::ReadFileText(main);
+  const struct Case {
+    const char* what;
+    std::string from, to, args;
+    int code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"no fault", "", "", "--strict", 0, {}},
+      {"a typo in an asset path",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"a typo in an asynchronous load",
+       "print(\"the game is running",
+       "BrixResMgr.Inst:LoadAssetAsync(\"Sounds/tapp\", function(a) end)\nprint(\"the game is running",
+       "--strict",
+       11,
+       {"BrixResMgr.LoadAssetAsync: no asset at 'Sounds/tapp' (called from Main:23)", "1 missing asset(s)"}},
+      {"the same without --strict",
+       "print(\"the game is running",
+       "local snd = BrixResMgr.Inst:LoadAsset(\"Sounds/tapp\")\nprint(\"the game is running",
+       "",
+       0,
+       {"(called from Main:23)"}},
+      {"a per-frame error",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  error('broken')\nend",
+       "--strict",
+       11,
+       {"Main:27: broken", "script error(s)"}},
+      {"a loop that never ends",
+       "function OnMonoUpdate()\nend",
+       "function OnMonoUpdate()\n  while true do end\nend",
+       "--strict --script-time-limit 0.05",
+       11,
+       {"the script held the frame for more than 0.05 s and was stopped",
+        "Main:27: in function 'OnMonoUpdate'"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = original;
+    if (!c.from.empty()) {
+      const size_t at = text.find(c.from);
+      ASSERT_NE(at, std::string::npos) << c.what;
+      text.replace(at, c.from.size(), c.to);
+    }
+    engine::WriteFileAtomic(main, text);
+    RunResult r =
+        Exec("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " + Quote(game) +
+             " --data " + Quote(data) + " --frames 20 --fast --headless --log-level error " + c.args);
+    EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.out;
+    for (const auto& s : c.says) EXPECT_TRUE(Has(r.out, s)) << c.what << ": " << s << "\n" << r.out;
+  }
+  EXPECT_TRUE(std::regex_search(Exec(Quote(kPlayer) + " --help").out, std::regex("\n +11  --strict")));
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --script-time-limit soon").code, 2);
+}
+
+TEST_F(Player, TheConsoleGlossesTheShellsMessagesInEnglishAndTheLogFileKeepsThemAsWritten) {
+  const std::string original = "开始解压Bundle", english = "copying the bundles out of the package";
+  const struct {
+    std::string args;
+    bool showsOriginal, showsEnglish;
+  } cases[] = {
+      {"", true, true},  // an English device: both
+      {"--console-texts english", false, true},
+      {"--console-texts original", true, false},
+      {"--language ChineseSimplified", true, false},
+      {"--language ChineseSimplified --console-texts both", true, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(data);
+    RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 60 --fast " + c.args);
+    ASSERT_EQ(r.code, 0) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, "[Log] " + original), c.showsOriginal) << c.args << "\n" << r.out;
+    EXPECT_EQ(Has(r.out, english), c.showsEnglish) << c.args << "\n" << r.out;
+    if (c.showsOriginal && c.showsEnglish) {
+      EXPECT_TRUE(Has(r.out, "Version 信息加载成功: 1.0.0 \u2014 version loaded: 1.0.0")) << r.out;
+    }
+    EXPECT_TRUE(Has(r.log, original)) << c.args;
+    EXPECT_FALSE(Has(r.log, english)) << c.args;
+  }
+  EXPECT_EQ(Exec(Quote(kPlayer) + " --console-texts klingon").code, 2);
+}
+
 TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
   const std::string game = root + "/mygame";
   ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
@@ -385,6 +700,7 @@ TEST_F(Player, AnEditedSourceIsInstalledAtTheNextStartWhateverItsVersion) {
 }
 
 TEST_F(Player, PngAtWritesTheNumberedFramesOnly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   const std::string png = root + "/shot.png";
   RunResult r = Exec(Quote(kPlayer) + " --data " + Quote(data) + " --frames 5 --fast --quiet --png " +
                      Quote(png) + " --png-at 2,4");
@@ -414,6 +730,7 @@ TEST_F(Player, TheDemoRunsAsTheIphoneBuildToo) {
 }
 
 TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
+  if (!kDraws) GTEST_SKIP() << "this build draws nothing (built without SDL2)";
   RunResult r = Exec("env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(kPlayer) + " --data " + Quote(data) +
                      " --frames 2 --fast --window");
   EXPECT_EQ(r.code, 10) << r.out;
@@ -421,3 +738,54 @@ TEST_F(Player, AWindowAskedForWithoutADisplayFailsClearly) {
 }
 
 }  // namespace
+
+TEST(PlayerDataLock, ASecondPlayerOnTheSameDataFolderNamesTheHolderAndLeavesTheFolderAlone) {
+  char tmpl[] = "/tmp/brix-lock-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl, data = root + "/data";
+  fs::create_directories(data);
+  auto play = [&](const std::string& extra) {
+    return Quote(kPlayer) + " --data " + Quote(data) + " --frames 120 --fast --quiet" + extra;
+  };
+  {
+    // This test process plays the first player.
+    player::DataLock first;
+    std::string holder, why;
+    ASSERT_TRUE(first.Acquire(data, false, holder, why)) << why;
+    RunResult second = Exec(play(""));
+    EXPECT_EQ(second.code, 3) << second.out;
+    EXPECT_TRUE(Has(second.out, "is in use by process " + std::to_string(::getpid()))) << second.out;
+    EXPECT_FALSE(fs::exists(data + "/Bundles"));  // nothing installed, nothing saved
+    EXPECT_FALSE(fs::exists(data + "/_data"));
+  }
+  // The holder gone, the next start plays.
+  RunResult next = Exec(play(""));
+  ASSERT_EQ(next.code, 0) << next.out;
+  EXPECT_TRUE(Has(next.log, "brix-player: scene Game"));
+
+  // Development mode waits for the holder instead.
+  const std::string game = root + "/mygame";
+  ASSERT_EQ(Exec(Quote(kTool) + " new " + Quote(game)).code, 0);
+  auto first = std::make_unique<player::DataLock>();
+  std::string holder, why;
+  ASSERT_TRUE(first->Acquire(data, false, holder, why)) << why;
+  FILE* p = ::popen(("XDG_CACHE_HOME=" + Quote(root + "/cache") + " " + Quote(kPlayer) + " --package " +
+                     Quote(game) + " --data " + Quote(data) + " --frames 60 --fast --quiet --headless 2>&1")
+                        .c_str(),
+                    "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  std::array<char, 4096> line{};
+  while (std::fgets(line.data(), line.size(), p)) {
+    out += line.data();
+    if (Has(out, "waiting for it to end")) break;
+  }
+  EXPECT_TRUE(Has(out, "is in use by process " + std::to_string(::getpid()) + "; waiting for it to end"))
+      << out;
+  first.reset();  // the first player ends
+  while (std::fgets(line.data(), line.size(), p)) out += line.data();
+  const int status = ::pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}

@@ -28,7 +28,7 @@ class AppConfigTest : public testing::Test {
 constexpr const char* kAndroid = R"({"BundleName":"com.example.gull","ChannelName":"GooglePlay",
   "ProductName":"Gull Run","CustomKey":"55555","Lang":"zh","VERSION":"1.24.05111613",
   "GameIdentifier":"Gullrun","NativePrivacy":true,"NameAuthentication":false,
-  "ResRemoteUrl":"https://cdn.example.com","Region":"CN","IsChinese":false,"Unknown":[1,2]})";
+  "ResRemoteUrl":"https://cdn.example.com","Region":"CN","AllowOfflineStart":true,"IsChinese":false,"Unknown":[1,2]})";
 }  // namespace
 
 TEST_F(AppConfigTest, LoadsTheBuiltInConfigurationOfTheRuntimePlatform) {
@@ -53,6 +53,7 @@ TEST_F(AppConfigTest, LoadsTheBuiltInConfigurationOfTheRuntimePlatform) {
   EXPECT_FALSE(c->NameAuthentication);
   EXPECT_EQ(c->ResRemoteUrl, "https://cdn.example.com");
   EXPECT_EQ(c->Region, "CN");
+  EXPECT_TRUE(c->AllowOfflineStart);
   EXPECT_TRUE(c->IsChinese());  // recomputed, not read
   EXPECT_EQ(dynamic_cast<DevAppConfig*>(c), nullptr);
 
@@ -61,6 +62,7 @@ TEST_F(AppConfigTest, LoadsTheBuiltInConfigurationOfTheRuntimePlatform) {
   ASSERT_NE(AppConfig::Inst(), nullptr);
   EXPECT_EQ(AppConfig::Inst()->ChannelName, "AppStore");
   EXPECT_FALSE(AppConfig::Inst()->IsChinese());
+  EXPECT_FALSE(AppConfig::Inst()->AllowOfflineStart);  // off unless the file says so
 }
 
 TEST_F(AppConfigTest, EditorGetsTheDevelopmentConfiguration) {
@@ -186,7 +188,7 @@ TEST_F(AppConfigTest, WriteConfigThenLoadGivesTheSameValues) {
                 R"(","CustomKey":")" + BRIX_DEV_CUSTOM_KEY +
                 R"(","Lang":"zh","VERSION":"1.24.05111613","GameIdentifier":"Gullrun","NativePrivacy":false,)"
                 R"("NameAuthentication":true,"ResRemoteUrl":")" +
-                BRIX_DEV_RES_REMOTE_URL + R"(","Region":"CN","IsChinese":true})");
+                BRIX_DEV_RES_REMOTE_URL + R"(","Region":"CN","AllowOfflineStart":false,"IsChinese":true})");
 
   const AppConfig written = *dev;
   AppConfig::Reset();

@@ -30,7 +30,7 @@ TEST_F(BrixChainTest, FirstStepRunsInsideStartThenEndsAndReleases) {
   const int64_t f0 = Frame();
   chain->Start();
   EXPECT_EQ(ran, (Ran{{"a", f0}}));
-  EXPECT_TRUE((*chain->infoList)[0].invoked);
+  EXPECT_TRUE((*chain->infoList)[0]->invoked);
   EXPECT_FALSE(chain->IsEnd());
   app.Step();
   EXPECT_TRUE(chain->IsEnd());
@@ -105,7 +105,7 @@ TEST_F(BrixChainTest, NothingRunsWithoutStart) {
   EXPECT_TRUE(ran.empty());
   EXPECT_FALSE(chain->IsEnd());
   ASSERT_TRUE(chain->infoList.has_value());
-  EXPECT_FALSE((*chain->infoList)[0].invoked);
+  EXPECT_FALSE((*chain->infoList)[0]->invoked);
 }
 
 TEST_F(BrixChainTest, ASecondStartDrivesTheSameChainTwiceAFrame) {

@@ -11,8 +11,8 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/SceneFiles.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/assets/Texture.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
 #include "engine/bundle/Bundle.h"
 #include "support/BundleFixture.h"
 
@@ -66,11 +66,11 @@ TEST(AssetFilesTest, KindAndPathFollowTheFileEnding) {
 TEST_F(AssetsTest, BuiltInResourcesByNameWithoutEnding) {
   Resource("AndroidAppConfig.json", R"({"a": 1})");
   Resource("Fx/Glow.mat.json", R"({"shader": "UI/Glow", "floats": {"_Power": 2.5}})");
-  Resource(
-      "Sfx/beep.wav",
-      std::string(
-          "RIFF\xa4\x3e\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0data\x80\x3e\0\0", 44) +
-          std::string(16000, '\0'));
+  Resource("Sfx/beep.wav",
+           std::string(
+               "RIFF\xa4\x3e\0\0WAVEfmt \x10\0\0\0\1\0\1\0\x40\x1f\0\0\x80\x3e\0\0\2\0\x10\0data\x80\x3e\0\0",
+               44) +
+               std::string(16000, '\0'));
   auto cfg = Resources::Load<TextAsset>("AndroidAppConfig");
   ASSERT_TRUE(cfg);
   EXPECT_EQ(cfg->text(), R"({"a": 1})");

@@ -5,10 +5,10 @@
 
 #include "engine/TestApp.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/bundle/Bundle.h"
-#include "engine/bundle/BundleManifest.h"
 #include "support/BundleFixture.h"
 #include "support/HeldLoadingThread.h"
 

@@ -88,18 +88,24 @@ TEST(CanvasOrder, AChangeAfterIdleFramesIsLaidOutInItsOwnFrame) {
   struct Case {
     const char* what;
     std::function<void(SceneObject* canvas, LayoutRect* loose)> change;
-    Vector2 sizeDelta;     // the canvas rectangle's after the frame
-    Vector3 looseLocal;    // the loose rectangle's local position after the frame
+    Vector2 sizeDelta;   // the canvas rectangle's after the frame
+    Vector3 looseLocal;  // the loose rectangle's local position after the frame
   };
   // The loose rectangle is pinned at its parent's lower-left corner; under no parent rectangle
   // that corner is its own origin.
   const Case cases[] = {
       {"nothing", [](SceneObject*, LayoutRect*) {}, {1080, 1920}, {0, 0, 0}},
-      {"re-parented under the canvas", [](SceneObject* c, LayoutRect* r) { r->sceneObject()->SetParent(c); },
-       {1080, 1920}, {-540, -960, 0}},
-      {"screen resized", [](SceneObject*, LayoutRect*) { device().screenWidth = 540; }, {540, 1920}, {0, 0, 0}},
+      {"re-parented under the canvas",
+       [](SceneObject* c, LayoutRect* r) { r->sceneObject()->SetParent(c); },
+       {1080, 1920},
+       {-540, -960, 0}},
+      {"screen resized",
+       [](SceneObject*, LayoutRect*) { device().screenWidth = 540; },
+       {540, 1920},
+       {0, 0, 0}},
       {"scaler's factor written as a field",
-       [](SceneObject* c, LayoutRect*) { c->GetComponent<CanvasScaler>()->scaleFactor = 2; }, {540, 960},
+       [](SceneObject* c, LayoutRect*) { c->GetComponent<CanvasScaler>()->scaleFactor = 2; },
+       {540, 960},
        {0, 0, 0}},
       {"scaler enabled",
        [](SceneObject* c, LayoutRect*) {
@@ -108,13 +114,15 @@ TEST(CanvasOrder, AChangeAfterIdleFramesIsLaidOutInItsOwnFrame) {
          s->scaleFactor = 4;
          s->SetEnabled(true);
        },
-       {270, 480}, {0, 0, 0}},
+       {270, 480},
+       {0, 0, 0}},
       {"re-parented, then the screen resized",
        [](SceneObject* c, LayoutRect* r) {
          r->sceneObject()->SetParent(c);
          device().screenHeight = 960;
        },
-       {1080, 960}, {-540, -480, 0}},
+       {1080, 960},
+       {-540, -480, 0}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

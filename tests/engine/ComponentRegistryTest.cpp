@@ -123,7 +123,15 @@ TEST_F(ComponentRegistryTest, RefusesBadTemplatesNamingTemplateObjectAndField) {
   } cases[] = {
       {R"({"name": "R", "children": [{"name": "C", "components": [{"type": "Nope"}]}]})",
        {"'T'", "'R/C'", "'Nope'"}},
-      {R"({"name": "R", "components": [{"type": "Probe", "speeed": 1}]})", {"'T'", "'R'", "'speeed'"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "speeed": 1}]})",
+       {"'T'", "'R'", "'speeed'", "did you mean 'speed'?"}},
+      // Typos get the closest names; a name far from all gets the list of fields.
+      {R"({"name": "R", "components": [{"type": "Probe", "Count": 1}]})", {"did you mean 'count'?"}},
+      {R"({"name": "R", "components": [{"type": "Probe", "zzzzzz": 1}]})",
+       {"its fields: ", "speed", "count"}},
+      {R"({"name": "R", "components": [{"type": "Prob"}]})",
+       {"'Prob'", "did you mean 'Probe'", "--components-reference"}},
+      {R"({"name": "R", "component": []})", {"'component'", "did you mean 'components'?"}},
       {R"({"name": "R", "components": [{"type": "Probe", "count": "3"}]})",
        {"'R'", "Probe.count", "integer"}},
       {R"({"name": "R", "components": [{"type": "Probe", "mode": "Medium"}]})", {"Probe.mode", "Slow, Fast"}},
@@ -191,6 +199,16 @@ TEST_F(ComponentRegistryTest, NestingIsBoundedWithAnErrorNamingTheTemplate) {
   }
 }
 
+TEST_F(ComponentRegistryTest, ObjectsWithoutANameGetTheTemplatesOrObject) {
+  SceneObject* root = ComponentRegistry::Build(
+      *ComponentRegistry::Parse(R"({"children": [{}, {"name": "B", "children": [{}]}]})", "UI/Shop"),
+      nullptr);
+  EXPECT_EQ(root->name(), "Shop");
+  ASSERT_EQ(root->childCount(), 2u);
+  EXPECT_EQ(root->GetChild(0)->name(), "Object");
+  EXPECT_EQ(root->GetChild(1)->GetChild(0)->name(), "Object");
+}
+
 TEST_F(ComponentRegistryTest, MissingAssetIsLoggedAndLeftEmpty) {
   brixtest::LogCapture log;
   auto parsed = ComponentRegistry::Parse(kTemplate, "T");
@@ -240,3 +258,48 @@ TEST_F(ComponentRegistryTest, WrittenObjectsReadBackTheSame) {
 }
 
 }  // namespace
+
+// A live component's fields read and set one at a time, as a tool that shows a running game does.
+TEST_F(ComponentRegistryTest, LiveFieldsAreWrittenAndSetOneAtATime) {
+  auto hello = std::make_shared<TextAsset>("hello");
+  hello->SetName("Texts/Hello");
+  const AssetResolver resolve = [&](const std::string& p, AssetKind k) -> Ref<Asset> {
+    return p == "Texts/Hello" && k == AssetKind::TextAsset ? Ref<Asset>(hello) : nullptr;
+  };
+  SceneObject* root = ComponentRegistry::Build(*ComponentRegistry::Parse(kTemplate, "T"), resolve);
+  auto* p = root->GetComponent<Probe>();
+  const std::string fields = ComponentRegistry::WriteFields(*p);
+  for (const char* written : {R"("mode":"Fast")", R"("size":[2.0,3.0])", R"("target":{"ref":"A/B"})",
+                              R"("text":{"asset":"Texts/Hello"})", R"("numbers":[1,2,3])"})
+    EXPECT_NE(fields.find(written), std::string::npos) << written << " in " << fields;
+
+  struct Set {
+    const char* field;
+    const char* json;
+  };
+  for (const Set& s : {Set{"size", "[5, 6]"}, Set{"mode", R"("Slow")"}, Set{"numbers", "[7]"},
+                       Set{"title", R"("new")"}, Set{"text", "null"}})
+    ComponentRegistry::SetField(*p, s.field, s.json, resolve);
+  EXPECT_EQ(p->size(), Vector2(5, 6));
+  EXPECT_EQ(p->mode, Mode::Slow);
+  EXPECT_EQ(p->numbers, (std::vector<int>{7}));
+  EXPECT_EQ(p->title, "new");
+  EXPECT_FALSE(p->text);
+  ComponentRegistry::SetField(*p, "text", R"({"asset": "Texts/Hello"})", resolve);
+  EXPECT_EQ(p->text.get(), hello.get());
+
+  // Refused with the field's name, and the field keeps its value.
+  for (const Set& s : {Set{"count", R"("three")"}, Set{"mode", R"("Medium")"}, Set{"nothing", "1"},
+                       Set{"target", R"({"ref": "A"})"}, Set{"text", R"({"asset": "Texts/Missing"})"},
+                       Set{"count", "not json"}}) {
+    try {
+      ComponentRegistry::SetField(*p, s.field, s.json, resolve);
+      ADD_FAILURE() << s.field << " = " << s.json << " was accepted";
+    } catch (const TemplateError& e) {
+      EXPECT_NE(std::string(e.what()).find(s.field), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(p->count, 3);
+  EXPECT_EQ(p->target.get(), root->Find("A/B"));
+  EXPECT_EQ(p->text.get(), hello.get());
+}

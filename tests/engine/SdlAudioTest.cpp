@@ -9,8 +9,8 @@
 #include "engine/SceneObject.h"
 #include "engine/TestApp.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/render/SoundSource.h"
-#include "engine/render/sdl/SdlAudio.h"
+#include "engine/audio/SoundSource.h"
+#include "engine/audio/sdl/SdlAudio.h"
 
 using namespace engine;
 

@@ -15,8 +15,8 @@
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/AudioOutput.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/SoundSource.h"
 #include "support/MediaFixtures.h"
 
 using namespace engine;

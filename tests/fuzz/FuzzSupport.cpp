@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "shell/ShellComponents.h"
 #include "engine/Log.h"
+#include "shell/ShellComponents.h"
 
 namespace brixfuzz {
 

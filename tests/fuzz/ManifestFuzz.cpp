@@ -2,8 +2,8 @@
 #include <set>
 
 #include "FuzzSupport.h"
+#include "engine/assets/BundleManifest.h"
 #include "engine/assets/Texture.h"
-#include "engine/bundle/BundleManifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::shared_ptr<engine::BundleManifest> m;

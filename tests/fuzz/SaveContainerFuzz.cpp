@@ -1,6 +1,7 @@
 // The save container: opened under the default password, and sealing then opening gives back
-// what was sealed. Stretching the password costs up to 10 million rounds; the harness shortens
-// the counts that would be stretched so that the rest of the container is what gets explored.
+// what was sealed, as a file's base and as an appended record. Stretching the password costs up
+// to 10 million rounds; the harness shortens the counts that would be stretched so that the rest
+// of the container is what gets explored.
 #include <cstring>
 
 #include "FuzzSupport.h"
@@ -33,5 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const brix::SaveSettings::Salt salt{};
   const std::string sealed = sc::Seal(bytes, sealing, salt);
   BRIX_FUZZ_CHECK(sc::Open(sealed, sealing, "fuzz").plain == bytes, "sealed and opened it differs");
+  // The input once more as an appended record, whole and then cut short (dropped, not an error).
+  const std::string change = "\x01" + bytes;
+  const std::string record = sc::SealRecord(sealed.substr(0, sc::kJournalHeaderSize), 1, change, sealing);
+  const sc::Opened opened = sc::Open(sealed + record, sealing, "fuzz");
+  BRIX_FUZZ_CHECK(opened.records.size() == 1 && opened.records[0] == change, "an appended record differs");
+  const std::string cut = sealed + record.substr(0, bytes.size() % record.size());
+  BRIX_FUZZ_CHECK(sc::Open(cut, sealing, "fuzz").records.empty(), "a cut record was read");
   return 0;
 }

@@ -132,6 +132,32 @@ TEST_F(ClassTest, PairsOnAClassTableListsItsFunctionsAndMethods) {
   )lua"));
 }
 
+// A member that does not exist fails where it is read, with the closest names; on instances with
+// and without properties, and on class tables.
+TEST_F(ClassTest, AMisspelledMemberNamesTheClosestOnes) {
+  const struct {
+    const char* code;
+    const char* message;
+  } cases[] = {
+      {"return Zoo.Animal('a').nmae", "Animal has no member 'nmae' (did you mean name?)"},
+      {"return Zoo.Dog('d'):Fetc('x')", "Dog has no member 'Fetc' (did you mean Fetch?)"},
+      {"return Zoo.Animal.Twicee(1)", "Animal has no member 'Twicee' (did you mean Twice?)"},
+      {"return Zoo.Animal('a').zzzzzzzz", "Animal has no member 'zzzzzzzz'"},
+  };
+  for (const auto& c : cases) {
+    lua.Run(std::string("local ok, e = pcall(function() ") + c.code + " end) __err = tostring(e)", "probe");
+    const std::string e = lua.Get<std::string>("__err").value_or("");
+    EXPECT_NE(e.find(c.message), std::string::npos) << e;
+    if (std::string(c.message).find("did you") == std::string::npos) {
+      EXPECT_EQ(e.find("did you"), std::string::npos) << e;
+    }
+  }
+  // Keys that are not names stay nil, as for any table; scripts' own functions on a class table are found.
+  EXPECT_TRUE(RunLua(lua,
+                     "assert(Zoo.Animal('a')[1] == nil) Zoo.Animal.Mine = function() return 5 end "
+                     "assert(Zoo.Animal.Mine() == 5)"));
+}
+
 TEST_F(ClassTest, RepeatedPropertyReadsStayRight) {
   // More names than the index remembers, on a base and a derived class, mixed with methods.
   EXPECT_TRUE(RunLua(lua, R"lua(
@@ -140,7 +166,7 @@ TEST_F(ClassTest, RepeatedPropertyReadsStayRight) {
     for i = 1, 3 do
       assert(a.name == "a" and a.legs == 4 and a.age == 0 and a.shout == "...!" and a:Speak() == "...")
       assert(d.name == "d" and d.shout == "woof!" and d.legs == 4 and d.age == 2 and d:Fetch("x") == "d fetched x")
-      assert(a.wings == nil and a[string.rep("n", 60)] == nil and a[1] == nil and a:Describe(1) == "int 1")
+      assert(not pcall(function() return a.wings end) and a[1] == nil and a:Describe(1) == "int 1")
     end
     a.name = "b" assert(a.name == "b")
   )lua"));
@@ -251,7 +277,7 @@ TEST_F(ClassTest, ApiReferenceAsMarkdownAndLuaDefinitions) {
        "Zoo.Animal:Describe(arg1) end"},
       {&defs, "---@enum ComponentType\nComponentType = {\n  Text = 7,\n"},
       {&defs, "---@param arg1 ComponentType\n---@return string\nfunction KindName(arg1) end\n"},
-      {&defs, "---@param arg1 any\n---@return boolean\nfunction Engine.IsNull(arg1) end\n"},
+      {&defs, "---@param value any\n---@return boolean\nfunction Engine.IsNull(value) end\n"},
   };
   for (const Case& c : cases)
     EXPECT_NE(c.text->find(c.piece), std::string::npos) << c.piece << "\n" << *c.text;

@@ -136,14 +136,17 @@ TEST_F(BrixResMgrTest, AsynchronousLoads) {
   EXPECT_FALSE(agent().HoldsAsset("LuaScripts/Main"));
   EXPECT_TRUE(log.lines.empty());
 
-  // Two overlapping loads from one bundle share one bundle load.
+  // Two overlapping loads from one bundle share one bundle load. The thread is held meanwhile: a
+  // load it finished at once would otherwise answer before the calls return.
   engine::Ref<engine::Sprite> splash, icon;
   int calls = 0;
+  brixtest::HeldLoadingThread held;
   mgr().LoadAssetAsync<engine::Sprite>("Images/Splash/0",
                                        [&](engine::Ref<engine::Sprite> s) { splash = s, ++calls; });
   mgr().LoadAssetAsync<engine::Sprite>("Images/Icon",
                                        [&](engine::Ref<engine::Sprite> s) { icon = s, ++calls; });
   EXPECT_EQ(calls, 0);
+  held.Release();
   ASSERT_TRUE(app.RunUntil([&] { return calls == 2; }, 1000000));
   EXPECT_TRUE(splash);
   EXPECT_TRUE(icon);

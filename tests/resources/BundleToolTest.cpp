@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/BrixUtils.h"
 #include "engine/Files.h"
 #include "support/BundleFixture.h"
 
@@ -79,12 +80,13 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
     return t.replace(t.find("%s"), 2, path);
   };
   struct Case {
-    const char* name;
+    std::string name;
     std::function<void()> make;
     std::vector<std::string> mentions;
     int code = 1;
     std::string options = "";
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"colon",
        [&] { Content(R"([{"name": "a", "assets": ["**"]}])"), File("Texts/a:b.txt", "x"); },
        {"Texts/a:b.txt", "':'"}},
@@ -177,6 +179,38 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"Resources/scenes/Game.scene.json", "Images/None", "fix the path"}},
       {"a bad option", [&] { NewGame(); }, {"unknown option '--fast'"}, 2, " --fast"},
+      {"bundle names that differ only by case",
+       [&] {
+         Content(R"([{"name": "ui", "assets": ["T/*"]}, {"name": "UI", "assets": ["U/*"]}])");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"the bundle name 'UI' and the bundle name 'ui' would be one file", "rename one"}},
+      {"a bundle name that is the index's in another case",
+       [&] { Content(R"([{"name": "BundleIndex", "assets": ["T/*"]}])"), File("T/x.txt", "x"); },
+       {"'BundleIndex' and the built file 'bundleindex'"}},
+      {"one bundle name in two Unicode normalisations",
+       [&] {
+         Content(
+             "[{\"name\": \"caf\u00e9\", \"assets\": [\"T/*\"]}, {\"name\": \"cafe\u0301\", \"assets\": "
+             "[\"U/*\"]}]");
+         File("T/x.txt", "x"), File("U/y.txt", "y");
+       },
+       {"would be one file where case or Unicode normalisation is not told apart"}},
+  };
+  for (const char* bad : {"Version.json", "NUL.txt", "con", "ui.", "ui ", "a|b", "b.Download"})
+    cases.push_back({bad,
+                     [&, bad] {
+                       Content(std::string(R"([{"name": ")") + bad + R"(", "assets": ["T/*"]}])");
+                       File("T/x.txt", "x");
+                     },
+                     {std::string("the bundle name '") + bad + "' cannot be used", "no device name"}});
+  const std::vector<Case> more = {
+      {"an asset over the player's entry cap",
+       [&] {
+         Content(R"([{"name": "a", "assets": ["T/*"]}])"), File("T/big.bytes", "x");
+         fs::resize_file(dir / "src/T/big.bytes", (600ull << 20));  // sparse: nothing written
+       },
+       {"'T/big.bytes' is 600.0 MiB", "over 256 MiB"}},
       {"sound header that lies",
        [&] {
          Content(R"([{"name": "a", "assets": ["S/*"]}])");
@@ -184,6 +218,7 @@ TEST_F(BundleToolTest, RefusesBadContentNamingTheFile) {
        },
        {"S/x.wav", "claims 4294967288 bytes"}},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const auto& c : cases) {
     fs::remove_all(dir);
     c.make();
@@ -275,6 +310,113 @@ TEST_F(BundleToolTest, PublishWritesTheServerLayoutAndChecksEveryFile) {
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.output.find("MD5"), std::string::npos) << bad.output;
   EXPECT_FALSE(fs::exists(dir / "www2" / "demo" / "Android" / "version.json"));
+}
+
+// Publishing over earlier versions: the changed bundle gets a patch from each of the last N
+// distinct earlier bytes, listed in its entry (the unchanged bundles get none), and one that
+// saves too little is left out; the same inputs give the same files.
+TEST_F(BundleToolTest, PublishWithEarlierVersionsListsPatchesOfChangedBundles) {
+  std::string big;
+  for (int i = 0; big.size() < 20000; ++i) big += std::to_string(i * 2654435761u % 1000003) + ",";
+  auto version = [&](const std::string& v, const std::string& script, const std::string& data) {
+    File("content.json", R"({"version": ")" + v + R"(", "bundles": [{"name": "game", "assets": ["G/**"]},
+                                                    {"name": "other", "assets": ["O/**"]}]})");
+    File("G/s.lua", script);
+    File("G/data.bytes", data);
+    File("O/o.txt", "unchanged");
+    const std::string out = (dir / ("out" + v)).string();
+    auto r = Tool("build " + Src() + " " + out);
+    EXPECT_EQ(r.code, 0) << r.output;
+    return out;
+  };
+  const std::string root = (dir / "www").string(), game = root + "/demo/Android";
+  auto publish = [&](const std::string& out, const std::string& extra = "") {
+    auto r = Tool("publish " + out + " " + root + " --game demo" + extra);
+    EXPECT_EQ(r.code, 0) << r.output;
+    return nlohmann::json::parse(engine::ReadFileText(game + "/version.json"));
+  };
+  auto entry = [](const nlohmann::json& v, const std::string& name) {
+    for (const auto& b : v["bundles"])
+      if (b["bundle_name"] == name) return b;
+    return nlohmann::json();
+  };
+  publish(version("1.0.1", "return 1", big));
+  publish(version("1.0.2", "return 2", big));
+  const std::string v3 = version("1.0.3", "return 3", big);
+  auto v = publish(v3, " --delta-from 1");
+  ASSERT_EQ(entry(v, "Bundles/game")["patches"].size(), 1u);
+  EXPECT_FALSE(entry(v, "Bundles/other").contains("patches"));
+  v = publish(v3);  // the default: both earlier versions
+  const auto game3 = entry(v, "Bundles/game");
+  ASSERT_EQ(game3["patches"].size(), 2u);
+  const std::string previous = brix::BrixUtils::GetMD5HashFromFile(game + "/Versions/1.0.2/Bundles/game");
+  const auto& p = game3["patches"][0];  // the newest earlier version first
+  EXPECT_EQ(p["base_md5"], previous);
+  EXPECT_EQ(p["path"], "Patches/" + previous + "/Bundles/game");
+  const std::string patch = engine::ReadFileText(game + "/Versions/1.0.3/" + p["path"].get<std::string>());
+  EXPECT_EQ(p["size"], patch.size());
+  EXPECT_LT(patch.size(), big.size() / 10);
+  EXPECT_TRUE(game3.contains("sha256"));
+  const std::string text = engine::ReadFileText(game + "/version.json");
+  publish(v3);
+  EXPECT_EQ(engine::ReadFileText(game + "/version.json"), text) << "the same inputs, the same version file";
+  EXPECT_FALSE(publish(v3, " --delta-from 0")["bundles"][0].contains("patches"));
+
+  // Everything new: a patch would be as big as the bundle, so none is listed.
+  std::string fresh;
+  for (int i = 0; fresh.size() < 20000; ++i) fresh += std::to_string(i * 40503u % 999983 + 7) + ";";
+  EXPECT_FALSE(entry(publish(version("1.0.4", "return 4", fresh)), "Bundles/game").contains("patches"));
+  EXPECT_EQ(Tool("publish " + v3 + " " + root + " --game demo --delta-from many").code, 2);
+}
+
+TEST_F(BundleToolTest, PublishRefusesAVersionPlayersWouldNotTakeForNewerAndBuildWarns) {
+  const std::string root = (dir / "www").string();
+  const std::string published = root + "/demo/Android/version.json";
+  auto build = [&](const std::string& version) {
+    File("content.json",
+         R"({"version": ")" + version + R"(", "bundles": [{"name": "a", "assets": ["T/*"]}]})");
+    File("T/x.txt", version);
+    return Tool("build " + Src() + " " + Out());
+  };
+  auto publish = [&] { return Tool("publish " + Out() + " " + root + " --game demo"); };
+  ASSERT_EQ(build("1.0.10").code, 0);
+  ASSERT_EQ(publish().code, 0);
+
+  // 1.1.0 gives 110, below 1010: built with a warning, refused by publish, the server untouched.
+  auto built = build("1.1.0");
+  EXPECT_EQ(built.code, 0) << built.output;
+  EXPECT_NE(built.output.find("warning: the version 1.1.0 (number 110) is not above"), std::string::npos)
+      << built.output;
+  auto refused = publish();
+  EXPECT_EQ(refused.code, 1);
+  for (const char* m :
+       {"the version 1.1.0 (number 110) is not above the published version 1.0.10 (number 1010)",
+        "1.0.10 gives 1010, 1.1.0 gives 110", "such as 1.0.11"})
+    EXPECT_NE(refused.output.find(m), std::string::npos) << refused.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.10");
+  EXPECT_FALSE(fs::exists(root + "/demo/Android/Versions/1.1.0"));
+
+  // An older one, or one of the same number written otherwise: refused. The same version again is
+  // published anew.
+  ASSERT_EQ(build("1.0.9").code, 0);
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.01.0").code, 0);  // 1010 too
+  EXPECT_EQ(publish().code, 1);
+  ASSERT_EQ(build("1.0.10").code, 0);
+  EXPECT_EQ(publish().code, 0);
+  // A higher number is published; so is a version whose publish stopped before its version.json.
+  ASSERT_EQ(build("1.0.11").code, 0);
+  EXPECT_EQ(publish().code, 0);
+  fs::create_directories(root + "/demo/Android/Versions/1.0.12/Bundles");
+  ASSERT_EQ(build("1.0.12").code, 0);
+  auto resumed = publish();
+  EXPECT_EQ(resumed.code, 0) << resumed.output;
+  EXPECT_EQ(nlohmann::json::parse(engine::ReadFileText(published))["version"], "1.0.12");
+  // Parts players cannot order: publish refuses, build warns.
+  auto two = build("2.0");
+  EXPECT_EQ(two.code, 0);
+  EXPECT_NE(two.output.find("warning: the version '2.0' cannot be ordered"), std::string::npos) << two.output;
+  EXPECT_EQ(publish().code, 1);
 }
 
 TEST_F(BundleToolTest, TheNewGameBuildsForBothPlatformsAndARebuildDropsRemovedResources) {

@@ -3,7 +3,6 @@
 #include <fstream>
 #include <map>
 
-#include "support/BundleFixture.h"
 #include "engine/App.h"
 #include "engine/Files.h"
 #include "engine/TestApp.h"
@@ -11,6 +10,7 @@
 #include "resources/BrixBGRandom.h"
 #include "resources/BrixResMgr.h"
 #include "resources/CSLoading.h"
+#include "support/BundleFixture.h"
 
 using namespace engine;
 using brix::CSLoading;

@@ -5,9 +5,9 @@
 #include "engine/Files.h"
 #include "engine/TestApp.h"
 #include "resources/BrixReleaseBundleManager.h"
-#include "support/BundleFixture.h"
 #include "resources/BundleStream.h"
 #include "resources/PathHash.h"
+#include "support/BundleFixture.h"
 
 using namespace brix;
 using brixtest::LogCapture;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "SaveTestSupport.h"
 #include "engine/TestApp.h"
@@ -18,6 +19,7 @@ struct BrixLocalSaveTest : ::testing::Test {
   engine::TestApp app;
   savetest::LogLines log;
   BrixLocalSaveTest() { BrixLocalSave::Init(true, "pw-one", "_data"); }
+  ~BrixLocalSaveTest() override { engine::FileFaults::Clear(); }
 
   bool OnlyLine(LogLevel level, const std::string& prefix) {
     return log.lines.size() == 1 && log.lines[0].first == level && log.lines[0].second.rfind(prefix, 0) == 0;
@@ -68,29 +70,134 @@ TEST_F(BrixLocalSaveTest, SavedValuesLoadBackAndLeaveOtherKeys) {
   for (const auto& [level, line] : log.lines) EXPECT_EQ(level, LogLevel::Info) << line;
 }
 
-TEST_F(BrixLocalSaveTest, WrongPasswordAndDamagedFileGiveTheDefaultAndTheErrorLine) {
+namespace {
+
+struct DamageCase {
+  const char* name;
+  // Damages the file at `path` (saved under "pw-one"); returns the password of the next start.
+  std::function<std::string(const std::string& path)> damage;
+};
+
+std::vector<DamageCase> DamageCases() {
+  return {
+      {"cut",
+       [](const std::string& p) {
+         std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
+         return "pw-one";
+       }},
+      {"a flipped byte",
+       [](const std::string& p) {
+         savetest::FlipByte(p, 60);
+         return "pw-one";
+       }},
+      {"another password", [](const std::string&) { return "pw-two"; }},
+      {"a folder in its place",
+       [](const std::string& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directories(p + "/inside");
+         return "pw-one";
+       }},
+      {"too big",
+       [](const std::string& p) {
+         std::filesystem::resize_file(p, brix::SaveFileStore::MaxFileSize() + 1);  // sparse
+         return "pw-one";
+       }},
+  };
+}
+
+}  // namespace
+
+// A save file that cannot be opened is kept beside it and the game goes on with a fresh store;
+// the next start finds the fresh store and no damage.
+TEST_F(BrixLocalSaveTest, AnUnopenableFileIsKeptAsideAndAFreshStoreStarts) {
+  for (const DamageCase& c : DamageCases()) {
+    SCOPED_TRACE(c.name);
+    BrixLocalSave::Init(true, "pw-one", std::string("slot-") + c.name);
+    const std::string path = BrixLocalSave::PATH();
+    BrixLocalSave::Save<std::string>("k", "v");
+    BrixLocalSave::Save<int32_t>("gold", 30);
+    const std::string password = c.damage(path);
+    const bool folder = std::filesystem::is_directory(path);
+    const std::string damaged = folder ? std::string() : savetest::Bytes(path);
+    std::vector<std::vector<std::string>> told;
+    BrixLocalSave::SetDamagedSaveHandler(
+        [&](const std::string& p, const std::string& keptAs, const std::string& reason) {
+          told.push_back({p, keptAs, reason});
+        });
+
+    // The next start: the first save finds the damage, and it and all later calls work.
+    brix::SaveFileStore::ForgetFiles();
+    BrixLocalSave::Init(true, password, std::string("slot-") + c.name);
+    log.Clear();
+    BrixLocalSave::Save<std::string>("after", "saved");
+    EXPECT_EQ(BrixLocalSave::Load<std::string>("after"), "saved");
+    EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "");
+    EXPECT_FALSE(BrixLocalSave::HasKey("gold"));
+
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0][0], path);
+    const std::string kept = told[0][1];
+    EXPECT_EQ(kept.rfind(path + ".damaged-", 0), 0u) << kept;
+    EXPECT_NE(told[0][2].find("cannot open save file '" + path + "'"), std::string::npos) << told[0][2];
+    if (folder)
+      EXPECT_TRUE(std::filesystem::exists(kept + "/inside"));
+    else
+      EXPECT_EQ(savetest::Bytes(kept), damaged) << "the damaged file is kept as it was";
+    size_t errors = 0;
+    for (const auto& [level, line] : log.lines) {
+      if (level != LogLevel::Error) continue;
+      ++errors;
+      EXPECT_EQ(line, "BrixLocalSave: " + told[0][2] + "; the file is kept as " + kept +
+                          " and a fresh store starts");
+    }
+    EXPECT_EQ(errors, 1u);
+
+    // And the start after that.
+    brix::SaveFileStore::ForgetFiles();
+    BrixLocalSave::Init(true, password, std::string("slot-") + c.name);
+    log.Clear();
+    EXPECT_EQ(BrixLocalSave::Load<std::string>("after"), "saved");
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    for (const auto& [level, line] : log.lines) EXPECT_EQ(level, LogLevel::Info) << line;
+    BrixLocalSave::SetDamagedSaveHandler(nullptr);
+  }
+}
+
+TEST_F(BrixLocalSaveTest, DamageFoundBeforeTheHandlerIsToldWhenItIsSet) {
   BrixLocalSave::Save<std::string>("k", "v");
-  BrixLocalSave::Init(true, "pw-two", "_data");
-  log.Clear();
+  savetest::FlipByte(BrixLocalSave::PATH(), 0);
+  brix::SaveFileStore::ForgetFiles();
   EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "");
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[1].first, LogLevel::Error);
-  EXPECT_EQ(log.lines[1].second.rfind("BrixLocalSave Load Exception: SaveError: cannot open save file", 0),
-            0u)
-      << log.lines[1].second;
-  EXPECT_THROW(BrixLocalSave::HasKey("k"), brix::SaveError);
+  BrixLocalSave::Remove("k");
+  int calls = 0;
+  BrixLocalSave::SetDamagedSaveHandler([&](const std::string& p, const std::string&, const std::string&) {
+    EXPECT_EQ(p, BrixLocalSave::PATH());
+    ++calls;
+    throw std::runtime_error("handler trouble");
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(
+      log.Has(LogLevel::Error, "BrixLocalSave damaged-save handler failed: runtime_error: handler trouble"));
+  BrixLocalSave::SetDamagedSaveHandler(nullptr);
+}
 
-  // A save under the wrong password is logged and leaves the file as it was.
-  log.Clear();
-  BrixLocalSave::Save<std::string>("k", "overwritten");
-  EXPECT_TRUE(OnlyLine(LogLevel::Error, "BrixLocalSave Save Exception: SaveError: "));
-  BrixLocalSave::Init(true, "pw-one", "_data");
-  EXPECT_EQ(BrixLocalSave::Load<std::string>("k"), "v");
-
-  savetest::FlipByte(BrixLocalSave::PATH(), savetest::Bytes(BrixLocalSave::PATH()).size() - 1);
-  log.Clear();
-  EXPECT_EQ(BrixLocalSave::Load<std::string>("k", BrixLocalSave::PATH()), "");
-  EXPECT_TRUE(OnlyLine(LogLevel::Error, "BrixLocalSave Load Exception: SaveError: "));
+// With a folder in the way that cannot even be moved, each save fails quickly: no password is
+// stretched for it, and once the folder can move, one new file takes every later save.
+TEST_F(BrixLocalSaveTest, AFolderInThePlaceCostsNoKeyDerivationPerSave) {
+  BrixLocalSave::saveSettings = std::make_shared<brix::SaveSettings>("pw-one");
+  std::filesystem::create_directories(BrixLocalSave::PATH() + "/inside");
+  const uint64_t before = brix::SaveSettings::Derivations();
+  engine::FileFaults::FailAt(1, true);
+  for (int i = 0; i < 20; ++i) BrixLocalSave::Save<int32_t>("frame", i);
+  engine::FileFaults::Clear();
+  EXPECT_EQ(brix::SaveSettings::Derivations(), before);
+  EXPECT_TRUE(log.HasPrefix(LogLevel::Error, "BrixLocalSave: cannot open save file '" +
+                                                 BrixLocalSave::PATH() +
+                                                 "': a folder is in its place; it cannot be moved aside: "));
+  for (int i = 0; i < 20; ++i) BrixLocalSave::Save<int32_t>("frame", i);
+  EXPECT_EQ(brix::SaveSettings::Derivations(), before + 1);
+  EXPECT_EQ(BrixLocalSave::Load<int32_t>("frame"), 19);
 }
 
 TEST_F(BrixLocalSaveTest, ValueOfAnotherTypeGivesTheDefaultAndTheErrorLine) {
@@ -137,11 +244,11 @@ TEST_F(BrixLocalSaveTest, RemoveAndDeleteData) {
   BrixLocalSave::Remove("absent");  // no file yet
   BrixLocalSave::Save<int32_t>("a", 1);
   BrixLocalSave::Remove("absent");
-  BrixLocalSave::Init(true, "wrong", "_data");
-  BrixLocalSave::Remove("a");  // cannot open the file: swallowed
+  engine::FileFaults::FailAt(1, true);
+  BrixLocalSave::Remove("a");  // the file cannot be changed: swallowed
+  engine::FileFaults::Clear();
   EXPECT_TRUE(log.lines.empty());
 
-  BrixLocalSave::Init(true, "pw-one", "_data");
   EXPECT_EQ(BrixLocalSave::Load<int32_t>("a"), 1);
   BrixLocalSave::DeleteData();
   EXPECT_FALSE(std::filesystem::exists(BrixLocalSave::PATH()));

@@ -20,8 +20,10 @@ struct SaveFileStoreTest : ::testing::Test {
   SaveSettings settings{"secret"};
 };
 
-// Offsets in the container: header fields, then the cipher text.
-constexpr size_t kVersionAt = 4, kIterationsAt = 5, kSaltAt = 9, kNonceAt = 25, kTagAt = 37, kCipherAt = 53;
+// Offsets in the container: header fields, then the base record's length, its complement, nonce,
+// tag and cipher text.
+constexpr size_t kVersionAt = 4, kIterationsAt = 5, kSaltAt = 9, kFileIdAt = 25, kBaseAt = 41;
+constexpr size_t kNonceAt = kBaseAt + 8, kTagAt = kBaseAt + 20, kCipherAt = kBaseAt + 40;
 
 }  // namespace
 
@@ -111,15 +113,16 @@ TEST_F(SaveFileStoreTest, WrongPasswordOrDamageIsDetectedAndNothingIsLost) {
   EXPECT_THROW(SaveFileStore::DeleteKey("k", path, &other), SaveError);
   EXPECT_EQ(savetest::Bytes(path), good);
 
-  for (size_t at :
-       {size_t{0}, kVersionAt, kIterationsAt, kSaltAt, kNonceAt + 11, kTagAt, kCipherAt, good.size() - 1}) {
+  for (size_t at : {size_t{0}, kVersionAt, kIterationsAt, kSaltAt, kFileIdAt + 15, kBaseAt, kBaseAt + 4,
+                    kNonceAt + 11, kTagAt, kCipherAt, good.size() - 1}) {
     engine::WriteFileAtomic(path, good);
     savetest::FlipByte(path, at);
-    EXPECT_THROW(SaveFileStore::TryLoad<std::string>("k", path, &settings), SaveError) << "byte " << at;
+    EXPECT_THROW(SaveFileStore::TryLoad<std::string>("k", path, &settings), brix::SaveDamagedError)
+        << "byte " << at;
   }
-  for (size_t size : {size_t{0}, kCipherAt - 1, good.size() - 1}) {
+  for (size_t size : {size_t{0}, kBaseAt - 1, kBaseAt, kCipherAt - 1, good.size() - 1}) {
     engine::WriteFileAtomic(path, good.substr(0, size));
-    EXPECT_THROW(SaveFileStore::ReadRaw(path, &settings), SaveError) << "cut to " << size;
+    EXPECT_THROW(SaveFileStore::ReadRaw(path, &settings), brix::SaveDamagedError) << "cut to " << size;
   }
   engine::WriteFileAtomic(path, good);
   EXPECT_EQ(SaveFileStore::Load<std::string>("k", path, &settings), "value");
@@ -136,8 +139,11 @@ TEST_F(SaveFileStoreTest, FileHoldsNoPlaintextAndEveryWriteHasAFreshNonce) {
       EXPECT_EQ(b.find(secret), std::string::npos);
       EXPECT_EQ(b.find("visible-key-name"), std::string::npos);
     }
-    EXPECT_EQ(first.substr(kSaltAt, 16), second.substr(kSaltAt, 16)) << "a file keeps its salt";
-    EXPECT_NE(first.substr(kNonceAt, 12), second.substr(kNonceAt, 12));
+    // The second save is a record after the first file: the same value seals differently.
+    ASSERT_GT(second.size(), first.size());
+    EXPECT_EQ(second.substr(0, first.size()), first) << "a change leaves what was written before";
+    EXPECT_NE(first.substr(kNonceAt, 12), second.substr(first.size() + 8, 12));
+    EXPECT_NE(first.substr(kCipherAt), second.substr(first.size() + 40));
     EXPECT_EQ(SaveFileStore::Load<std::string>("visible-key-name", path, s), secret);
     SaveFileStore::WriteRaw(path, secret, s);
     EXPECT_EQ(savetest::Bytes(path).find(secret), std::string::npos);
@@ -182,7 +188,9 @@ void CrashingWriter(const std::string& path, std::string_view bytes) {
 TEST_F(SaveFileStoreTest, WriteInterruptedBeforeTheRenameLeavesThePreviousFile) {
   SaveFileStore::Save<std::string>("level", "one", path, &settings);
   SaveFileStore::SetFileWriter(&CrashingWriter);
-  EXPECT_THROW(SaveFileStore::Save<std::string>("level", "two", path, &settings), engine::IoError);
+  // A value as big as the file's journal may grow makes the store write the file anew.
+  const std::string big(70 * 1024, 'x');
+  EXPECT_THROW(SaveFileStore::Save<std::string>("level", big, path, &settings), engine::IoError);
   EXPECT_THROW(SaveFileStore::WriteRaw(path, "raw", &settings), engine::IoError);
   SaveFileStore::SetFileWriter(nullptr);
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/JsonDetail.h"
-#include "save/OptionUserData.h"
 #include "core/PackageHandleMap.h"
-#include "save/UserDataBase.h"
 #include "engine/App.h"
 #include "engine/TestApp.h"
+#include "save/OptionUserData.h"
+#include "save/UserDataBase.h"
 
 using brix::PackageHandleMap;
 using brix::UserDataBase;

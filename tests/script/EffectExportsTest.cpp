@@ -10,7 +10,7 @@
 #include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiObject.h"
 #include "support/MediaFixtures.h"
@@ -72,4 +72,78 @@ TEST_F(EffectExportsTest, ScriptsDriveTheEffectsByKindIdWithTheirCallbacksCalled
   EXPECT_TRUE(Lua("assert(shattered == 1 and popped == 1 and shaken == 1, shattered .. popped .. shaken)"));
   EXPECT_TRUE(fx->pieces.empty());
   EXPECT_TRUE(audio->audioSource->isPlaying()) << "a looping source stopped";
+}
+
+// The pieces of a play that ends or is replaced are hidden together with their sprites: none is
+// left on screen for the rest of the frame as an image without a sprite (a white rectangle).
+TEST_F(EffectExportsTest, ShatterPiecesNeverShowWithoutTheirSprites) {
+  engine::SceneObject* o = engine::SceneObject::Create("Picture");
+  engine::EnsureLayoutRect(o)->SetSizeDelta({200, 100});
+  auto sprite = std::make_shared<engine::Sprite>(testsupport::HeaderOnlyTexture(200, 100));
+  o->AddComponent<engine::Image>()->sprite = engine::Ref<engine::Sprite>(sprite);
+  auto* fx = o->AddComponent<brix::ShatterImage>();
+  auto bare = [&] {
+    int n = 0;
+    for (size_t i = 0; i < o->childCount(); ++i) {
+      engine::SceneObject* piece = o->GetChild(i);
+      auto* im = piece->GetComponent<engine::Image>();
+      if (piece->activeInHierarchy() && im && !im->sprite) ++n;
+    }
+    return n;
+  };
+  ASSERT_TRUE(Lua(R"lua(
+    function Shatter(o, how)
+      local fx = LuaInterface.GetComponent(o, ComponentType.ShatterImage)
+      fx.rows, fx.cols, fx.fadeStart, fx.duration = 2, 2, 1, 0.5
+      if how == "restart" then fx:RestartAndShatter()
+      elseif how == "disable" then fx.enabled = false
+      else fx:LuaPlayShatter() end
+    end
+  )lua"));
+  host->lua()->Call("Shatter", o, std::string("play"));
+  app.Step();
+  ASSERT_EQ(fx->pieces.size(), 4u);
+  host->lua()->Call("Shatter", o, std::string("restart"));
+  EXPECT_EQ(bare(), 0) << "a restart";
+  app.Step();
+  host->lua()->Call("Shatter", o, std::string("disable"));
+  EXPECT_EQ(bare(), 0) << "disabled mid-play";
+  fx->SetEnabled(true);
+  // The end of a play whose pieces never fade, seen where the frame draws.
+  int drawnBare = 0;
+  const int hook = app.AddPhaseHook(engine::FramePhase::Render, [&] { drawnBare += bare(); });
+  host->lua()->Call("Shatter", o, std::string("play"));
+  for (int frame = 0; frame < 60 && fx->playing; ++frame) app.StepSeconds(1.f / 30);
+  app.RemovePhaseHook(hook);
+  EXPECT_FALSE(fx->playing);
+  EXPECT_EQ(drawnBare, 0) << "the last frame of a play";
+}
+
+// A script's sound component drives a source of its own, whatever the object already carries and
+// in whichever order the components came.
+TEST_F(EffectExportsTest, AScriptsAudioSourceLeavesTheObjectsOwnSourceAlone) {
+  engine::SceneObject* o = engine::SceneObject::Create("Screen");
+  auto* music = o->AddComponent<engine::SoundSource>();
+  auto tune = std::make_shared<engine::SoundClip>(testsupport::SilentWav(8000, 1, 8, 800), "wav");
+  auto click = std::make_shared<engine::SoundClip>(testsupport::SilentWav(8000, 1, 8, 80), "wav");
+  music->clip = engine::Ref<engine::SoundClip>(tune.get());
+  music->loop = true;
+  music->Play();
+  ASSERT_TRUE(Lua(R"lua(
+    function Click(o, clip)
+      local a = LuaInterface.AddComponent(o, ComponentType.BrixAudioSource)
+      a.clip, a.loop, a.volume = clip, false, 0.5
+      a:Play()
+      a:Stop()
+      return a
+    end
+  )lua"));
+  host->lua()->Call("Click", o, click.get());
+  auto* a = o->GetComponent<brix::BrixAudioSource>();
+  ASSERT_TRUE(a && a->audioSource);
+  EXPECT_NE(a->audioSource.get(), music);
+  EXPECT_EQ(o->GetComponents<engine::SoundSource>().size(), 2u);
+  EXPECT_EQ(music->clip.get(), tune.get());
+  EXPECT_TRUE(music->loop && music->isPlaying()) << "the object's own music was taken over";
+  EXPECT_EQ(music->volume, 1.f);
 }

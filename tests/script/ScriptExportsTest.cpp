@@ -155,7 +155,7 @@ TEST_F(ScriptExportsTest, BlackListedMembersAreNotBound) {
   auto* so = host->lua()->Get<engine::SceneObject*>("bridge").value();
   so->AddComponent<brix::SceneObjectLuaBridge>();
   EXPECT_TRUE(Lua("b = LuaInterface.GetComponent(bridge, ComponentType.SceneObjectLuaBridge) assert(b)"));
-  EXPECT_TRUE(Lua("assert(b.Links == nil and b.GetComponentFromSelf ~= nil)"));
+  EXPECT_TRUE(Lua("assert(not pcall(function() return b.Links end) and b.GetComponentFromSelf ~= nil)"));
   EXPECT_EQ(host->lua()->ApiReference().find("Links"), std::string::npos);
 }
 

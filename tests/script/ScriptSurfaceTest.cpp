@@ -14,6 +14,8 @@
 #include "luabind/Core.h"
 #include "platform/LoginAdapters.h"
 #include "script/LuaGenConfig.h"
+#include "support/LogLines.h"
+#include "update/BrixVersionManagerUI.h"
 
 namespace {
 
@@ -89,7 +91,31 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           assert(BrixUtils.IsWeekend({year = 2024, month = 6, day = 1}) and not BrixUtils.IsWeekend({year = 2024, month = 6, day = 3}))
           assert(BrixUtils.DayOfWeek[1] == "日" and BrixUtils.GetDayOfWeek(6) == "六")
           assert(not pcall(BrixUtils.IsWeekend, {year = 2024}))
-          assert(math.type(BrixUtils.NowTimestamp) == "integer"))"},
+          assert(math.type(BrixUtils.NowTimestamp) == "integer")
+          for _, far in ipairs({-1e18, 1e18, -62135596800}) do
+            local ok, e = pcall(BrixUtils.UnixTimestamp2DateTime, far)
+            assert(not ok and e:find("outside the years 1 to 9999", 1, true), e)
+          end
+          assert(BrixUtils.UnixTimestamp2DateTime(253402200000).year == 9999))"},
+      {"language ids outside the table are refused and change nothing",
+       R"(LuaInterface.SetSystemLanguage(10) assert(LuaInterface.GetSystemLanguage() == 10)
+          for _, set in ipairs({LuaInterface.SetSystemLanguage, LuaInterface.SetNumSystemLanguage}) do
+            for _, id in ipairs({999, -1, 44}) do
+              local ok, e = pcall(set, id)
+              assert(not ok and e:find("outside 0-43", 1, true), e)
+            end
+          end
+          assert(LuaInterface.GetSystemLanguage() == 10 and LuaInterface.GetNumSystemLanguage() == 10))"},
+      {"a number is saved as what Lua holds it as",
+       R"(BrixLocalSave.Save("vol", 1.0) assert(math.type(BrixLocalSave.LoadDouble("vol")) == "float")
+          assert(BrixLocalSave.LoadDouble("vol") == 1.0 and BrixLocalSave.LoadInt("vol") == nil)
+          BrixLocalSave.Save("lives", 3) assert(BrixLocalSave.LoadInt("lives") == 3)
+          BrixLocalSave.Save("ratio", 0.25) assert(BrixLocalSave.LoadDouble("ratio") == 0.25)
+          for _, bad in ipairs({0/0, 1/0, -1/0}) do
+            local ok, e = pcall(BrixLocalSave.Save, "bad", bad)
+            assert(not ok and e:find("NaN or infinite", 1, true), e)
+          end
+          assert(not BrixLocalSave.HasKey("bad")))"},
       {"byte arrays are strings",
        R"(BrixLocalSave.SaveRawBytes("\0\1\255") assert(BrixLocalSave.LoadRawBytes() == "\0\1\255")
           BrixLocalSave.WriteBytesToPersistentPath("plain.bin", "\0a\255")
@@ -99,10 +125,49 @@ TEST_F(ScriptSurfaceTest, KindsValuesAndFormsAsScriptsSeeThem) {
           local before = BrixLocalSave.saveSettings
           BrixLocalSave.saveSettings = SaveSettings.new("pw2") assert(BrixLocalSave.saveSettings ~= before)
           BrixLocalSave.saveSettings = before)"},
+      {"a damaged save file is told to the handler",
+       R"(local told
+          BrixLocalSave.SetDamagedSaveHandler(function(path, keptAs, reason) told = {path, keptAs, reason} end)
+          BrixLocalSave.WriteBytesToPersistentPath("_data", "not a save file")
+          assert(BrixLocalSave.LoadString("k") == nil)
+          assert(told[1] == BrixLocalSave.PATH and told[2]:find("_data.damaged-", 1, true))
+          assert(told[3]:find("not a save file", 1, true))
+          BrixLocalSave.Save("k", "v") assert(BrixLocalSave.LoadString("k") == "v")
+          BrixLocalSave.SetDamagedSaveHandler(nil))"},
+      {"event records scripts make, and chain steps they change",
+       R"(local p = BrixEventParam.new() assert(p ~= nil)
+          BrixEventManager.Inst:SendEventNow(1, p)
+          local ran = 0
+          local chain = BrixChain.Inst:Execute(function() ran = ran + 1 end, 100)
+          chain.infoList[1].delay = 0 assert(chain.infoList[1].delay == 0)
+          chain:Update() assert(ran == 1 and chain.infoList[1].invoked)
+          chain.infoList = {BrixChainExecuteInfo.new(function() ran = ran + 10 end, 0)}
+          chain.index = 0 chain:Update() assert(ran == 11)
+          assert(not pcall(function() chain.infoList = {nil, 1} end))
+          local agent = BrixAD.Inst.agent agent.AppId = "app-9"
+          BrixAD.Inst.agent = agent assert(BrixAD.Inst.agent.AppId == "app-9"))"},
       {"JSON of Lua values",
        R"(assert(BrixUtils.ToJson({b = {1, 2, "x"}, a = 1, c = true}) == '{"a":1,"b":[1,2,"x"],"c":true}')
           assert(BrixUtils.ToJson({}) == "{}" and BrixUtils.ToJson("q") == '"q"')
           local loop = {} loop.self = loop assert(not pcall(BrixUtils.ToJson, loop)))"},
+      {"JSON text to Lua values",
+       R"lua(local v = BrixUtils.FromJson('{"a": [1, 2.5, "x", null, true], "b": {"c": null}, "n": -7, "u": 18446744073709551615}')
+          assert(#v.a == 5 and v.a[1] == 1 and math.type(v.a[1]) == "integer" and v.a[2] == 2.5 and v.a[3] == "x")
+          assert(v.a[4] == BrixUtils.JsonNull and v.a[5] == true and v.b.c == BrixUtils.JsonNull and v.n == -7)
+          assert(math.type(v.u) == "float" and v.u > 1.8e19)
+          assert(BrixUtils.ToJson(v.b) == '{"c":null}' and BrixUtils.ToJson(BrixUtils.FromJson("[]")) == "{}")
+          assert(BrixUtils.FromJson('"é"') == "é" and BrixUtils.FromJson("3") == 3)
+          local ok, e = pcall(BrixUtils.FromJson, '{"a": 1,\n "b": }')
+          assert(not ok and e:find("line 2, column 7", 1, true) and e:find("(byte 16)", 1, true), e)
+          ok, e = pcall(BrixUtils.FromJson, string.rep("[", 101) .. string.rep("]", 101))
+          assert(not ok and e:find("deeper than 100 levels", 1, true), e)
+          assert(#BrixUtils.FromJson(string.rep("[", 100) .. string.rep("]", 100)) == 1)
+          assert(not pcall(BrixUtils.FromJson, "") and not pcall(BrixUtils.FromJson, "[1] x")))lua"},
+      {"a misspelled member names the closest ones",
+       R"lua(local ok, e = pcall(function() return BrixLocalSave.LoadInteger("k") end)
+          assert(not ok and e:find("BrixLocalSave has no member 'LoadInteger' (did you mean LoadInt?)", 1, true), e)
+          ok, e = pcall(function() return AppConfig.Inst.regoin end)
+          assert(not ok and e:find("AppConfig has no member 'regoin' (did you mean Region?)", 1, true), e))lua"},
       {"the sandbox",
        R"(assert(os.execute == nil and io.popen == nil and os.exit == nil and debug.getmetatable == nil)
           assert(io.open and os.time and os.date and os.remove and string.format))"},
@@ -133,14 +198,15 @@ const std::map<std::string, std::string>& ExpectedMembers() {
       {"BrixUtils",
        "NowTimestamp:sp GetNowTimestamp:s GetNowTimestamp13:s UnixTimestamp2DateTime:s "
        "DateTime2UnixTimestamp:s "
-       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s IsiOS:s IsAndroid:s IsEditor:s "
+       "GetDayOfWeek:s IsWeekend:s DayDiffOfNow:s GetFutureDate:s FromJson:f JsonNull:sp IsiOS:s IsAndroid:s "
+       "IsEditor:s "
        "IsRuntimeEditor:s IsChineseRegion:s GetAndroidSha1:s RequestRateApp:s LoadScene:s ToJson:f "
        "SaveStrDataToLocal:s LoadStrDataFromLocal:s GetContentLength:s Keep2Decimal:s GetMD5HashFromFile:s "
        "DirectoryCopy:s DayOfWeek:sp"},
       {"BrixLocalSave",
        "Init:s PATH:sp HasKey:s Remove:s DeleteData:s LoadRawBytes:s SaveRawBytes:s LoadRawString:s "
        "SaveRawString:s SaveRawStringWithKeyAndFile:s SaveRawBytesWithkeyAndFile:s "
-       "LoadBytesFromPersistentPath:s WriteBytesToPersistentPath:s saveSettings:sp"},
+       "LoadBytesFromPersistentPath:s WriteBytesToPersistentPath:s saveSettings:sp SetDamagedSaveHandler:s"},
       {"BrixAD",
        "Inst:sp MainThreadId:sp StateCallback:p MsgPopupCallback:p agent:p inited:p Init:m IsInited:m "
        "LoadRewardAd:m IsRewardAdReady:m ShowRewardAd:m OnStateCallback:m"},
@@ -213,6 +279,64 @@ TEST_F(ScriptSurfaceTest, EveryTypeAndMemberOfTheExportListIsReachedWithItsKind)
       }
     }
   }
+}
+
+// The update screen's events can come from scripts with any parameter record: one of the wrong
+// type is ignored with a warning, never read as the record the update process sends.
+TEST_F(ScriptSurfaceTest, TheUpdateScreenIgnoresAScriptsEventOfTheWrongRecord) {
+  auto* root = engine::SceneObject::Create("UpdateScreen");
+  auto* ui = root->AddComponent<brix::BrixVersionManagerUI>();
+  ui->mStateText = engine::SceneObject::Create("State", root)->AddComponent<engine::TextLabel>();
+  ui->mStateText->text = "before";
+  app.Step();
+  testsupport::LogLines log;
+  EXPECT_TRUE(Lua(R"(for _, id in ipairs({1004, 1005, 1007, 1009}) do
+                       BrixEventManager.Inst:SendEventNow(id, BrixEventParam.new())
+                       BrixEventManager.Inst:SendEventNow(id, BrixIntEventParam.new(7))
+                       BrixEventManager.Inst:SendEventNow(id)
+                     end)"));
+  app.Step();
+  EXPECT_EQ(ui->mStateText->text, "before");
+  EXPECT_EQ(log.At(engine::LogLevel::Warning).size(), 12u);
+  EXPECT_TRUE(log.Has(engine::LogLevel::Warning,
+                      "BrixVersionManagerUI: event 1004 came without its parameter record; ignored"));
+}
+
+// Every type a member takes or gives (properties, parameters, results) is one scripts can name:
+// a value form of the binding, a registered class or a registered enumeration. An engine type
+// that nothing registered would otherwise fail only when a script first reads such a member.
+TEST_F(ScriptSurfaceTest, EveryTypeAMemberTakesOrGivesIsRegistered) {
+  const luab::detail::StateData& d = host->lua()->data();
+  std::set<std::string> known = {"boolean",  "integer", "number",   "string",       "bytes",
+                                 "function", "any",     "DateTime", "lightuserdata"};
+  for (const auto& c : d.classes) known.insert(c->path);
+  for (const auto& [key, e] : d.enums) known.insert(e.path);
+  auto check = [&](const luab::detail::ApiEntry& e, std::string type) {
+    // "{T}" is a list, "T?" may be nil, "A, B" several results, "fun(A, B): R" a callback.
+    std::string bare;
+    for (size_t i = 0; i < type.size(); ++i) {
+      if (type.compare(i, 4, "fun(") == 0) i += 4;
+      const char c = type[i];
+      if (c == ')' || c == ':')
+        bare += ',';
+      else if (c != '{' && c != '}' && c != '?')
+        bare += c;
+    }
+    std::istringstream in(bare);
+    for (std::string part; std::getline(in, part, ',');) {
+      part.erase(0, part.find_first_not_of(' '));
+      if (part.empty()) continue;
+      EXPECT_TRUE(known.count(part)) << e.owner << "." << e.name << " uses " << part
+                                     << ", which this state has not registered";
+    }
+  };
+  size_t checked = 0;
+  for (const auto& e : d.api)
+    for (const auto& sig : e.signatures) {
+      if (sig.result) check(e, sig.result(d)), ++checked;
+      for (auto p : sig.params) check(e, p(d)), ++checked;
+    }
+  EXPECT_GT(checked, 500u);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include "engine/TestApp.h"
 #include "luabind/Bind.h"
 #include "resources/BrixResMgr.h"
-#include "support/BundleFixture.h"
 #include "script/BrixLuaEngine.h"
 #include "script/LuaInterface.h"
+#include "support/BundleFixture.h"
 
 namespace scripttest {
 

@@ -93,7 +93,7 @@ struct LogCapture {
 };
 
 inline std::string FixtureDir() { return std::string(BRIX_BINARY_DIR) + "/content/fixtures"; }
-inline std::string BrixBundleTool() { return std::string(BRIX_BINARY_DIR) + "/apps/brix-bundle"; }
+inline std::string BrixBundleTool() { return std::string(BRIX_PROGRAMS_DIR) + "/apps/brix-bundle"; }
 
 // The fixture bundles into `<root>/Bundles/`.
 inline void CopyFixtureBundles(const std::string& root) {

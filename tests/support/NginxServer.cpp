@@ -64,6 +64,25 @@ bool Accepts(int port) {
   return ok;
 }
 
+// One request for `path` on a connection of its own, read to its end.
+void Fetch(int port, const std::string& path) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    if (::send(fd, req.data(), req.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(req.size())) {
+      char buf[4096];
+      while (::recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+    }
+  }
+  ::close(fd);
+}
+
 // A path as an nginx configuration string.
 std::string Quoted(const std::string& s) {
   std::string out = "\"";
@@ -131,7 +150,26 @@ std::string NginxServer::Url(std::string_view path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
 }
 
-std::string NginxServer::AccessLog() const { return Slurp(dir_ + "/access.log"); }
+std::string NginxServer::AccessLog() const {
+  // nginx writes a request's line after it has sent the answer, so a client can be a moment ahead
+  // of the log. Its one worker logs each request as it ends, in order: once the line of a request
+  // made now is there, so are the lines of every request answered before.
+  static int marks = 0;
+  const std::string mark = "/.brix-log-mark-" + std::to_string(++marks);
+  Fetch(port_, mark);
+  std::string log;
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+    log = Slurp(dir_ + "/access.log");
+    if (log.find(mark + " ") != std::string::npos) break;
+  }
+  // The marks' own lines are not the test's requests.
+  std::string out;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("/.brix-log-mark-") == std::string::npos) out += line + "\n";
+  return out;
+}
 
 bool NginxServer::TryStart(std::string& why) {
   port_ = FreePort();

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -48,6 +49,30 @@ bool Gate::isOpen() const {
   return open_;
 }
 
+void Drip::Give(size_t permits) {
+  {
+    std::lock_guard lock(m_);
+    permits_ += permits;
+  }
+  cv_.notify_all();
+}
+
+void Drip::Open() {
+  {
+    std::lock_guard lock(m_);
+    open_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool Drip::Take(double maxSeconds) {
+  std::unique_lock lock(m_);
+  if (!cv_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return open_ || permits_ > 0; }))
+    return false;
+  if (!open_) --permits_;
+  return true;
+}
+
 struct TestHttpServer::Impl {
   httplib::Server server;
   std::thread thread;
@@ -56,6 +81,7 @@ struct TestHttpServer::Impl {
   std::map<std::pair<std::string, std::string>, Handler> routes;
   std::vector<HttpRequestRecord> received;
   std::deque<Gate> gates;
+  std::deque<Drip> drips;
 
   void Serve(const httplib::Request& req, httplib::Response& res) {
     HttpRequestRecord rec;
@@ -77,6 +103,20 @@ struct TestHttpServer::Impl {
     // A range request answered with the body is a partial answer (the server cuts the body).
     res.status = reply.status == 200 && !req.ranges.empty() ? 206 : reply.status;
     for (const auto& [n, v] : reply.headers) res.set_header(n, v);
+    if (reply.drip) {
+      auto body = std::make_shared<std::string>(std::move(reply.body));
+      Drip* drip = reply.drip;
+      const size_t piece = std::max<size_t>(1, reply.dripBytes);
+      const size_t first = std::min(reply.pauseAfter.value_or(0), body->size());
+      res.set_content_provider(body->size(), reply.contentType,
+                               [body, drip, piece, first](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < first) return sink.write(body->data() + offset, first - offset);
+                                 if (!drip->Take()) return false;
+                                 return sink.write(body->data() + offset,
+                                                   std::min(piece, body->size() - offset));
+                               });
+      return;
+    }
     if (reply.pauseAfter) {
       auto body = std::make_shared<std::string>(std::move(reply.body));
       size_t first = std::min(*reply.pauseAfter, body->size());
@@ -140,6 +180,7 @@ TestHttpServer::~TestHttpServer() {
   {
     std::lock_guard lock(impl_->m);
     for (auto& g : impl_->gates) g.Open();
+    for (auto& d : impl_->drips) d.Open();
   }
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
@@ -162,6 +203,11 @@ void TestHttpServer::Reply(std::string method, std::string path, HttpReply reply
 Gate& TestHttpServer::MakeGate() {
   std::lock_guard lock(impl_->m);
   return impl_->gates.emplace_back();
+}
+
+Drip& TestHttpServer::MakeDrip() {
+  std::lock_guard lock(impl_->m);
+  return impl_->drips.emplace_back();
 }
 
 std::vector<HttpRequestRecord> TestHttpServer::requests() const {

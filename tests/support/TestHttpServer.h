@@ -53,6 +53,23 @@ class Gate {
   bool open_ = false;
 };
 
+// Permits for a dripping reply: each one the test gives lets the server send one more piece of
+// the body, so a test sets the pace of a slow server by its own frames, never by the wall clock.
+class Drip {
+ public:
+  void Give(size_t permits = 1);
+  // Lets everything through from now on (the server stops).
+  void Open();
+  // Blocks until a permit is there and takes it; false when none came within `maxSeconds`.
+  bool Take(double maxSeconds = 20);
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  size_t permits_ = 0;
+  bool open_ = false;
+};
+
 struct HttpReply {
   int status = 200;
   std::string body;
@@ -66,6 +83,10 @@ struct HttpReply {
   Gate* resume = nullptr;
   // Sends the body over and over, without a length, until the client hangs up.
   bool endless = false;
+  // Sends `dripBytes` bytes of the body per permit of `drip`, after the first `pauseAfter` bytes
+  // (which go at once).
+  Drip* drip = nullptr;
+  size_t dripBytes = 1;
 };
 
 class TestHttpServer {
@@ -89,6 +110,8 @@ class TestHttpServer {
 
   // A gate owned by the server, opened at the latest when the server stops.
   Gate& MakeGate();
+  // A drip owned by the server, opened when the server stops.
+  Drip& MakeDrip();
 
   // Requests received so far, in arrival order; recorded before the handler runs.
   std::vector<HttpRequestRecord> requests() const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/Device.h"
 #include "engine/SceneObject.h"
@@ -13,8 +14,7 @@
 #include "engine/Time.h"
 #include "engine/assets/Material.h"
 #include "engine/assets/SoundClip.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SoundSource.h"
+#include "engine/audio/SoundSource.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"

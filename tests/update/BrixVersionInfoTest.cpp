@@ -83,3 +83,40 @@ TEST(BrixVersionInfo, JsonRoundTripKeepsKeyOrderAndNones) {
 }
 
 }  // namespace brix
+
+namespace brix {
+// An entry's patch list round-trips; a patch this reader cannot use is left out rather than
+// refusing the file; and what an older reader sees (the list as an unknown key, ignored) is the
+// same version with whole bundles only.
+TEST(BrixVersionInfo, PatchListIsOptionalAndOlderReadersSeeWholeBundles) {
+  using T = JsonTraits<std::optional<BrixVersionInfo>>;
+  const std::string patch =
+      R"({"base_md5":"0123","base_sha256":"abcd","path":"Patches/0123/Bundles/a","size":7,"sha256":"ef01"})";
+  const std::string text = R"({"version":"1.0.1","bundles":[{"bundle_name":"Bundles/a","md5":"00","size":50,)"
+                           R"("sha256":"99","patches":[)" +
+                           patch +
+                           R"(,{"path":7},"x",{"base_md5":"1","path":"p","size":"big","sha256":"2"}]}]})";
+  auto v = T::Read(text);
+  ASSERT_TRUE(v);
+  const auto& a = v->bundles->at(0);
+  ASSERT_TRUE(a.patches);
+  ASSERT_EQ(a.patches->size(), 1u);
+  EXPECT_EQ(a.patches->at(0), (VersionPatchInfo{"0123", "abcd", "Patches/0123/Bundles/a", 7, "ef01"}));
+  EXPECT_EQ(T::Read(T::Write(v)), v);
+  EXPECT_NE(T::Write(v).find(R"("patches":[)" + patch + "]"), std::string::npos);
+  // No list written when there was none: files without patches keep their exact form.
+  EXPECT_EQ(T::Write(T::Read(R"({"version":"1","bundles":[{"bundle_name":"b","md5":"0","size":1}]})"))
+                .find("patches"),
+            std::string::npos);
+  EXPECT_FALSE(
+      T::Read(R"({"bundles":[{"bundle_name":"b","patches":{"not":"a list"}}]})")->bundles->at(0).patches);
+
+  std::string older = text;
+  older.replace(older.find("\"patches\""), 9, "\"unknownKey\"");
+  auto old = T::Read(older);
+  ASSERT_TRUE(old);
+  BrixVersionInfo withoutPatches = *v;
+  withoutPatches.bundles->at(0).patches.reset();
+  EXPECT_EQ(*old, withoutPatches);
+}
+}  // namespace brix

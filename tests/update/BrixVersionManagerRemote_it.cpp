@@ -174,11 +174,14 @@ TEST_F(Remote, DroppedDownloadFailsAndTheRetryResumesWithoutFetchingFinishedFile
   EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.3.0");
 }
 
-TEST_F(Remote, ABundleDamagedOnDiskFailsTheCheckAndTheExitButtonQuits) {
+TEST_F(Remote, ABundleDamagedOnDiskThatNothingMendsFailsTheCheckAndTheExitButtonQuits) {
   Publish(installed);
   Start();
   ASSERT_TRUE(Until([&] { return Settled(); }));  // the copy-out is done by now
   engine::WriteFileAtomic(Data("Bundles/b"), "damaged");
+  // Neither the package's copy nor the server's can stand in for it.
+  engine::WriteFileAtomic(engine::device().StreamingPath() + "/Bundles/b", "damaged too");
+  server.Reply("GET", "/cdn/Demo/Android/Versions/1.2.3/Bundles/b", {404, "gone"});
   engine::App::Current().Destroy(BrixVersionManager::Inst()->sceneObject());
   app.Step();
   watch = {};

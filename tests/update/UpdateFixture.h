@@ -104,6 +104,18 @@ struct UpdateWatch {
   }
 };
 
+// An Android player of `game` at app version 1.0.0 whose content server is `url`, with an empty
+// static configuration.
+inline void ConfigurePlayer(engine::TestApp& app, const std::string& game, const std::string& url) {
+  engine::device().platform = engine::RuntimePlatform::Android;
+  engine::WriteFileAtomic(app.packagePath() + "/Resources/AndroidAppConfig.json",
+                          R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":")" + game +
+                              R"(","ResRemoteUrl":")" + url + R"("})");
+  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
+                          R"({"languages":{}})");
+  AppConfig::Reset();
+}
+
 // Starts the update as the start-up does, with the remote steps on, recording into `watch`;
 // `started` counts the times the game was let start.
 inline void StartRemoteUpdate(UpdateWatch& watch, int& started) {

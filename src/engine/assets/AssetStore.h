@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // A font file (TrueType or OpenType) and the name text components know it by.
 #include <string>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/assets/ObjectTemplate.h"
 
+#include "engine/assets/LoadedBundles.h"
 #include "engine/assets/Resources.h"
-#include "engine/bundle/Bundle.h"
 
 namespace engine {
 
@@ -9,10 +9,15 @@ ObjectTemplate::ObjectTemplate(std::shared_ptr<const ParsedTemplate> parsed, std
                                std::vector<std::string> dependencies)
     : parsed_(std::move(parsed)), bundle_(std::move(bundle)), dependencies_(std::move(dependencies)) {}
 
+LoadedBundleLookups& LoadedBundles() {
+  static LoadedBundleLookups lookups;
+  return lookups;
+}
+
 Ref<Asset> ObjectTemplate::ResolveAsset(const std::string& path, AssetKind kind) const {
   auto inBundle = [&](const std::string& name) -> Ref<Asset> {
-    Bundle* b = name.empty() ? nullptr : Bundle::FindLoaded(name);
-    return b ? b->LoadAsset(path, kind) : nullptr;
+    const auto lookup = LoadedBundles().inBundle;
+    return name.empty() || !lookup ? nullptr : lookup(name, path, kind);
   };
   if (auto a = inBundle(bundle_)) return a;
   for (const auto& d : dependencies_)

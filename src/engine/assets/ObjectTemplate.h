@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Asset.h"
 #include "engine/ComponentRegistry.h"
-#include "engine/assets/Asset.h"
 
 namespace engine {
 

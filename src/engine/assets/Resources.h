@@ -4,7 +4,7 @@
 // file, "LoadingCanvas" an object template). The kind asked for picks the endings tried.
 #include <string>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace engine {
 

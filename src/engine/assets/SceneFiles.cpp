@@ -5,8 +5,8 @@
 #include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/assets/LoadedBundles.h"
 #include "engine/assets/Resources.h"
-#include "engine/bundle/Bundle.h"
 
 namespace engine {
 
@@ -36,8 +36,8 @@ std::function<void()> SceneFiles::Prepare(const std::string& name) {
   }
   return [roots = std::move(roots)] {
     AssetResolver resolve = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
-      for (Bundle* b : Bundle::AllLoaded())
-        if (auto a = b->LoadAsset(path, kind)) return a;
+      if (const auto lookup = LoadedBundles().inAnyBundle)
+        if (auto a = lookup(path, kind)) return a;
       return Resources::Load(path, kind);
     };
     for (const auto& r : roots) ComponentRegistry::Build(*r, resolve);

@@ -4,7 +4,7 @@
 // than the file holds is refused there, before anything plays it.
 #include <string>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 
 namespace engine {
 

@@ -20,6 +20,7 @@
 #include "engine/assets/AppScope.h"
 #include "engine/assets/AssetFiles.h"
 #include "engine/assets/AssetStore.h"
+#include "engine/assets/LoadedBundles.h"
 #include "engine/assets/Sprite.h"
 #include "engine/bundle/TocReader.h"
 #include "engine/bundle/Worker.h"
@@ -552,5 +553,25 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
   }
   loaded_.clear();
 }
+
+namespace {
+
+// Templates and scene files (the assets folder, below this one) find the loaded bundles' assets
+// through these; set before main, and this file is in every program that can load a bundle.
+[[maybe_unused]] const bool kLookupsInstalled = [] {
+  LoadedBundles().inBundle = [](const std::string& bundle, const std::string& path,
+                                AssetKind kind) -> Ref<Asset> {
+    Bundle* b = Bundle::FindLoaded(bundle);
+    return b ? b->LoadAsset(path, kind) : nullptr;
+  };
+  LoadedBundles().inAnyBundle = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
+    for (Bundle* b : Bundle::AllLoaded())
+      if (auto a = b->LoadAsset(path, kind)) return a;
+    return nullptr;
+  };
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/assets/Asset.h"
+#include "engine/Asset.h"
 #include "engine/bundle/AsyncOperation.h"
 
 namespace engine {

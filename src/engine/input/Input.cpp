@@ -1,15 +1,14 @@
 #include "engine/input/Input.h"
 
 #include "engine/App.h"
-#include "engine/input/PointerDispatcher.h"
-#include "engine/ui/AppLocal.h"
+#include "engine/AppLocal.h"
 
 namespace engine {
 
 Input* Input::Get() { return AppLocal<Input>::Get(); }
 
 void Input::Install(App& app, const std::shared_ptr<Input>& self) {
-  dispatcher_ = std::make_shared<PointerDispatcher>();
+  dispatcher_ = MakePointerDispatcher();
   app.AddPhaseHook(FramePhase::Input, [self] { self->dispatcher_->Process(self->TakeQueue()); });
 }
 

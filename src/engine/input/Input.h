@@ -11,7 +11,6 @@
 namespace engine {
 
 class App;
-class PointerDispatcher;
 
 struct PointerAction {
   enum class Kind { Down, Move, Up, Text };
@@ -21,6 +20,18 @@ struct PointerAction {
   Vector2 position;
   std::string text;  // Kind::Text: typed text; "\b" deletes a character, "\n" ends the edit
 };
+
+// What the input step hands the queued actions to, in order: the UI's pointer dispatcher
+// (engine/ui/PointerDispatcher.h), which the folder above this one defines.
+class PointerActionHandler {
+ public:
+  virtual ~PointerActionHandler() = default;
+  virtual void Process(const std::vector<PointerAction>& actions) = 0;
+};
+
+// The handler a running app's input starts with; defined with the UI's pointer dispatcher
+// (ui/PointerDispatcher.cpp), so the input step needs to know nothing of the UI.
+std::shared_ptr<PointerActionHandler> MakePointerDispatcher();
 
 class Input {
  public:
@@ -43,13 +54,13 @@ class Input {
   // Takes the queued actions (the input step does this each frame).
   std::vector<PointerAction> TakeQueue();
 
-  // The dispatcher that turns this input into pointer events.
-  PointerDispatcher& dispatcher() { return *dispatcher_; }
+  // The dispatcher that turns this input into pointer events (PointerDispatcher::Current() gives
+  // it as the UI's type).
+  PointerActionHandler& dispatcher() { return *dispatcher_; }
 
   void Install(App& app, const std::shared_ptr<Input>& self);
 
  private:
-  friend class PointerDispatcher;
   struct Seen {
     int id;
     Vector2 position;
@@ -58,7 +69,7 @@ class Input {
   Seen& SeenFor(int pointerId);
   std::vector<PointerAction> queue_;
   std::vector<Seen> seen_;
-  std::shared_ptr<PointerDispatcher> dispatcher_;
+  std::shared_ptr<PointerActionHandler> dispatcher_;
 };
 
 }  // namespace engine

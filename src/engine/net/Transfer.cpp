@@ -140,9 +140,10 @@ void Transfer::DiscardFile() {
   if (!state->downloadPath.empty()) std::remove(state->downloadPath.c_str());
 }
 
-// After a transfer that broke off: a resumable download keeps what it has.
+// After a transfer that broke off: a resumable download keeps what it has, also when it was
+// aborted in the middle of its body (every byte taken so far is in the file).
 void Transfer::EndFile(WebRequestResult r) {
-  if (state->resume && r == WebRequestResult::ConnectionError)
+  if (state->resume && (r == WebRequestResult::ConnectionError || aborted))
     CloseFile();
   else
     DiscardFile();
@@ -211,7 +212,10 @@ bool Transfer::OverCap() {
 }
 
 bool Transfer::Accept(const char* p, size_t len) {
-  if (state->done.load(std::memory_order_acquire)) return false;  // aborted: stop early
+  if (state->done.load(std::memory_order_acquire)) {  // aborted: stop early
+    aborted = true;
+    return false;
+  }
   if (!lengthChecked && !CheckResponse()) return false;
   const uint64_t total = state->received.load(std::memory_order_relaxed) + len;
   if (total > state->maxBytes && !toBuffer) return OverCap();

@@ -59,6 +59,7 @@ struct Transfer {
   FILE* file = nullptr;
   std::string fileError;
   bool toBuffer = false;  // an HTTP error body goes to memory, never into a resumed file
+  bool aborted = false;   // the request was aborted while its body was arriving
   std::unique_ptr<BodyDigests> digests;
 };
 

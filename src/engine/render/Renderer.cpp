@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/App.h"
-#include "engine/ui/AppLocal.h"
+#include "engine/AppLocal.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -11,8 +11,8 @@ struct RenderStep {
   std::unique_ptr<Renderer> renderer = std::make_unique<HeadlessRenderer>();
   long frames = 0;
   void Install(App& app, const std::shared_ptr<RenderStep>& self) {
+    Canvas::EnsurePass();
     app.AddPhaseHook(FramePhase::Render, [self] {
-      Canvas::UpdateAll();
       self->renderer->Render();
       ++self->frames;
     });

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "engine/App.h"
+#include "engine/AppLocal.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/ui/AppLocal.h"
 #include "engine/ui/LayoutRect.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/App.h"
+#include "engine/AppLocal.h"
+#include "engine/Camera.h"
 #include "engine/Device.h"
 #include "engine/SceneObject.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UiObject.h"
@@ -74,8 +74,7 @@ void Canvas::OnCreate() { EnsureLayoutRect(sceneObject()); }
 void Canvas::OnEnable() {
   if (std::find(LiveCanvases().begin(), LiveCanvases().end(), this) == LiveCanvases().end())
     LiveCanvases().push_back(this);
-  // Makes sure the render step, which runs the UI pass, exists (headless until a window is set).
-  Renderer::Current();
+  EnsurePass();
   UpdateRect();
 }
 void Canvas::OnDisable() { Forget(this); }
@@ -189,7 +188,8 @@ class PassInputs {
     changed_ = SceneChanges::count != changes_;
     changes_ = SceneChanges::count;
     const Device& d = device();
-    Put(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 | static_cast<uint32_t>(d.screenHeight));
+    Put(static_cast<uint64_t>(static_cast<uint32_t>(d.screenWidth)) << 32 |
+        static_cast<uint32_t>(d.screenHeight));
     for (const Canvas* c : LiveCanvases()) {
       const Camera* cam = c->worldCamera.get();
       // A canvas before a camera follows the camera's own settings.
@@ -232,6 +232,19 @@ class PassInputs {
 };
 
 }  // namespace
+
+namespace {
+// The UI pass in the render phase. The render step makes it before its own hook, so the pass
+// always comes before the drawing.
+struct UiPass {
+  void Install(App& app, const std::shared_ptr<UiPass>& self) {
+    app.KeepUntilEnd(self);
+    app.AddPhaseHook(FramePhase::Render, [] { Canvas::UpdateAll(); });
+  }
+};
+}  // namespace
+
+void Canvas::EnsurePass() { AppLocal<UiPass>::Get(); }
 
 void Canvas::UpdateAll() {
   // A pass over what has not changed since the last one would set nothing and call no one: it

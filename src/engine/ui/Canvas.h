@@ -40,6 +40,9 @@ class Canvas : public Behaviour {
   // The per-frame UI pass: canvas scalers, root rectangles and layout components, for every
   // enabled canvas of the loaded scenes.
   static void UpdateAll();
+  // Makes the running app run UpdateAll in its render step, before a renderer draws; the first
+  // live canvas does this, and so does the render step when it is made.
+  static void EnsurePass();
   // Enabled root canvases, back to front (the order they draw in).
   static std::vector<Canvas*> RootsInDrawOrder();
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/SceneObject.h"
-#include "engine/render/Camera.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/ui/TextInputField.h"
 
 #include "engine/input/Input.h"
-#include "engine/input/PointerDispatcher.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/PointerDispatcher.h"
 #include "engine/ui/TextLabel.h"
 
 namespace engine {
@@ -40,7 +40,7 @@ void TextInputField::Show() {
 
 void TextInputField::OnPointerClick(PointerEvent& e) {
   if (e.button != PointerButton::Left || !IsInteractable() || readOnly) return;
-  if (Input* in = Input::Get()) in->dispatcher().Focus(this);
+  if (PointerDispatcher* d = PointerDispatcher::Current()) d->Focus(this);
 }
 
 void TextInputField::EndEdit() {
@@ -51,8 +51,8 @@ void TextInputField::EndEdit() {
 
 void TextInputField::OnDisable() {
   if (!focused_) return;
-  if (Input* in = Input::Get(); in && in->dispatcher().focused() == this)
-    in->dispatcher().Focus(nullptr);
+  if (PointerDispatcher* d = PointerDispatcher::Current(); d && d->focused() == this)
+    d->Focus(nullptr);
   else
     EndEdit();
 }
@@ -68,8 +68,8 @@ void TextInputField::ReceiveText(const std::string& typed) {
       if (!t.empty()) t.pop_back();
     } else if (c == '\n' || c == '\r') {
       SetText(t);
-      if (Input* in = Input::Get(); in && in->dispatcher().focused() == this)
-        in->dispatcher().Focus(nullptr);
+      if (PointerDispatcher* d = PointerDispatcher::Current(); d && d->focused() == this)
+        d->Focus(nullptr);
       else
         EndEdit();
       return;

@@ -1,15 +1,12 @@
 #include "engine/ui/UiRegistration.h"
 
+#include "engine/BehaviourRegistration.h"
+#include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/assets/Font.h"
 #include "engine/assets/Material.h"
-#include "engine/assets/SoundClip.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/AnimationPlayer.h"
-#include "engine/render/Camera.h"
-#include "engine/render/SoundSource.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -69,25 +66,27 @@ auto S(void (B::*s)(V)) -> void (C::*)(V) {
   return s;
 }
 
-// Behaviour kinds also carry their enabled flag, so a template can hold one switched off.
 template <class C>
 ComponentBuilder<C> Reg(std::string name) {
-  auto b = ComponentRegistry::Register<C>(std::move(name));
-  b.template Field<bool>(
-      "enabled", [](const C& c) { return c.enabled(); }, [](C& c, bool on) { c.SetEnabled(on); });
-  return b;
+  return RegisterBehaviour<C>(std::move(name));
 }
 
 template <class C>
 void GraphicFields(ComponentBuilder<C>& b) {
   b.Field("color", M<C>(&C::color))
       .Field("material", M<C>(&C::material))
-      .Field("raycastTarget", M<C>(&C::raycastTarget));
+      .Field("raycastTarget", M<C>(&C::raycastTarget))
+      .FieldDocs({{"color", "The tint, multiplied into what it draws."},
+                  {"material", "A material drawing it differently (a grey-scale one, say), or null."},
+                  {"raycastTarget", "Whether pointers hit it (and stop at it)."}});
 }
 
 template <class C>
 void SelectableFields(ComponentBuilder<C>& b) {
-  b.Field("interactable", M<C>(&C::interactable)).Field("targetGraphic", M<C>(&C::targetGraphic));
+  b.Field("interactable", M<C>(&C::interactable))
+      .Field("targetGraphic", M<C>(&C::targetGraphic))
+      .FieldDocs({{"interactable", "Whether it reacts to pointers; false also greys it."},
+                  {"targetGraphic", "The graphic tinted by its state (normal, pressed, disabled)."}});
 }
 
 template <class C>
@@ -102,7 +101,12 @@ void LayoutGroupFields(ComponentBuilder<C>& b) {
       .template Field<float>(
           "paddingBottom", [](const C& c) { return c.padding.bottom; },
           [](C& c, float v) { c.padding.bottom = v; })
-      .Enum("childAlignment", M<C>(&C::childAlignment), kAlignmentNames);
+      .Enum("childAlignment", M<C>(&C::childAlignment), kAlignmentNames)
+      .FieldDocs({{"paddingLeft", "Space inside the left edge."},
+                  {"paddingRight", "Space inside the right edge."},
+                  {"paddingTop", "Space inside the top edge."},
+                  {"paddingBottom", "Space inside the bottom edge."},
+                  {"childAlignment", "Where the children sit when they do not fill the rectangle."}});
 }
 
 template <class C>
@@ -113,7 +117,13 @@ void LinearFields(ComponentBuilder<C>& b) {
       .Field("childControlHeight", M<C>(&C::childControlHeight))
       .Field("childForceExpandWidth", M<C>(&C::childForceExpandWidth))
       .Field("childForceExpandHeight", M<C>(&C::childForceExpandHeight))
-      .Field("reverseArrangement", M<C>(&C::reverseArrangement));
+      .Field("reverseArrangement", M<C>(&C::reverseArrangement))
+      .FieldDocs({{"spacing", "The gap between children."},
+                  {"childControlWidth", "The group sets the children's widths (from their layout elements)."},
+                  {"childControlHeight", "The group sets the children's heights."},
+                  {"childForceExpandWidth", "Children share the spare width."},
+                  {"childForceExpandHeight", "Children share the spare height."},
+                  {"reverseArrangement", "Lays the children out from the last to the first."}});
 }
 
 }  // namespace
@@ -275,28 +285,7 @@ void RegisterUiComponents() {
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
       .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
 
-  Reg<Camera>("Camera")
-      .Field("orthographic", &Camera::orthographic)
-      .Field("orthographicSize", &Camera::orthographicSize)
-      .Field("fieldOfView", &Camera::fieldOfView)
-      .Field("depth", &Camera::depth)
-      .Field("backgroundColor", &Camera::backgroundColor);
-  Reg<SpriteRenderer>("SpriteRenderer")
-      .Field("sprite", &SpriteRenderer::sprite)
-      .Field("color", &SpriteRenderer::color)
-      .Field("material", &SpriteRenderer::material)
-      .Field("flipX", &SpriteRenderer::flipX)
-      .Field("flipY", &SpriteRenderer::flipY)
-      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-  Reg<SoundSource>("SoundSource")
-      .Field("clip", &SoundSource::clip)
-      .Field("loop", &SoundSource::loop)
-      .Field("volume", &SoundSource::volume)
-      .Field("mute", &SoundSource::mute)
-      .Field("playOnEnable", &SoundSource::playOnEnable);
-  Reg<AnimationPlayer>("AnimationPlayer")
-      .Field("controller", &AnimationPlayer::controller)
-      .Field("speed", &AnimationPlayer::speed);
+  DocumentUiComponents();
 }
 
 }  // namespace engine

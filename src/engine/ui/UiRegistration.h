@@ -1,8 +1,10 @@
 #pragma once
-// Registers the UI, render, sound and animation kinds with the component registry; listed among
-// the engine's registrars (EngineComponents.cpp), which the registry runs before its first lookup.
+// Registers the UI kinds with the component registry; listed among the engine's registrars
+// (kinds/EngineComponents.cpp), which the registry runs before its first lookup.
 namespace engine {
 
 void RegisterUiComponents();
+// What each UI kind and its fields do, for the components reference (UiDocs.cpp).
+void DocumentUiComponents();
 
 }  // namespace engine

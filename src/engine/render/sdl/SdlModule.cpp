@@ -1,6 +1,6 @@
 #include "engine/render/sdl/SdlModule.h"
 
-#include "engine/render/sdl/SdlAudio.h"
+#include "engine/audio/sdl/SdlAudio.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace engine {

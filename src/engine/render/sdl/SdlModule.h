@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/AudioOutput.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/render/sdl/SdlRenderer.h"
 
 namespace engine {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/Camera.h"
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
@@ -22,7 +23,6 @@
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/input/Input.h"
-#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/sdl/SdlText.h"
 #include "engine/ui/Canvas.h"
@@ -270,7 +270,12 @@ SdlRenderer::SdlRenderer(Options options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.options = std::move(options);
   // Offscreen drawing needs no display: the dummy video driver serves where none is asked for.
-  if (!m.options.window) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (!m.options.window) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // Without a window nothing reads the quit event SDL makes of Ctrl-C and SIGTERM: keep the
+    // signals' own meaning, so an offscreen run ends when it is told to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());

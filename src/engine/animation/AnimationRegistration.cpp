@@ -1,0 +1,15 @@
+#include "engine/animation/AnimationRegistration.h"
+
+#include "engine/BehaviourRegistration.h"
+#include "engine/animation/AnimationPlayer.h"
+
+namespace engine {
+
+void RegisterAnimationComponents() {
+  RegisterBehaviour<AnimationPlayer>("AnimationPlayer")
+      .Field("controller", &AnimationPlayer::controller)
+      .Field("speed", &AnimationPlayer::speed);
+  ComponentRegistry::Document("AnimationPlayer", "Plays the states of an animation controller.");
+}
+
+}  // namespace engine
