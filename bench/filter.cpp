@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -376,7 +376,9 @@ constexpr int64_t kGridWords[] = {100, 10000, 100000};
 const bool kGrid = [] {
   for (int64_t words : kGridWords) {
     for (int64_t bytes : kGridTexts)
-      benchmark::RegisterBenchmark("BM_FilterGrid", BM_FilterGrid)->Args({bytes, words})->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark("BM_FilterGrid", BM_FilterGrid)
+          ->Args({bytes, words})
+          ->Unit(benchmark::kMicrosecond);
 #ifdef BRIX_BENCH_HYPERSCAN
     for (int64_t bytes : kGridTexts)
       benchmark::RegisterBenchmark("BM_HyperscanGrid", BM_HyperscanGrid)

@@ -13,15 +13,15 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -31,10 +31,10 @@
 #include "config/BrixGameConfig.h"
 #include "core/AppConfig.h"
 #include "core/BrixUtils.h"
+#include "engine/Device.h"
 #include "engine/Files.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
-#include "engine/Device.h"
 #include "engine/TestApp.h"
 #include "engine/net/WebRequest.h"
 #include "support/NginxServer.h"
@@ -149,8 +149,8 @@ void BM_UpdateTwentyBundles(benchmark::State& state) {
     engine::TestApp app;
     ConfigureFor(app, s.nginx->Url(""));
     brix::UpdateSettings::publicKey() = s.publicKey;
-    const double secs =
-        TimedUpdate([&](const std::function<bool()>& done) { testsupport::RunUntilNet(app, done, 1000000, 600); });
+    const double secs = TimedUpdate(
+        [&](const std::function<bool()>& done) { testsupport::RunUntilNet(app, done, 1000000, 600); });
     if (secs < 0) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
@@ -417,9 +417,11 @@ void BM_FirstStartThousandBundles(benchmark::State& state) {
     int started = 0;
     double secs = Seconds([&] {
       brix::BrixVersionManager::Inst()->StartUpdate("Bench", [&] { ++started; });
-      testsupport::RunUntilNet(p.app, [&] { return started > 0; }, 1000000, 600);
+      testsupport::RunUntilNet(
+          p.app, [&] { return started > 0; }, 1000000, 600);
     });
-    if (started != 1 || brix::AppConfig::ASSETS_VERSION != "1.0.5") state.SkipWithError("the copy-out failed");
+    if (started != 1 || brix::AppConfig::ASSETS_VERSION != "1.0.5")
+      state.SkipWithError("the copy-out failed");
     state.SetIterationTime(secs);
   }
   state.SetItemsProcessed(state.iterations() * kPackageBundles);
@@ -499,7 +501,12 @@ void BM_SlowLinkHundredBundles(benchmark::State& state) {
   }
   brix::UpdateSettings::parallelDownloads = before;
 }
-BENCHMARK(BM_SlowLinkHundredBundles)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SlowLinkHundredBundles)
+    ->Arg(1)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -22,7 +22,9 @@ namespace {
 // it unused).
 constexpr size_t kMaxChunkBytes = 4 * 1024 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
-size_t ChunkAlign(size_t bytes, size_t align) { return bytes >= kHugePage ? std::max(align, kHugePage) : align; }
+size_t ChunkAlign(size_t bytes, size_t align) {
+  return bytes >= kHugePage ? std::max(align, kHugePage) : align;
+}
 }  // namespace
 
 BlockPool::BlockPool(size_t blockSize, size_t alignment, bool chunked)

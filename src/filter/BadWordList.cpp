@@ -443,7 +443,6 @@ void BadWordList::AddRemovedSymbol(std::u16string& builder, const std::vector<Re
   builder = std::move(merged);
 }
 
-
 // A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
 // unit infos, and the byte offset of each one's character less byteBase.
 struct BadWordList::Window {
