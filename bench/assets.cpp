@@ -1,8 +1,12 @@
 // Loading small text assets: 1 000 of them from 10 and from 1 000 bundles through the bundle
-// loader (cold: every bundle opened and every asset read again) against the same bytes from
-// plain files, and a cached load. Both sides read warm files and end with each asset's bytes in
-// a string of their own, as a text asset holds them.
+// loader (cold: the manager's Init, which reads the bundle index and the manifest, inside the
+// clock, then every bundle opened and every asset read) against the same bytes from plain files
+// with open, read and close, and a cached load. Both sides read warm files and end with each
+// asset's bytes in a string of their own, as a text asset holds them.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -73,17 +77,31 @@ void BM_ColdFromBundles(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (mgr->IsInited()) mgr->ClearAll();
-    mgr->Init(false);
     state.ResumeTiming();
+    mgr->Init(false);
     for (const auto& p : c.paths) benchmark::DoNotOptimize(agent.LoadAsset<engine::TextAsset>(p).get());
   }
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
 
+// The least a program can do: open, size, read into a string, close.
+std::string RawRead(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) {
+    bytes.resize(size_t(st.st_size));
+    if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+  }
+  ::close(fd);
+  return bytes;
+}
+
 void BM_PlainFiles(benchmark::State& state) {
   auto& c = content(int(state.range(0)));
   for (auto _ : state)
-    for (const auto& f : c.files) benchmark::DoNotOptimize(engine::ReadFileText(f));
+    for (const auto& f : c.files) benchmark::DoNotOptimize(RawRead(f));
   state.SetItemsProcessed(state.iterations() * kAssets);
 }
 // Each pair in turn, so each content is made once.

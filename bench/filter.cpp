@@ -1,10 +1,11 @@
 // Throughput of the bad-word filter on generated chat text (mixed CJK and Latin with
 // punctuation, 1 KiB to 10 MiB) against 5 000 generated words, beside two baselines measured in
-// the same run on the same 1 MiB text and words: Hyperscan's block-mode matching of all words
-// caseless (every match reported), and the Aho-Corasick automaton of Python's `ahocorasick`
-// module finding every match. The Python baseline runs in a child Python (BRIX_PYTHON, default
-// /usr/bin/python3) that times its own loop; its figures appear as the counters of
-// BM_PyAhoCorasick.
+// the same run on the same text and words: Hyperscan's block-mode matching of all words
+// caseless (every match reported), at every text size from 1 KiB to 10 MiB and with 100, 10 000
+// and 100 000 words; and, on 1 MiB, the Aho-Corasick automaton of Python's `ahocorasick` module
+// finding every match, driven from Python. The Python baseline runs in a child Python
+// (BRIX_PYTHON, default /usr/bin/python3) that times its own loop (the median of five); its
+// figures appear as the counters of BM_PyAhoCorasick.
 //
 // Counters: MB/s counts the UTF-8 bytes of the input (10^6 bytes), ns/unit the time per UTF-16
 // code unit. The filter does more than the baseline: UTF-8 decoding and encoding, skipping
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -111,13 +113,38 @@ std::string TextOf(size_t bytes) {
   return longest.text.substr(0, end == std::string::npos ? bytes : end + 1);
 }
 
-void InitWordsOnce() {
-  static const bool done = [] {
-    brix::BadWordsDetection::Init(TheCorpus().words);
-    return true;
-  }();
-  (void)done;
+// The corpus's words, then more made the same way from a stream of their own, so each list is
+// a prefix of the next and the text holds words of every list.
+const std::vector<std::string>& WordsOf(size_t count) {
+  static std::map<size_t, std::vector<std::string>> lists;
+  auto& list = lists[count];
+  if (list.empty()) {
+    const auto& base = TheCorpus().words;
+    list.assign(base.begin(), base.begin() + std::ptrdiff_t(std::min(count, base.size())));
+    Gen g;
+    g.rng.seed(20270104);
+    while (list.size() < count) {
+      if (g.Below(10) < 7) {
+        std::string w;
+        for (int n = 2 + int(g.Below(3)); n > 0; --n) w += g.Cjk();
+        list.push_back(std::move(w));
+      } else {
+        list.push_back(g.Latin(4 + int(g.Below(5)), false));
+      }
+    }
+  }
+  return list;
 }
+
+// The filter holds one list at a time; each benchmark asks for the one it measures.
+void UseWords(size_t count) {
+  static size_t current = 0;
+  if (current == count) return;
+  brix::BadWordsDetection::Init(WordsOf(count));
+  current = count;
+}
+
+void InitWordsOnce() { UseWords(kWords); }
 
 void SetRates(benchmark::State& state, size_t bytes, size_t units) {
   const double n = double(state.iterations());
@@ -145,6 +172,25 @@ void BM_Filter(benchmark::State& state) {
 // The same on texts from 1 KiB to 10 MiB: the cost per unit should not depend on the length.
 void BM_FilterSize(benchmark::State& state) {
   InitWordsOnce();
+  const std::string text = TextOf(size_t(state.range(0)));
+  const size_t units = brix::Utf8ToUtf16(text).size();
+  for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Filter(text));
+  SetRates(state, text.size(), units);
+}
+
+// The UTF-16 entry point on the same texts: its cost per unit should not depend on the length
+// either.
+void BM_FilterUtf16Size(benchmark::State& state) {
+  InitWordsOnce();
+  const std::string text8 = TextOf(size_t(state.range(0)));
+  const std::u16string text = brix::Utf8ToUtf16(text8);
+  for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Tables().Filter(text));
+  SetRates(state, text8.size(), text.size());
+}
+
+// Text size by list size, each beside Hyperscan's figure for the same pair.
+void BM_FilterGrid(benchmark::State& state) {
+  UseWords(size_t(state.range(1)));
   const std::string text = TextOf(size_t(state.range(0)));
   const size_t units = brix::Utf8ToUtf16(text).size();
   for (auto _ : state) benchmark::DoNotOptimize(brix::BadWordsDetection::Filter(text));
@@ -184,10 +230,19 @@ void BM_DetectUtf16(benchmark::State& state) {
 
 #ifdef BRIX_BENCH_HYPERSCAN
 // Every word as a literal, caseless, in UTF-8 mode; every match is reported to the callback.
-void BM_Hyperscan(benchmark::State& state) {
-  const Corpus& c = TheCorpus();
+// One database per list, compiled once.
+struct HsDatabase {
+  hs_database_t* db = nullptr;
+  hs_scratch_t* scratch = nullptr;
+  std::string error;
+};
+
+const HsDatabase& HsFor(size_t count) {
+  static std::map<size_t, HsDatabase> dbs;
+  auto [it, fresh] = dbs.try_emplace(count);
+  if (!fresh) return it->second;
   std::vector<std::string> patterns;
-  for (const std::string& w : c.words) {
+  for (const std::string& w : WordsOf(count)) {
     std::string p;
     for (char ch : w) {
       if (static_cast<unsigned char>(ch) < 0x80 && !std::isalnum(static_cast<unsigned char>(ch))) p += '\\';
@@ -202,16 +257,23 @@ void BM_Hyperscan(benchmark::State& state) {
     flags.push_back(HS_FLAG_CASELESS | HS_FLAG_UTF8);
     ids.push_back(unsigned(i));
   }
-  hs_database_t* db = nullptr;
   hs_compile_error_t* error = nullptr;
   if (hs_compile_multi(expressions.data(), flags.data(), ids.data(), unsigned(expressions.size()),
-                       HS_MODE_BLOCK, nullptr, &db, &error) != HS_SUCCESS) {
-    state.SkipWithError(error ? error->message : "hs_compile_multi failed");
+                       HS_MODE_BLOCK, nullptr, &it->second.db, &error) != HS_SUCCESS) {
+    it->second.error = error ? error->message : "hs_compile_multi failed";
     hs_free_compile_error(error);
+  } else {
+    hs_alloc_scratch(it->second.db, &it->second.scratch);
+  }
+  return it->second;
+}
+
+void HsScan(benchmark::State& state, const std::string& text, size_t count) {
+  const HsDatabase& hs = HsFor(count);
+  if (!hs.db) {
+    state.SkipWithError(hs.error.c_str());
     return;
   }
-  hs_scratch_t* scratch = nullptr;
-  hs_alloc_scratch(db, &scratch);
   size_t matches = 0;
   auto onMatch = [](unsigned, unsigned long long, unsigned long long, unsigned, void* ctx) -> int {
     ++*static_cast<size_t*>(ctx);
@@ -219,15 +281,19 @@ void BM_Hyperscan(benchmark::State& state) {
   };
   for (auto _ : state) {
     matches = 0;
-    hs_scan(db, c.text.data(), unsigned(c.text.size()), 0, scratch, onMatch, &matches);
+    hs_scan(hs.db, text.data(), unsigned(text.size()), 0, hs.scratch, onMatch, &matches);
     benchmark::DoNotOptimize(matches);
   }
-  SetRates(state, c.text.size(), c.codeUnits);
+  SetRates(state, text.size(), brix::Utf8ToUtf16(text).size());
   state.counters["matches"] = double(matches);
-  hs_free_scratch(scratch);
-  hs_free_database(db);
 }
+
+void BM_Hyperscan(benchmark::State& state) { HsScan(state, TheCorpus().text, kWords); }
 BENCHMARK(BM_Hyperscan)->Unit(benchmark::kMillisecond);
+
+void BM_HyperscanGrid(benchmark::State& state) {
+  HsScan(state, TextOf(size_t(state.range(0))), size_t(state.range(1)));
+}
 #endif
 
 constexpr const char* kPythonBaseline = R"PY(
@@ -240,17 +306,17 @@ for w in words:
     if w:
         A.add_word(w, len(w))
 A.make_automaton()
-best = None
+times = []
 for _ in range(5):
     t0 = time.perf_counter()
     n = 0
     for _m in A.iter(text):
         n += 1
-    t = time.perf_counter() - t0
-    best = t if best is None or t < best else best
+    times.append(time.perf_counter() - t0)
+median = sorted(times)[len(times) // 2]
 nbytes = len(text.encode("utf-8"))
 units = len(text.encode("utf-16-le")) // 2
-print(best, nbytes / best / 1e6, best * 1e9 / units, n)
+print(median, nbytes / median / 1e6, median * 1e9 / units, n)
 )PY";
 
 void BM_PyAhoCorasick(benchmark::State& state) {
@@ -298,9 +364,29 @@ BENCHMARK(BM_FilterSize)
     ->Arg(1 << 20)
     ->Arg(10 << 20)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterUtf16Size)->Arg(16 << 10)->Arg(10 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsExistBadWordsLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PyAhoCorasick)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Grouped by list, so each list is loaded and compiled once.
+constexpr int64_t kGridTexts[] = {1 << 10, 64 << 10, 1 << 20, 10 << 20};
+constexpr int64_t kGridWords[] = {100, 10000, 100000};
+const bool kGrid = [] {
+  for (int64_t words : kGridWords) {
+    for (int64_t bytes : kGridTexts)
+      benchmark::RegisterBenchmark("BM_FilterGrid", BM_FilterGrid)
+          ->Args({bytes, words})
+          ->Unit(benchmark::kMicrosecond);
+#ifdef BRIX_BENCH_HYPERSCAN
+    for (int64_t bytes : kGridTexts)
+      benchmark::RegisterBenchmark("BM_HyperscanGrid", BM_HyperscanGrid)
+          ->Args({bytes, words})
+          ->Unit(benchmark::kMicrosecond);
+#endif
+  }
+  return true;
+}();
 
 BENCHMARK_MAIN();

@@ -47,7 +47,7 @@ void PerItem(benchmark::State& state, const char* name, int count) {
                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// 1 000, 10 000 and 100 000 behaviours: the last no longer fits the caches.
+// 1 000 to 1 000 000 behaviours: the last two no longer fit the caches.
 void BM_FrameLoop(benchmark::State& state) {
   const int kCount = int(state.range(0));
   engine::TestApp app;
@@ -62,7 +62,7 @@ void BM_FrameLoop(benchmark::State& state) {
   for (auto _ : state) app.Step();
   PerItem(state, "ns_per_behaviour", kCount);
 }
-BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 void BM_PlainVirtualLoop(benchmark::State& state) {
   const int kCount = int(state.range(0));
@@ -82,7 +82,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
   for (Plain* o : objs) o->~Plain();
   PerItem(state, "ns_per_behaviour", kCount);
 }
-BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // Destroying objects of one behaviour each at the end of a frame, in the order they were made:
 // the hooks, the removal from the scene and the release of the memory. The cost per object

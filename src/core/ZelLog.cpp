@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 const std::string kSplitLine(ZelLog::kSplitLineLength, '-');
+// The writer moves text to the file once this much piled up, or this long after the first entry
+// of a batch arrived, whichever comes first.
+constexpr size_t kBatchBytes = 64 * 1024;
+constexpr auto kBatchDelay = std::chrono::milliseconds(20);
 
 bool IsBlockLevel(engine::LogLevel level) {
   return level == engine::LogLevel::Error || level == engine::LogLevel::Assert ||
@@ -53,6 +58,20 @@ void AppendTimeText(std::string& out) {
   out.append(frac, 4);
 }
 
+// Held only to append an entry or to swap buffers: far shorter than a sleep and a wake-up, and
+// its release is a plain store where a mutex's is another atomic operation. A thread that finds
+// it taken for long (its holder descheduled) yields instead of burning the core.
+struct SpinLock {
+  std::atomic<bool> held{false};
+  void lock() {
+    int spins = 0;
+    while (held.exchange(true, std::memory_order_acquire))
+      while (held.load(std::memory_order_relaxed))
+        if (++spins > 64) std::this_thread::yield();
+  }
+  void unlock() { held.store(false, std::memory_order_release); }
+};
+
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
@@ -70,12 +89,13 @@ bool WriteAll(int fd, const std::string& text) {
 // What the handlers and the writer thread share. The handlers hold it too, so a message that
 // arrives on another thread while the behaviour is going away finds a closed sink, not freed memory.
 struct ZelLog::Sink {
-  std::mutex lock;
-  std::condition_variable wake;     // the writer: text arrived, or closing
-  std::condition_variable written;  // Flush: a batch reached the file
+  SpinLock lock;
+  std::condition_variable_any wake;     // the writer: text arrived, or closing
+  std::condition_variable_any written;  // Flush: a batch reached the file
   std::string messages;
   uint64_t appendedBytes = 0;
   uint64_t writtenBytes = 0;
+  int flushers = 0;  // threads waiting in Flush
   bool running = false;
   bool writerDone = false;
   int fd = -1;
@@ -99,16 +119,18 @@ struct ZelLog::Sink {
       entry += '\n';
       entry += kSplitLine;
     }
-    bool wasEmpty;
+    bool wake1;
     {
       std::lock_guard g(lock);
       if (!running) return;
-      wasEmpty = messages.empty();
+      const size_t before = messages.size();
       messages += entry;
       appendedBytes += entry.size();
+      wake1 = before == 0 || (before < kBatchBytes && messages.size() >= kBatchBytes);
     }
-    // The writer only sleeps on an empty buffer, so only the entry that fills it must wake it.
-    if (wasEmpty) wake.notify_one();
+    // The writer waits for the first entry, then for a batch to fill (or a moment to pass), so
+    // only the entries that start a batch or fill it wake it.
+    if (wake1) wake.notify_one();
   }
 
   void Write() {
@@ -118,6 +140,11 @@ struct ZelLog::Sink {
     for (;;) {
       wake.wait(g, [&] { return !messages.empty() || !running; });
       if (messages.empty()) break;  // closing, and everything is out
+      // A few entries are not worth a write each, and taking the lock for every one of them
+      // would stall the threads that log: wait until a batch fills, someone waits for the file,
+      // or the moment passes.
+      wake.wait_for(g, kBatchDelay,
+                    [&] { return messages.size() >= kBatchBytes || flushers > 0 || !running; });
       batch.swap(messages);
       g.unlock();
       if (!WriteAll(fd, batch) && !failed) {
@@ -138,7 +165,11 @@ struct ZelLog::Sink {
   void Flush() {
     std::unique_lock g(lock);
     const uint64_t target = appendedBytes;
+    if (writtenBytes >= target || writerDone) return;
+    ++flushers;
+    wake.notify_one();
     written.wait(g, [&] { return writtenBytes >= target || writerDone; });
+    --flushers;
   }
 
   void Close() {

@@ -8,8 +8,9 @@
 // (the entry after an error block begins right after its dashes). <time> is the local date-time
 // "YYYY-MM-DD HH:MM:SS.mmm".
 //
-// Logging threads only format their entry and append it to a buffer under one lock; a writer
-// thread moves what piled up to the file in one write per pass, outside that lock. Close() (also
+// Logging threads only format their entry and append it to a buffer under one short lock; a
+// writer thread moves what piled up to the file in one write per batch (64 KiB, or 20 ms after
+// the batch's first entry, or at once when someone flushes), outside that lock. Close() (also
 // run when the behaviour is destroyed) writes out what is still buffered before the file closes.
 #include <memory>
 #include <string>

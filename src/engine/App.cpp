@@ -146,11 +146,16 @@ void App::RunFrameList() {
     else
       b->OnFrame();
   };
+  // A list longer than the caches waits on each behaviour's first line; asking for the one a
+  // few places ahead overlaps those waits.
+  constexpr size_t kAhead = 64;
   size_t i = 0;
   while (i < n) {
     try {
-      for (; i < n; ++i)
+      for (; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(items[i + kAhead]);
         if (Behaviour* b = items[i]) call(b);
+      }
     } catch (...) {
       LogCurrentException();
       ++i;

@@ -140,9 +140,36 @@ void SyncFolder(const std::string& path) {
   ::close(fd);
 }
 
-void RenameDurable(const std::string& from, const std::string& to) {
+void SyncFiles(const std::vector<std::string>& paths) {
+  for (const auto& path : paths) FileFaults::Check(FileOp::Sync, path);
+#ifdef __linux__
+  // Starts the write-back of each; the flushes below then mostly find their pages on the way.
+  for (const auto& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // reported by the flush below
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+  }
+#endif
+  for (const auto& path : paths) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw IoError(Why("cannot open", path));
+    if (::fdatasync(fd) != 0) {
+      std::string why = Why("cannot flush", path);
+      ::close(fd);
+      throw IoError(why);
+    }
+    ::close(fd);
+  }
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
   FileFaults::Check(FileOp::Rename, to);
   if (::rename(from.c_str(), to.c_str()) != 0) throw IoError(Why("cannot rename '" + from + "' into", to));
+}
+
+void RenameDurable(const std::string& from, const std::string& to) {
+  RenameFile(from, to);
   SyncFolder(FolderOf(to));
 }
 

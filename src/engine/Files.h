@@ -26,9 +26,15 @@ bool FileExists(const std::string& path);
 void SyncFile(const std::string& path);
 // Flushes a folder's entries (names created, renamed or removed in it) to the disk.
 void SyncFolder(const std::string& path);
+// Flushes several files' bytes to the disk together: the write-back of every one is started
+// before the first is waited for, so the disk takes them as one batch instead of one by one.
+void SyncFiles(const std::vector<std::string>& paths);
 // Renames `from` over `to` and flushes the folder of `to`, so the new name survives a power cut.
 // The caller flushes `from` first.
 void RenameDurable(const std::string& from, const std::string& to);
+// The same without flushing the folder: for a batch of renames whose folders are flushed once
+// afterwards.
+void RenameFile(const std::string& from, const std::string& to);
 // Removes a file when it exists (not an error when it does not).
 void RemoveFile(const std::string& path);
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #if BRIX_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define BRIX_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
@@ -14,8 +18,13 @@
 namespace engine {
 namespace {
 // Chunks double from a few blocks up to about this size, so a kind used a handful of times costs
-// little and a kind used by the hundred thousand is a few hundred chunks.
-constexpr size_t kMaxChunkBytes = 64 * 1024;
+// little and a kind used by the million is a few dozen chunks on huge pages (at most one chunk of
+// it unused).
+constexpr size_t kMaxChunkBytes = 4 * 1024 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+size_t ChunkAlign(size_t bytes, size_t align) {
+  return bytes >= kHugePage ? std::max(align, kHugePage) : align;
+}
 }  // namespace
 
 BlockPool::BlockPool(size_t blockSize, size_t alignment, bool chunked)
@@ -26,7 +35,7 @@ BlockPool::BlockPool(size_t blockSize, size_t alignment, bool chunked)
 BlockPool::~BlockPool() {
   for (auto [chunk, bytes] : chunks_) {
     BRIX_UNPOISON(chunk, bytes);
-    ::operator delete(chunk, std::align_val_t(align_));
+    ::operator delete(chunk, std::align_val_t(ChunkAlign(bytes, align_)));
   }
 }
 
@@ -38,11 +47,18 @@ size_t BlockPool::liveBlocks() const {
 void BlockPool::Grow() {
   const size_t count = nextChunkBlocks_;
   free_.reserve(blocks_ + count);
-  auto* chunk = static_cast<std::byte*>(::operator new(count* size_, std::align_val_t(align_)));
+  const size_t bytes = count * size_;
+  // A chunk of huge-page size starts on a huge page and asks for huge pages, so a pass over a
+  // big kind does not miss the address cache on every small page.
+  const size_t align = ChunkAlign(bytes, align_);
+  auto* chunk = static_cast<std::byte*>(::operator new(bytes, std::align_val_t(align)));
+#ifdef __linux__
+  if (bytes >= kHugePage) ::madvise(chunk, bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
   try {
     chunks_.emplace_back(chunk, count * size_);
   } catch (...) {
-    ::operator delete(chunk, std::align_val_t(align_));
+    ::operator delete(chunk, std::align_val_t(align));
     throw;
   }
   BRIX_POISON(chunk, count * size_);

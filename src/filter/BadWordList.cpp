@@ -162,8 +162,8 @@ BadWordList::BadWordList()
     : lengths_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       maxLength_StartWithKey(std::make_unique<uint8_t[]>(kCodeUnits)),
       unitInfo_(SharedUnits(kKept).info.get()),
-      starts_(size_t(1) << kStartWordBits),
-      confirm_(size_t(1) << kStartWordBits) {}
+      starts_(size_t(1) << kMinStartWordBits),
+      confirm_(size_t(1) << kMinStartWordBits) {}
 
 void BadWordList::Init(const std::vector<std::u16string>& badWords) {
   if (badWords.empty()) {
@@ -187,15 +187,6 @@ void BadWordList::Init(const std::vector<std::u16string>& badWords) {
     const uint8_t capped = uint8_t(n < 255 ? n : 255);
     if (maxLength_StartWithKey[w[0]] < capped) maxLength_StartWithKey[w[0]] = capped;
     longestWord_ = std::max(longestWord_, n);
-    if (n >= 2) {
-      const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
-      const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
-      for (int summary = 0; summary < 2; ++summary) {
-        const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
-        const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
-        (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
-      }
-    }
     const size_t before = badWordSet.size();
     badWordSet.Insert(w);
     if (badWordSet.size() != before) words_.push_back(std::move(w));
@@ -226,8 +217,28 @@ void BadWordList::MarkOneCharWords() {
 }
 
 void BadWordList::RebuildWordIndex() {
+  // About one summary word for every four words of two or more units: each word sets one bit
+  // of a summary word, so the summaries stay sparse and the runs of words short.
+  size_t longer = 0;
+  for (const std::u16string& w : words_) longer += w.size() >= 2;
+  startWordBits_ = kMinStartWordBits;
+  while (startWordBits_ < kMaxStartWordBits && (size_t(1) << startWordBits_) * 4 < longer) ++startWordBits_;
+  starts_.assign(size_t(1) << startWordBits_, 0);
+  confirm_.assign(size_t(1) << startWordBits_, 0);
+  for (const std::u16string& w : words_) {
+    const size_t n = w.size();
+    if (n < 2) continue;
+    const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
+    const uint64_t quad = pair | (n >= 3 ? uint64_t(w[2]) << 32 : 0) | (n >= 4 ? uint64_t(w[3]) << 48 : 0);
+    for (int summary = 0; summary < 2; ++summary) {
+      const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
+      const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
+      (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
+    }
+  }
+
   // Sorted by the summary word of their first pair, and in order within it.
-  const auto wordOfPair = [](const std::u16string& w) {
+  const auto wordOfPair = [this](const std::u16string& w) {
     return StartWordIndex(PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16));
   };
   std::vector<std::pair<size_t, const std::u16string*>> sorted;
@@ -432,15 +443,6 @@ void BadWordList::AddRemovedSymbol(std::u16string& builder, const std::vector<Re
   builder = std::move(merged);
 }
 
-std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) const {
-  std::vector<RemovedSymbol> removed;
-  std::u16string builder = RemoveSymbolsToSkip(text, removed);
-  for (const auto& [start, length] : DetectBadWords(builder))
-    for (int32_t i = start; i < start + length; ++i) builder[size_t(i)] = mask;
-  AddRemovedSymbol(builder, removed);
-  return builder;
-}
-
 // A window on the stripped, lowercased form of a UTF-8 text: code units base to base + size, as
 // unit infos, and the byte offset of each one's character less byteBase.
 struct BadWordList::Window {
@@ -453,6 +455,15 @@ struct BadWordList::Window {
     capacity = n;
   }
   size_t OffsetOf(size_t j) const { return byteBase + units[j - base].at; }
+  // Drops the units below `limit` (counted in the window); the offsets that stay are counted from
+  // the first of them, so that they stay small.
+  void Advance(size_t limit) {
+    const uint32_t shift = units[limit].at;
+    for (size_t j = limit; j < size; ++j) units[j - limit] = {units[j].info, units[j].at - shift};
+    byteBase += shift;
+    base += limit;
+    size -= limit;
+  }
 };
 
 namespace {
@@ -660,15 +671,35 @@ void BadWordList::ScanUtf8(std::string_view text, Window& window, Found&& found,
            [&](size_t start, size_t length) { return stop = found(window.base + start, length); });
     if (stop || last) break;
     done(window.base + limit);
-    // The offsets that stay are counted from the first of them, so that they stay small.
-    const uint32_t shift = window.units[limit].at;
-    for (size_t j = limit; j < window.size; ++j)
-      window.units[j - limit] = {window.units[j].info, window.units[j].at - shift};
-    window.byteBase += shift;
-    window.base += limit;
-    window.size -= limit;
+    window.Advance(limit);
   }
   done(window.base + window.size);
+}
+
+std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) const {
+  // The same window as for UTF-8 text, its offsets counting code units: the text is read a block
+  // at a time, so a long text costs per unit what a chat line does.
+  std::u16string out(text);
+  if (words_.empty()) return out;
+  thread_local Window window;
+  const size_t reach = std::max<size_t>(longestWord_, 3);
+  window.Reserve(kWindowBlock + reach);
+  window.size = window.base = window.byteBase = 0;
+  size_t i = 0;
+  for (;;) {
+    for (; i < text.size() && window.size < kWindowBlock + reach; ++i)
+      if (const uint32_t info = unitInfo_[text[i]]; info & kKept)
+        window.units[window.size++] = {info, uint32_t(i - window.byteBase)};
+    const bool last = i == text.size();
+    const size_t limit = last ? window.size : kWindowBlock;
+    Detect(window.units.get(), window.size, limit, [&](size_t start, size_t length) {
+      for (size_t j = start; j < start + length; ++j) out[window.byteBase + window.units[j].at] = mask;
+      return false;
+    });
+    if (last) break;
+    window.Advance(limit);
+  }
+  return out;
 }
 
 bool BadWordList::IsExistBadWordsUtf8(std::string_view text) const {

@@ -107,7 +107,10 @@ class BadWordList {
   // two-character word sets one bit, a three-character word one bit for its three units and a
   // longer word one bit for its first four, so the scan reads one word per unit. A second such
   // summary, with other hashes, turns away most of the starts that pass the first by chance.
-  static constexpr unsigned kStartWordBits = 13;
+  // The summaries have 2^startWordBits_ words, more for a longer list (see RebuildWordIndex), so
+  // that each stays as sparse and each word's run of words as short however many words it holds.
+  static constexpr unsigned kMinStartWordBits = 13, kMaxStartWordBits = 20;
+  unsigned startWordBits_ = kMinStartWordBits;
   // Summary 0 is read at every start, summary 1, with hashes of its own, at the starts that pass.
   static uint64_t PairHash(uint32_t pair, int summary = 0) {
     return pair * (summary == 0 ? 0x9E3779B97F4A7C15ull : 0xD6E8FEB86659FD93ull);
@@ -119,8 +122,9 @@ class BadWordList {
   static uint64_t MayBegin(uint64_t word, uint64_t pairHash, uint64_t quadHash) {
     return ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash))) & 1;
   }
-  static size_t StartWordIndex(uint64_t pairHash) { return size_t(pairHash >> (64 - kStartWordBits)); }
-  static unsigned PairBit(uint64_t pairHash) { return unsigned(pairHash >> 45) & 63; }
+  size_t StartWordIndex(uint64_t pairHash) const { return size_t(pairHash >> (64 - startWordBits_)); }
+  // Below the bits of the summary word's index, however many those are.
+  static unsigned PairBit(uint64_t pairHash) { return unsigned(pairHash >> 32) & 63; }
   // The bits 42 to 47 of the product depend on the low 48 bits of the quad only: the first three.
   static unsigned TripleBit(uint64_t quadHash) { return unsigned(quadHash >> 42) & 63; }
   static unsigned QuadBit(uint64_t quadHash) { return unsigned(quadHash >> 58); }

@@ -28,9 +28,11 @@ struct FunctionRef {
   // the height below them in `base`; nullptr (and a warning the first time) once the state has
   // closed.
   lua_State* Begin(int* base) {
-    if (!life->alive || life->pending) [[unlikely]]
+    // Relaxed: both flags are only hints for the slow path, which takes the lock it needs.
+    Life* l = life.get();
+    if (!l->alive.load(std::memory_order_relaxed) || l->pending.load(std::memory_order_relaxed)) [[unlikely]]
       return BeginSlow(base);
-    lua_State* L = life->L;
+    lua_State* L = l->L;
     *base = lua_gettop(L);
     lua_pushcfunction(L, &CallMessageHandler);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
@@ -79,8 +81,10 @@ R ReadResult(lua_State* L) {
   }
 }
 
+// Inlined into each callback's body, so a call from C++ costs one indirect call (the
+// std::function's) on top of the Lua C API calls a hand-written caller makes.
 template <class R, class... A>
-R CallRef(FunctionRef* f, A&&... args) {
+[[gnu::always_inline]] inline R CallRef(FunctionRef* f, A&&... args) {
   int base = 0;
   lua_State* L = f ? f->Begin(&base) : nullptr;
   if (!L) return Default<R>();

@@ -1,7 +1,10 @@
 // The copy-out: the package's bundles and version file into the writable data folder, when the
 // package carries newer content. Android reads package files through web requests, the other
 // platforms straight from the disk; every decision is taken once, here, for both.
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "core/BrixUtils.h"
 #include "engine/Device.h"
@@ -163,40 +166,73 @@ engine::Task BrixVersionManager::CopyOutBundles(PackageReader& reader, bool andr
   if (!android) Log::InfoF("Text: {0}", packageText.substr(0, UpdateSettings::kLoggedPrefix));
   const auto list = package.bundles ? *package.bundles : std::vector<VersionBundleInfo>{};
   const size_t n = list.size();
+  // Each copy lands under its bundle's name unflushed; once all stand, their bytes are flushed
+  // together and each folder once, and only then is the version file written. A stop before that
+  // leaves no version file (the wipe removed it first), so the next start copies again.
+  struct Copy {
+    std::string source, destination, scratch;
+    bool named = false, ok = false;
+    std::string why = "refused bundle name";
+    engine::TaskRef task;
+  };
+  std::vector<Copy> copies(n);
+  std::vector<std::string> installed;
+  std::set<std::string> folders;
+  // Package files read through web requests are asked for a few ahead, so the copy-out does not
+  // wait a round trip to the request worker for every bundle.
+  const size_t ahead = android ? UpdateSettings::kCopyOutAhead : 1;
+  size_t started = 0;
+  auto startUpTo = [&](size_t limit) {
+    for (; started < std::min(limit, n); ++started) {
+      Copy& c = copies[started];
+      const auto name = content::VersionFilePath::Parse(list[started].bundle_name.value_or(""));
+      c.source = engine::Format("{0}/{1}", d.StreamingPath(), list[started].bundle_name.value_or(""));
+      if (!name) continue;
+      c.named = true;
+      c.destination = name->In(d.dataPath);
+      c.scratch = c.destination + std::string(content::kCopySuffix);
+      std::error_code ec;
+      fs::create_directories(fs::path(c.destination).parent_path(), ec);
+      c.task = StartTask(reader.CopyTo(c.source, c.scratch, c.ok, c.why));
+    }
+  };
   for (size_t i = 0; i < n && !hasError; ++i) {
+    startUpTo(i + ahead);
     // The count first, as Android has it, on every platform: one shipped text ("{1}/{0}") then
     // reads right on both.
     UpdateUIState(engine::Format(Text("state_uncompress_progress"), n, i + 1));
-    const auto name = content::VersionFilePath::Parse(list[i].bundle_name.value_or(""));
-    const std::string source = engine::Format("{0}/{1}", d.StreamingPath(), list[i].bundle_name.value_or(""));
+    Copy& c = copies[i];
     bool ok = false;
-    std::string why = "refused bundle name";
-    if (name) {
-      const std::string destination = name->In(d.dataPath);
-      const std::string scratch = destination + std::string(content::kCopySuffix);
-      std::error_code ec;
-      fs::create_directories(fs::path(destination).parent_path(), ec);
-      co_await reader.CopyTo(source, scratch, ok, why);
+    if (c.named) {
+      co_await c.task;
+      ok = c.ok && !c.task.Failed();
       try {
         if (ok) {
-          InstallScratch(scratch, destination);
-          Log::InfoF("拷贝Bundle， {0} -> {1}", source, destination);
+          engine::RenameFile(c.scratch, c.destination);
+          installed.push_back(c.destination);
+          folders.insert(fs::path(c.destination).parent_path().string());
+          Log::InfoF("拷贝Bundle， {0} -> {1}", c.source, c.destination);
         }
       } catch (const std::exception& e) {
         ok = false;
-        why = e.what();
+        c.why = e.what();
       }
     }
     if (!ok) {
       if (android)
-        Log::ErrorF("本地Bundle下载失败: {0}, {1}", why, source);
+        Log::ErrorF("本地Bundle下载失败: {0}, {1}", c.why, c.source);
       else
-        Log::ErrorF("Bundle拷贝出错! {0}", why + ": " + source);
+        Log::ErrorF("Bundle拷贝出错! {0}", c.why + ": " + c.source);
       hasError = true;
     }
   }
+  // Copies still under way after a failure write into `copies`: they end before it goes.
+  for (size_t i = 0; i < started; ++i)
+    if (copies[i].named && !copies[i].task.IsDone()) co_await copies[i].task;
   if (!hasError) {
     try {
+      engine::SyncFiles(installed);
+      for (const auto& folder : folders) engine::SyncFolder(folder);
       engine::WriteFileAtomic(VERSION_FILE_PATH, packageText);
     } catch (const std::exception& e) {
       Log::ErrorF("Bundle拷贝出错! {0}", e.what());

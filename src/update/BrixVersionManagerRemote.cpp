@@ -2,10 +2,12 @@
 // server is trusted: the version file is capped, its names are confined below Bundles/ and, with
 // a public key built in, its signature is checked; every download is capped at its declared
 // size and checked (size, MD5, SHA-256) before it is renamed into place.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "core/AppConfig.h"
 #include "core/BrixEventManager.h"
@@ -78,6 +80,12 @@ std::string Refusal(const BrixVersionInfo& remote, bool signedContent, bool& unv
     return "the bundles '" + clash->first + "' and '" + clash->second +
            "' would be one file where case or Unicode normalisation is not told apart";
   return {};
+}
+// Waits until one of a schedule's downloads has ended, then lets the schedule take it in.
+template <class S>
+engine::Task SettleWhenOneEnds(std::shared_ptr<S> schedule) {
+  co_await engine::WaitUntil{[s = schedule.get()] { return s->AnyEnded(); }};
+  if (schedule->settle) schedule->settle();
 }
 }  // namespace
 
@@ -406,7 +414,6 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
                  [this](const VersionBundleInfo& b) { return GetLocalBundleMD5(b.bundle_name); });
   const uint64_t patchBytes = patchPlan.PatchBytes();
   UpdateUIDownload(patchPlan.Total(), 0);
-  int64_t downloadedSize = 0;
   bool hasError = false;
 
   // Room for everything before anything starts, rather than a half-finished update.
@@ -423,58 +430,143 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     co_return;
   }
 
-  // A checked download waits in its scratch file until the next transfer is under way; then it is
-  // flushed and renamed into place while that one arrives.
-  std::optional<VersionBundleInfo> pending;
-  bool installFailed = false;
-  std::function<void()> installPending = [&] {
-    if (!pending) return;
-    const std::string name = pending->bundle_name.value_or("");
-    const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
-    const std::string partial = target + std::string(content::kDownloadSuffix);
-    pending.reset();
-    try {
-      InstallScratch(partial, target);
-      engine::RemoveFile(content::DownloadRecordOf(partial));
-      Log::InfoF("{0} 更新完成", name);
-    } catch (const std::exception& e) {
-      Log::ErrorF("{0} 下载出错: {1}", name, e.what());
-      bundleFailure = EnBundleFailure::Download;
-      installFailed = true;
+  // Up to UpdateSettings::parallelDownloads bundles arrive at once, so on a slow link the round
+  // trips overlap. Each is checked as it arrives and installed (flushed and renamed into place)
+  // in the list's order, once every bundle before it stands installed and while the next
+  // transfers arrive; a stop leaves a prefix of the list installed. After a failure nothing new
+  // starts, and the step reports once the transfers under way have ended.
+  // The schedule's state lives apart from this frame: the callbacks below outlive suspensions.
+  // This frame and the waiter in flight hold it; the callbacks see it through a plain pointer,
+  // since every task that calls them ends (or is cancelled) with those owners.
+  struct Slot {
+    engine::TaskRef task;
+    uint64_t bytes = 0;  // arrived so far, while it downloads
+    bool started = false, finished = false, ok = false, skipped = false;
+  };
+  struct Schedule : std::enable_shared_from_this<Schedule> {
+    std::vector<VersionBundleInfo> list;  // a retry may prepare a new one meanwhile
+    std::vector<Slot> slots;
+    size_t next = 0;       // the next entry to start
+    size_t installed = 0;  // the entries before this one stand installed
+    int running = 0;
+    bool failed = false;
+    EnBundleFailure failure = EnBundleFailure::None;
+    int64_t totalSize = 0, downloadedSize = 0;
+    std::set<std::string> folders;  // of the bundles installed, flushed once at the end
+    std::function<void()> settle;   // takes in the downloads that ended and starts the next
+    bool AnyEnded() const {
+      for (size_t i = installed; i < next; ++i)
+        if (slots[i].started && !slots[i].finished && slots[i].task.IsDone()) return true;
+      return false;
     }
   };
-  const auto list = updateInfo->updateBundleList;  // a retry may prepare a new one meanwhile
-  for (const auto& entry : list) {
-    const std::string name = entry.bundle_name.value_or("");
-    auto local = GetLocalBundleMD5(entry.bundle_name);
-    Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
-    if (local && local == entry.md5) {
-      Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
-      downloadedSize += patchPlan.Planned(entry);
-      UpdateUIDownload(patchPlan.Total(), downloadedSize);
-      continue;
+  const auto run = std::make_shared<Schedule>();
+  Schedule* const r = run.get();
+  r->list = updateInfo->updateBundleList;
+  r->slots.resize(r->list.size());
+  r->totalSize = patchPlan.Total();
+  auto fail = [this, r] {
+    if (r->failed) return;
+    r->failed = true;
+    r->failure = bundleFailure;
+  };
+  auto report = [this, r] {
+    int64_t bytes = r->downloadedSize;
+    for (size_t i = r->installed; i < r->next; ++i)
+      if (r->slots[i].started && !r->slots[i].finished) bytes += static_cast<int64_t>(r->slots[i].bytes);
+    UpdateUIDownload(patchPlan.Total(), bytes);
+  };
+  std::function<void()> installReady = [this, r, fail] {
+    auto& at = r->installed;
+    for (; at < r->next && r->slots[at].finished && r->slots[at].ok; ++at) {
+      if (r->slots[at].skipped) continue;
+      const std::string name = r->list[at].bundle_name.value_or("");
+      const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
+      const std::string partial = target + std::string(content::kDownloadSuffix);
+      try {
+        InstallScratch(partial, target, false);
+        r->folders.insert(fs::path(target).parent_path().string());
+        engine::RemoveFile(content::DownloadRecordOf(partial));
+        Log::InfoF("{0} 更新完成", name);
+      } catch (const std::exception& e) {
+        Log::ErrorF("{0} 下载出错: {1}", name, e.what());
+        bundleFailure = EnBundleFailure::Download;
+        fail();
+        r->slots[at].ok = false;
+        return;
+      }
     }
-    bool ok = false;
-    co_await DownloadBundle(
-        entry,
-        [&](uint64_t bytes) {
-          UpdateUIDownload(patchPlan.Total(), downloadedSize + static_cast<int64_t>(bytes));
-        },
-        installPending, ok, updateInfo->remoteVersionInfo.version.value_or(""));
-    installPending();  // when no transfer was needed
-    if (ok && !installFailed) {
-      downloadedSize += patchPlan.Spent(entry);
-      UpdateUIDownload(patchPlan.Total(), downloadedSize);
-      pending = entry;
-      co_await engine::NextFrame{};
-      continue;
+  };
+  auto startMore = [this, r, report, installReady] {
+    const int most = std::max(1, UpdateSettings::parallelDownloads);
+    while (!r->failed && r->next < r->list.size() && r->running < most) {
+      const size_t i = r->next++;
+      const VersionBundleInfo& entry = r->list[i];
+      const std::string name = entry.bundle_name.value_or("");
+      auto local = GetLocalBundleMD5(entry.bundle_name);
+      Log::InfoF("Bundle信息 {0} | {1}", local.value_or(""), entry.md5.value_or(""));
+      Slot& slot = r->slots[i];
+      if (local && local == entry.md5) {
+        Log::InfoF("!!!!!!!!!!! 本地已存在需要更新的 {0}，跳过下载", name);
+        slot.finished = slot.ok = slot.skipped = true;
+        r->downloadedSize += patchPlan.Planned(entry);
+        report();
+        continue;
+      }
+      slot.started = true;
+      ++r->running;
+      slot.task = StartTask(DownloadBundle(
+          entry,
+          [r, report, i](uint64_t bytes) {
+            r->slots[i].bytes = bytes;
+            report();
+          },
+          installReady, slot.ok, updateInfo->remoteVersionInfo.version.value_or("")));
     }
-    if (callback) std::exchange(callback, nullptr)(false);
-    hasError = true;
-    break;
+  };
+  // A waiter started after the downloads it watches is looked at after them in the frame, so a
+  // download that ends is replaced in that same frame; each waiter starts the next.
+  r->settle = [this, r, report, fail, startMore, installReady] {
+    for (size_t i = r->installed; i < r->next; ++i) {
+      Slot& slot = r->slots[i];
+      if (!slot.started || slot.finished || !slot.task.IsDone()) continue;
+      slot.finished = true;
+      --r->running;
+      if (slot.task.Failed()) slot.ok = false;
+      if (slot.ok) {
+        r->downloadedSize += patchPlan.Spent(r->list[i]);
+        slot.bytes = 0;
+        report();
+      } else {
+        fail();
+      }
+    }
+    startMore();     // the next transfers get under way first,
+    installReady();  // then the checked ones go into place while those arrive
+    if (r->running > 0) StartTask(SettleWhenOneEnds(r->shared_from_this()));
+  };
+  startMore();
+  installReady();  // entries that were there already
+  if (r->running > 0) {
+    StartTask(SettleWhenOneEnds(run));
+    // The condition owns nothing (this frame holds the schedule): one that owned a share was
+    // freed early by the compiler's handling of the awaited temporary.
+    co_await engine::WaitUntil{[r] { return r->running == 0; }};
   }
-  installPending();
-  if (installFailed && !hasError) {
+  r->settle = nullptr;
+  installReady();
+  if (!r->failed && r->installed < r->list.size()) fail();  // not reached: all ended checked
+  // The new names stand on the disk before the version file can name them. A stop before this
+  // leaves each bundle old or new, and the old version file: the next update fetches again.
+  try {
+    for (const auto& folder : r->folders) engine::SyncFolder(folder);
+  } catch (const std::exception& e) {
+    Log::ErrorF("{0} 下载出错: {1}", "Bundles", e.what());
+    bundleFailure = EnBundleFailure::Download;
+    fail();
+  }
+  if (r->failed) {
+    bundleFailure = r->failure == EnBundleFailure::None ? EnBundleFailure::Download : r->failure;
     hasError = true;
     if (callback) std::exchange(callback, nullptr)(false);
   }

@@ -5,10 +5,13 @@
 
 namespace brix {
 
-void InstallScratch(const std::string& scratch, const std::string& target) {
+void InstallScratch(const std::string& scratch, const std::string& target, bool flushFolder) {
   try {
     engine::SyncFile(scratch);
-    engine::RenameDurable(scratch, target);
+    if (flushFolder)
+      engine::RenameDurable(scratch, target);
+    else
+      engine::RenameFile(scratch, target);
   } catch (const engine::IoError&) {
     try {
       engine::RemoveFile(scratch);

@@ -12,6 +12,9 @@ struct UpdateSettings {
   // stallSeconds (game time) is given up like a dropped connection.
   static inline double stallBytesPerSecond = 1;
   static inline double stallSeconds = 30;
+  // Bundles an update downloads at once (at least one). Each still checks, logs and installs as
+  // alone, in the list's order; several at once hide the round trips of a slow link.
+  static inline int parallelDownloads = 4;
   // A transfer whose average over a window of minSpeedSeconds (game time) falls below
   // minBytesPerSecond is given up too: a server that drips a few bytes a second would otherwise
   // keep the start screen up for days.
@@ -26,6 +29,9 @@ struct UpdateSettings {
   static std::string& publicKey();
   // At most this many characters of a text that does not parse go into the log.
   static constexpr size_t kLoggedPrefix = 200;
+  // Package files a first start's copy-out asks for ahead of the one it installs, where they are
+  // read through web requests.
+  static constexpr size_t kCopyOutAhead = 16;
 };
 
 }  // namespace brix

@@ -90,10 +90,11 @@ TEST_F(ZelLogTest, EveryMessageIsWrittenOnceWhicheverThreadLogsIt) {
   Log::Info("from main");
   std::thread worker([] { Log::Warning("from worker"); });
   worker.join();
+  // Several batches of the writer, filled from four threads at once.
   std::vector<std::thread> many;
   for (int t = 0; t < 4; ++t)
     many.emplace_back([t] {
-      for (int i = 0; i < 500; ++i) Log::Info("t" + std::to_string(t) + " m" + std::to_string(i) + ";");
+      for (int i = 0; i < 2000; ++i) Log::Info("t" + std::to_string(t) + " m" + std::to_string(i) + ";");
     });
   for (auto& th : many) th.join();
 
@@ -101,14 +102,14 @@ TEST_F(ZelLogTest, EveryMessageIsWrittenOnceWhicheverThreadLogsIt) {
   EXPECT_EQ(Count(text, "\tfrom main\n"), 1u);
   EXPECT_EQ(Count(text, "\tfrom worker\n"), 1u);
   for (int t = 0; t < 4; ++t)
-    for (int i = 0; i < 500; i += 99)
+    for (int i = 0; i < 2000; i += 99)
       EXPECT_EQ(Count(text, "\tt" + std::to_string(t) + " m" + std::to_string(i) + ";\n"), 1u)
           << t << " " << i;
   // Entries are whole: every line is a time, a tab and a message.
   std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\t[^\n]*\n)");
   EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), line), std::sregex_iterator()),
-            2 + 4 * 500);
-  EXPECT_EQ(Count(text, "\n"), 2u + 4 * 500);
+            2 + 4 * 2000);
+  EXPECT_EQ(Count(text, "\n"), 2u + 4 * 2000);
 }
 
 TEST_F(ZelLogTest, CloseWritesOutWhatIsBufferedAndThenTakesNothing) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "UpdateFixture.h"
+#include "support/LogLines.h"
 #include "support/TestHttpServer.h"
+#include "update/UpdateSettings.h"
 
 namespace brix {
 using testing::Content;
@@ -52,6 +54,7 @@ class Remote : public ::testing::Test {
     return n;
   }
   std::string Data(const std::string& rel) const { return app.dataPath() + "/" + rel; }
+  void FirstBundleHeld(int parallel);
 
   TestHttpServer server;
   engine::TestApp app;
@@ -81,6 +84,49 @@ TEST_F(Remote, NewerVersionDownloadsChangedBundlesWritesTheVersionFileAndChecks)
   EXPECT_EQ(watch.ends, 1);
   EXPECT_EQ(watch.states.back(), "entering");
 }
+
+// With the first bundle's answer held back, the others arrive meanwhile only when several may
+// download at once; either way every bundle is installed in the list's order, the progress ends
+// at the total, and the version file comes last.
+void Remote::FirstBundleHeld(int parallel) {
+  UpdateSettings::parallelDownloads = parallel;
+  Content next{"1.2.4", {}};
+  for (const char* name : {"Bundles/a", "Bundles/b", "Bundles/c", "Bundles/d", "Bundles/e", "Bundles/f"})
+    next.files[name] = std::string("new ") + name;
+  Publish(next);
+  const std::string prefix = "/cdn/Demo/Android/Versions/1.2.4/Bundles/";
+  testsupport::Gate& held = server.MakeGate();
+  server.On("GET", prefix + "a", [&](const testsupport::HttpRequestRecord&) {
+    held.Wait();
+    return HttpReply{200, next.files.at("Bundles/a")};
+  });
+  testsupport::LogLines log;
+  Start();
+  ASSERT_TRUE(Until([&] { return Requests(prefix + "a") == 1; }));
+  if (parallel == 1) {
+    app.Step(30);
+    EXPECT_EQ(Requests(prefix + "b"), 0u);
+  } else {
+    // b to f all came while a was held, and none was installed before it.
+    ASSERT_TRUE(Until([&] { return Requests(prefix + "f") == 1; }));
+    EXPECT_FALSE(log.HasPrefix(engine::LogLevel::Info, "Bundles/b 更新完成"));
+  }
+  held.Open();
+  ASSERT_TRUE(Until([&] { return Settled(); }));
+  EXPECT_EQ(started, 1);
+  std::vector<std::string> order;
+  for (const auto& m : log.At(engine::LogLevel::Info))
+    if (m.ends_with(" 更新完成")) order.push_back(m.substr(0, m.find(' ')));
+  EXPECT_EQ(order, (std::vector<std::string>{"Bundles/a", "Bundles/b", "Bundles/c", "Bundles/d", "Bundles/e",
+                                             "Bundles/f"}));
+  for (const auto& [name, bytes] : next.files) EXPECT_EQ(engine::ReadFileText(Data(name)), bytes) << name;
+  EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.2.4");
+  EXPECT_EQ(watch.lastNow, watch.lastTotal);
+  UpdateSettings::parallelDownloads = 4;
+}
+
+TEST_F(Remote, OneAtATimeWaitsForEachBundle) { FirstBundleHeld(1); }
+TEST_F(Remote, SeveralBundlesDownloadAtOnceAndInstallInTheListsOrder) { FirstBundleHeld(4); }
 
 TEST_F(Remote, VersionFileFaultsShowTheNetworkBoxAndRetryRecovers) {
   struct Case {

@@ -83,6 +83,30 @@ TEST_P(CopyOut, FirstRunCopiesEverythingAndStartsTheGameOnce) {
   }
 }
 
+// More bundles than are asked for ahead at once: every one is copied, logged and counted in the
+// package's order, and the version file comes only with the last.
+TEST_P(CopyOut, APackageOfManyBundlesIsCopiedInOrder) {
+  Content pkg{"1.0.5", {}};
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("Bundles/g" + std::to_string(i % 3) + (i < 10 ? "/n0" : "/n") + std::to_string(i));
+    pkg.files[names.back()] = "bytes of " + names.back();
+  }
+  std::sort(names.begin(), names.end());  // the package lists them so
+  pkg.WriteTo(engine::device().StreamingPath());
+  testsupport::LogLines log;
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(AppConfig::ASSETS_VERSION, "1.0.5");
+  std::vector<std::string> copied;
+  for (const auto& m : log.At(engine::LogLevel::Info))
+    if (m.starts_with("拷贝Bundle， ")) copied.push_back(m.substr(m.rfind(" -> ") + 4));
+  ASSERT_EQ(copied.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(copied[i], Data(names[i]));
+    EXPECT_EQ(engine::ReadFileText(Data(names[i])), "bytes of " + names[i]);
+  }
+}
+
 TEST_P(CopyOut, InstalledContentAtLeastAsNewStaysAndNewerPackageWipesTheFolder) {
   Package("1.0.5").WriteTo(app.dataPath());
   engine::WriteFileAtomic(Data("Bundles/a"), "installed");
