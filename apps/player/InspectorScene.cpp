@@ -128,7 +128,8 @@ std::string SceneIndex::Object(uint64_t id) {
     const size_t i = index++;
     if (c->IsDestroyed()) continue;
     Json comp{{"index", i}, {"kind", c->TypeName()}};
-    const engine::ComponentInfo* info = engine::ComponentRegistry::Find(std::type_index(typeid(*c)));
+    const engine::Component& component = *c;
+    const engine::ComponentInfo* info = engine::ComponentRegistry::Find(std::type_index(typeid(component)));
     Json fields = Json::array();
     if (info) {
       const Json values = Json::parse(engine::ComponentRegistry::WriteFields(*c));

@@ -96,10 +96,12 @@ void Remote::FirstBundleHeld(int parallel) {
   Publish(next);
   const std::string prefix = "/cdn/Demo/Android/Versions/1.2.4/Bundles/";
   testsupport::Gate& held = server.MakeGate();
-  server.On("GET", prefix + "a", [&](const testsupport::HttpRequestRecord&) {
-    held.Wait();
-    return HttpReply{200, next.files.at("Bundles/a")};
-  });
+  // The server's thread answers from its own copy: nothing of this frame is shared with it.
+  server.On("GET", prefix + "a",
+            [&held, body = next.files.at("Bundles/a")](const testsupport::HttpRequestRecord&) {
+              held.Wait();
+              return HttpReply{200, body};
+            });
   testsupport::LogLines log;
   Start();
   ASSERT_TRUE(Until([&] { return Requests(prefix + "a") == 1; }));
