@@ -187,11 +187,7 @@ Server& server() {
   return s;
 }
 
-double Seconds(const std::function<void()>& fn) {
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchupdate::Seconds;
 
 // One update of `game` from the earlier version installed in a fresh data folder.
 void Update(benchmark::State& state, const std::string& game, const Case& c) {

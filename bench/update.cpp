@@ -100,58 +100,18 @@ Server& server() {
   return s;
 }
 
-double Seconds(const std::function<void()>& fn) {
-  auto t0 = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Writes the package's configuration for a content server at `url`.
-void ConfigureFor(engine::TestApp& app, const std::string& url) {
-  engine::device().platform = engine::RuntimePlatform::Android;
-  engine::WriteFileAtomic(
-      app.packagePath() + "/Resources/AndroidAppConfig.json",
-      R"({"ChannelName":"Release","VERSION":"1.0.0","GameIdentifier":"Bench","ResRemoteUrl":")" + url +
-          R"("})");
-  engine::WriteFileAtomic(app.packagePath() + "/Resources/BrixConfigs/BrixStaticConfig.json",
-                          R"({"languages":{}})");
-  brix::AppConfig::Reset();
-}
-
-// The two remote steps, the server's version file and then the downloads (the check step is
-// measured on its own below), with `runUntil` running frames until its condition holds; the
-// seconds they took, or a negative number when they failed.
-double TimedUpdate(const std::function<void(const std::function<bool()>&)>& runUntil) {
-  auto* vm = brix::BrixVersionManager::Inst();
-  brix::BrixVersionManager::GAME_IDENTIFER = "Bench";
-  bool done = false, ok = false;
-  const double secs = Seconds([&] {
-    vm->StartTask(vm->TryUpdateVersion(
-        [&](bool versionOk, int64_t, bool) {
-          if (!versionOk) {
-            done = true;
-            return;
-          }
-          vm->StartTask(vm->TryUpdateBundle([&](bool bundlesOk) {
-            ok = bundlesOk;
-            done = true;
-          }));
-        },
-        false));
-    runUntil([&] { return done; });
-  });
-  return ok ? secs : -1;
-}
+using benchupdate::Seconds;
 
 void BM_UpdateTwentyBundles(benchmark::State& state) {
   Server& s = server();
   for (auto _ : state) {
     engine::TestApp app;
-    ConfigureFor(app, s.nginx->Url(""));
+    benchupdate::ConfigurePlayer(app, "Bench", s.nginx->Url(""));
     brix::UpdateSettings::publicKey() = s.publicKey;
-    const double secs = TimedUpdate(
-        [&](const std::function<bool()>& done) { testsupport::RunUntilNet(app, done, 1000000, 600); });
-    if (secs < 0) state.SkipWithError("the update did not finish");
+    // The two remote steps: the server's version file, then the downloads (the check step is
+    // measured on its own below).
+    double secs = 0;
+    if (!benchupdate::RunRemoteSteps(app, "Bench", secs)) state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   state.SetBytesProcessed(state.iterations() * kTotal);
@@ -488,15 +448,16 @@ void BM_SlowLinkHundredBundles(benchmark::State& state) {
   brix::UpdateSettings::publicKey().clear();
   for (auto _ : state) {
     engine::TestApp app;
-    ConfigureFor(app, slow.Url("/cdn"));
+    benchupdate::ConfigurePlayer(app, "Bench", slow.Url("/cdn"));
     // Frames at most 1/60 s apart, as on a device (sooner when a transfer moves).
-    const double secs = TimedUpdate([&](const std::function<bool()>& done) {
-      while (!done()) {
-        app.Step();
-        if (!done()) engine::WebRequest::WaitForActivity(1.0 / 60);
-      }
-    });
-    if (secs < 0) state.SkipWithError("the update did not finish");
+    double secs = 0;
+    if (!benchupdate::RunRemoteSteps(app, "Bench", secs, [&](const std::function<bool()>& done) {
+          while (!done()) {
+            app.Step();
+            if (!done()) engine::WebRequest::WaitForActivity(1.0 / 60);
+          }
+        }))
+      state.SkipWithError("the update did not finish");
     state.SetIterationTime(secs);
   }
   brix::UpdateSettings::parallelDownloads = before;
