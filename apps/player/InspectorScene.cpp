@@ -10,8 +10,7 @@
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/assets/Resources.h"
-#include "engine/bundle/Bundle.h"
+#include "engine/assets/SceneFiles.h"
 #include "engine/ui/LayoutRect.h"
 
 namespace player {
@@ -53,12 +52,6 @@ const char* FieldKindName(engine::FieldKind k) {
 // Edits go through the same reader as templates; object references need a whole template.
 bool Editable(const engine::FieldInfo& f) {
   return f.kind != engine::FieldKind::Object && f.kind != engine::FieldKind::Component;
-}
-
-engine::Ref<engine::Asset> ResolveAsset(const std::string& path, engine::AssetKind kind) {
-  for (engine::Bundle* b : engine::Bundle::AllLoaded())
-    if (auto a = b->LoadAsset(path, kind)) return a;
-  return engine::Resources::Load(path, kind);
 }
 
 }  // namespace
@@ -171,7 +164,7 @@ std::string SceneIndex::Set(uint64_t id, size_t component, const std::string& fi
   if (!info) throw std::runtime_error("the kind " + c.TypeName() + " describes no fields");
   if (const engine::FieldInfo* f = info->FindField(field); f && !Editable(*f))
     throw std::runtime_error("a reference to an object is set by templates and scripts, not here");
-  engine::ComponentRegistry::SetField(c, field, value, ResolveAsset);
+  engine::ComponentRegistry::SetField(c, field, value, &engine::SceneFiles::ResolveAsset);
   engine::Log::InfoF("brix-player: inspector set {0}.{1} of '{2}' to {3}", c.TypeName(), field, o.Path(),
                      value);
   return Object(id);

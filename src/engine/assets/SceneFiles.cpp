@@ -35,13 +35,14 @@ std::function<void()> SceneFiles::Prepare(const std::string& name) {
     return nullptr;
   }
   return [roots = std::move(roots)] {
-    AssetResolver resolve = [](const std::string& path, AssetKind kind) -> Ref<Asset> {
-      if (const auto lookup = LoadedBundles().inAnyBundle)
-        if (auto a = lookup(path, kind)) return a;
-      return Resources::Load(path, kind);
-    };
-    for (const auto& r : roots) ComponentRegistry::Build(*r, resolve);
+    for (const auto& r : roots) ComponentRegistry::Build(*r, &SceneFiles::ResolveAsset);
   };
+}
+
+Ref<Asset> SceneFiles::ResolveAsset(const std::string& path, AssetKind kind) {
+  if (const auto lookup = LoadedBundles().inAnyBundle)
+    if (auto a = lookup(path, kind)) return a;
+  return Resources::Load(path, kind);
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/Asset.h"
+
 namespace engine {
 
 class App;
@@ -20,6 +22,9 @@ class SceneFiles {
   // Reads and checks the scene file; what builds its objects into the active scene, or null
   // (after the error message) when it cannot be loaded.
   static std::function<void()> Prepare(const std::string& name);
+  // Where a scene file's asset references lead: the first loaded bundle that holds the asset,
+  // else the built-in resources; null when neither does.
+  static Ref<Asset> ResolveAsset(const std::string& path, AssetKind kind);
 };
 
 }  // namespace engine
