@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 status=0
+failed=()  # the stages that failed, named again at the end where a short log tail still shows them
+# The names of the tests the last ctest run in folder $1 failed, on one line.
+failed_tests() { cat "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ' || true; }
 echo "== format check"
-bash scripts/format-check.sh || status=1
+bash scripts/format-check.sh || { status=1; failed+=("format check"); }
 for variant in release asan; do
   dir=build/$variant
   extra=()
@@ -19,12 +22,12 @@ for variant in release asan; do
   cmake --build "$dir" -j "$jobs"
   echo "== $variant tests"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || { status=1; failed+=("$variant tests: $(failed_tests "$dir")"); }
 done
 # The libraries, the programs and the fuzz harnesses once more with clang, and a short run of
 # every harness: a harness that no longer builds or fails on its seeds fails here.
 echo "== clang build and fuzz smoke run"
-BRIX_FUZZ_TARGET="fuzzers brix-player" bash scripts/fuzz.sh 20 || status=1
+BRIX_FUZZ_TARGET="fuzzers brix-player" bash scripts/fuzz.sh 20 || { status=1; failed+=("fuzz smoke run"); }
 
 # ---- Threads and the phones' CPU ------------------------------------------------------------------
 # Everything once more under ThreadSanitizer, the whole suite with it (a reported race fails the run;
@@ -38,7 +41,12 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIX_WERRO
 cmake --build build/tsan -j "$jobs"
 echo "== tsan tests"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan/suppressions.txt"
-(cd build/tsan && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+(cd build/tsan && ctest --output-on-failure -j "$jobs" --timeout 600) || { status=1; failed+=("tsan tests: $(failed_tests build/tsan)"); }
 echo "== tsan build and tests took $((SECONDS - start)) s"
-bash scripts/test-arm64.sh || status=1
+bash scripts/test-arm64.sh || { status=1; failed+=("arm64 build or tests"); }
+if [ ${#failed[@]} -gt 0 ]; then
+  printf '== FAILED: %s\n' "${failed[@]}"
+else
+  echo "== all stages passed"
+fi
 exit $status
