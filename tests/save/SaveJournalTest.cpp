@@ -121,6 +121,9 @@ TEST_F(SaveJournalTest, ALastRecordCutShortIsDroppedAndTheNextChangeTakesItsPlac
       if (kept == 0 && !zeros) continue;  // a file of good records only
       std::string bytes = whole.substr(0, goodEnd + kept);
       if (zeros) bytes.append(record - kept, '\0');
+      // The record's random tail may end in zeros itself (one record in 256 ends in a zero byte):
+      // then the padding gives the whole record back, which is no cut.
+      if (bytes == whole) continue;
       engine::WriteFileAtomic(path, bytes);
       NextStart();
       savetest::LogLines log;
