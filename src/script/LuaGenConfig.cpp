@@ -1,5 +1,10 @@
 #include "script/LuaGenConfig.h"
 
+#include <deque>
+
+#include "engine/ComponentRegistry.h"
+#include "script/ComponentType.h"
+
 namespace brix {
 namespace {
 constexpr const char* kAsTables = "lists cross as Lua tables";
@@ -84,14 +89,21 @@ const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
       {"BadWordsDetection"},
       {"BrixUtils"},
       {"LuaInterface"},
-      {"BrixAudioSource"},
       {"ComponentType"},
       // The game's scripts also read texts, send events and start the host again.
       {"BrixGameConfig"},
       {"BrixEventManager"},
       {"BrixLuaEngine"},
   };
-  return list;
+  static const std::vector<LuaGenHostType> withKinds = [] {
+    std::vector<LuaGenHostType> out = list;
+    static std::deque<std::string> names;  // the entries point into it
+    RegisterKindsWithIds();
+    for (const engine::ComponentInfo* kind : engine::ComponentRegistry::All())
+      if (!kind->scriptClass.empty()) out.push_back({names.emplace_back(kind->scriptClass).c_str()});
+    return out;
+  }();
+  return withKinds;
 }
 
 const std::vector<std::vector<std::string>>& LuaGenConfig::BlackList() {
