@@ -99,8 +99,16 @@ const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
     std::vector<LuaGenHostType> out = list;
     static std::deque<std::string> names;  // the entries point into it
     RegisterKindsWithIds();
+    auto listed = [&out](const std::string& name) {
+      const std::vector<LuaGenHostType>* lists[] = {&LuaCallHost(), &out};
+      for (const auto* l : lists)
+        for (const LuaGenHostType& t : *l)
+          if (name == t.name) return true;
+      return false;
+    };
     for (const engine::ComponentInfo* kind : engine::ComponentRegistry::All())
-      if (!kind->scriptClass.empty()) out.push_back({names.emplace_back(kind->scriptClass).c_str()});
+      if (!kind->scriptClass.empty() && !listed(kind->scriptClass))
+        out.push_back({names.emplace_back(kind->scriptClass).c_str()});
     return out;
   }();
   return withKinds;

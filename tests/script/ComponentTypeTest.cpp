@@ -76,6 +76,8 @@ TEST(ComponentTypeTest, TheDeclarationsGiveEveryIdAndNameScriptsHoldOnceAndEvery
   }
   for (const auto& reserved : brix::kReservedKindIds)
     EXPECT_EQ(brix::BrixLuaEngine::FindComponentType(reserved.value), nullptr) << reserved.name;
+  // A base kind is looked up by id only: templates cannot name it.
+  EXPECT_EQ(ComponentRegistry::Find("Graphic"), nullptr);
 
   // The components reference says what each kind a template can name does.
   for (const ComponentInfo* k : ComponentRegistry::All())
