@@ -1941,26 +1941,6 @@ function LuaInterface.SetNumSystemLanguage(language) end
 ---@return integer
 function LuaInterface.ToInt(value) end
 
----A sound source for scripts.
----@class BrixAudioSource : Engine.Behaviour
----@field clip Engine.SoundClip The sound clip.
----@field loop boolean Whether it loops.
----@field volume number Volume, 0 to 1.
----@field mute boolean Silenced while playing on.
-BrixAudioSource = {}
-
----Plays the clip from its start.
-function BrixAudioSource:Play() end
-
----Stops it.
-function BrixAudioSource:Stop() end
-
----Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, position, volume).
----@param clip Engine.SoundClip
----@param position Engine.Vector3
----@param volume number
-function BrixAudioSource.PlayClipAtPoint(clip, position, volume) end
-
 ---Component kind ids.
 ---@enum ComponentType
 ComponentType = {
@@ -2113,6 +2093,26 @@ function BrixLuaEngine:GetLuaMemory() end
 
 ---Starts the scripts again in a new environment, after the current call.
 function BrixLuaEngine:Restart() end
+
+---A sound source for scripts.
+---@class BrixAudioSource : Engine.Behaviour
+---@field clip Engine.SoundClip The sound clip.
+---@field loop boolean Whether it loops.
+---@field volume number Volume, 0 to 1.
+---@field mute boolean Silenced while playing on.
+BrixAudioSource = {}
+
+---Plays the clip from its start.
+function BrixAudioSource:Play() end
+
+---Stops it.
+function BrixAudioSource:Stop() end
+
+---Plays a clip once at a world position (clip, Engine.Vector3, volume): PlayClipAtPoint(clip, position, volume).
+---@param clip Engine.SoundClip
+---@param position Engine.Vector3
+---@param volume number
+function BrixAudioSource.PlayClipAtPoint(clip, position, volume) end
 
 ---A local wall-clock date-time, as os.date("*t") makes it; given to the host, hour, min and sec
 ---default to 0 and values out of range carry over as os.time does.

@@ -15,6 +15,7 @@ struct Registry {
   std::recursive_mutex mutex;
   std::map<std::string, std::unique_ptr<ComponentInfo>, std::less<>> byName;
   std::map<std::type_index, ComponentInfo*> byType;
+  std::map<std::string, ComponentInfo, std::less<>> bases;
   std::vector<void (*)()> registrars;
 };
 Registry& registry() {
@@ -47,6 +48,8 @@ ComponentInfo& ComponentRegistry::Add(ComponentInfo info) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   auto& slot = r.byName[info.typeName];
+  if (slot && slot->type != info.type)
+    throw std::logic_error("component kind '" + info.typeName + "' is registered twice, by two types");
   if (slot) {
     r.byType.erase(slot->type);
     *slot = std::move(info);
@@ -55,6 +58,25 @@ ComponentInfo& ComponentRegistry::Add(ComponentInfo info) {
   }
   r.byType[slot->type] = slot.get();
   return *slot;
+}
+
+void ComponentRegistry::AddBase(ComponentInfo info) {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.bases.insert_or_assign(info.typeName, std::move(info));
+}
+
+std::vector<const ComponentInfo*> ComponentRegistry::KindsWithIds() {
+  EnsureEngineKinds();
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  std::vector<const ComponentInfo*> out;
+  for (const auto& [name, info] : r.byName)
+    if (info->kindId >= 0) out.push_back(info.get());
+  for (const auto& [name, info] : r.bases)
+    if (info.kindId >= 0) out.push_back(&info);
+  std::stable_sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->kindId < b->kindId; });
+  return out;
 }
 
 void ComponentRegistry::AddRegistrar(void (*fn)()) {

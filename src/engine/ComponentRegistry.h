@@ -8,6 +8,7 @@
 //
 //   void RegisterUiComponents() {
 //     ComponentRegistry::Register<Image>("Image")
+//         .KindId(11)                                           // the id scripts name it by
 //         .Field("sprite", &Image::sprite, &Image::SetSprite)   // getter + setter
 //         .Field("color", &Image::color_)                       // or a data member
 //         .Enum("type", &Image::type, &Image::SetType, kImageTypeNames);
@@ -116,6 +117,15 @@ struct ComponentInfo {
   // Non-empty for a Transform replacement read from this key of the object ("rect").
   std::string objectKey;
   std::string doc;  // what the kind does, for the components reference (Doc())
+  // The integer scripts name the kind by (their ComponentType), -1 for none, and the name that
+  // enumeration gives it when that is not typeName (KindId).
+  int kindId = -1;
+  std::string kindIdName;
+  // Whether a component is of the kind; derived kinds count.
+  bool (*is)(const Component*) = nullptr;
+  // The global under which scripts see the kind's class when the script host installs it for the
+  // declaration's sake (ExportToScripts); empty otherwise.
+  std::string scriptClass;
 
   const FieldInfo* FindField(std::string_view name) const;
 };
@@ -162,8 +172,8 @@ class ComponentBuilder;
 
 class ComponentRegistry {
  public:
-  // Registers a kind (replacing an earlier registration of the same name) and returns a builder
-  // for its fields.
+  // Registers a kind (replacing an earlier registration of the same name by the same type; a
+  // name another type holds is a std::logic_error) and returns a builder for its fields.
   template <class C>
   static ComponentBuilder<C> Register(std::string typeName) {
     static_assert(std::is_base_of_v<Component, C>);
@@ -171,8 +181,27 @@ class ComponentRegistry {
     info.typeName = std::move(typeName);
     info.type = typeid(C);
     info.create = [](SceneObject& o) -> Component* { return o.AddComponent<C>(); };
+    info.is = &IsA<C>;
     return ComponentBuilder<C>(Add(std::move(info)));
   }
+
+  // Declares an abstract base kind that scripts look components up by (a Graphic is any image or
+  // label) but that templates cannot name: it has a kind id and no fields, and no lookup by name
+  // or by type finds it.
+  template <class C>
+  static void DeclareBase(std::string typeName, int kindId) {
+    static_assert(std::is_base_of_v<Component, C>);
+    ComponentInfo info;
+    info.typeName = std::move(typeName);
+    info.type = typeid(C);
+    info.kindId = kindId;
+    info.is = &IsA<C>;
+    AddBase(std::move(info));
+  }
+
+  // Every kind with a kind id, registered or base, by id (two of one id side by side: the
+  // script host refuses them).
+  static std::vector<const ComponentInfo*> KindsWithIds();
 
   // Runs `fn` once now (and remembers it, so a registry cleared by tests registers it again).
   static void AddRegistrar(void (*fn)());
@@ -227,7 +256,12 @@ class ComponentRegistry {
                        const AssetResolver& resolver);
 
  private:
+  template <class C>
+  static bool IsA(const Component* c) {
+    return dynamic_cast<const C*>(c) != nullptr;
+  }
   static ComponentInfo& Add(ComponentInfo info);
+  static void AddBase(ComponentInfo info);
 };
 
 // The registration functions of the engine's own folders, in order (kinds/EngineComponents.cpp). The
@@ -283,6 +317,21 @@ class ComponentBuilder {
   // What some of the fields do, by name, for the components reference (see Document).
   ComponentBuilder& FieldDocs(std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
     ComponentRegistry::DocumentFields(*info_, docs);
+    return *this;
+  }
+
+  // The kind id scripts name the kind by (ComponentType), and the enumeration's name for it
+  // when that is not the kind's name. An id is never reused or changed: scripts hold them.
+  ComponentBuilder& KindId(int id, std::string enumName = {}) {
+    info_->kindId = id;
+    info_->kindIdName = std::move(enumName);
+    return *this;
+  }
+
+  // Marks the kind's script class for export: the script host installs the class registered
+  // under `global` (the kind's name when empty) without an entry of its own in the export list.
+  ComponentBuilder& ExportToScripts(std::string global = {}) {
+    info_->scriptClass = global.empty() ? info_->typeName : std::move(global);
     return *this;
   }
 

@@ -9,99 +9,15 @@
 
 #include "core/AppConfig.h"
 #include "engine/App.h"
-#include "engine/Camera.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "engine/animation/AnimationPlayer.h"
 #include "engine/assets/AssetStore.h"
-#include "engine/audio/SoundSource.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/AspectRatioFitter.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/CanvasGroup.h"
-#include "engine/ui/CanvasScaler.h"
-#include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/GridLayout.h"
-#include "engine/ui/HorizontalLayout.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/LayoutElement.h"
-#include "engine/ui/LayoutRect.h"
-#include "engine/ui/PointerHitTester.h"
-#include "engine/ui/RawImage.h"
-#include "engine/ui/RichTextLabel.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Scrollbar.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/TextInputField.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/ToggleGroup.h"
-#include "engine/ui/VerticalLayout.h"
 #include "luabind/Bind.h"
 #include "resources/BrixResMgr.h"
-#include "script/SceneObjectLuaBridge.h"
 #include "script/ScriptExports.h"
-#include "ui/BrixAudioSource.h"
-#include "ui/DragClickObj.h"
-#include "ui/DynamicScrollView.h"
-#include "ui/DynamicScrollViewCell.h"
-#include "ui/GrayscaleController.h"
-#include "ui/IconAnimator.h"
-#include "ui/ShatterImage.h"
 
 namespace brix {
-
-const std::map<int, ComponentKind>& BrixLuaEngine::kComponentTypes() {
-  using K = ComponentKind;
-  namespace e = engine;
-  // 28, 31 and 35 name kinds that no build has: lookups by them find nothing.
-  static const std::map<int, ComponentKind> types = {
-      {0, K::Of<e::Canvas>("Canvas")},
-      {1, K::Of<e::LayoutRect>("LayoutRect")},
-      {2, K::Of<e::AnimationPlayer>("AnimationPlayer")},
-      {3, K::Of<e::Graphic>("Graphic")},
-      {4, K::Of<e::MaskableGraphic>("MaskableGraphic")},
-      {5, K::Of<e::CanvasScaler>("CanvasScaler")},
-      {6, K::Of<e::PointerHitTester>("PointerHitTester")},
-      {7, K::Of<e::TextLabel>("TextLabel")},
-      {8, K::Of<e::RichTextLabel>("RichTextLabel")},
-      {9, K::Of<e::TextInputField>("TextInputField")},
-      {10, K::Of<e::Button>("Button")},
-      {11, K::Of<e::Image>("Image")},
-      {12, K::Of<e::RawImage>("RawImage")},
-      {13, K::Of<e::ScrollView>("ScrollView")},
-      {14, K::Of<e::Scrollbar>("Scrollbar")},
-      {15, K::Of<e::Toggle>("Toggle")},
-      {16, K::Of<e::ToggleGroup>("ToggleGroup")},
-      {17, K::Of<e::GridLayout>("GridLayout")},
-      {18, K::Of<e::ContentSizeFitter>("ContentSizeFitter")},
-      {19, K::Of<e::Slider>("Slider")},
-      {20, K::Of<e::CanvasGroup>("CanvasGroup")},
-      {21, K::Of<e::SoundSource>("SoundSource")},
-      {22, K::Of<SceneObjectLuaBridge>("SceneObjectLuaBridge")},
-      {23, K::Of<DynamicScrollView>("DynamicScrollView")},
-      {24, K::Of<DynamicScrollViewCell>("DynamicScrollViewCell")},
-      {25, K::Of<e::LayoutElement>("LayoutElement")},
-      {26, K::Of<BrixAudioSource>("BrixAudioSource")},
-      {27, K::Of<e::SpriteRenderer>("SpriteRenderer")},
-      {29, K::Of<e::HorizontalLayout>("HorizontalLayout")},
-      {30, K::Of<e::VerticalLayout>("VerticalLayout")},
-      {32, K::Of<DragClickObj>("DragClickObj")},
-      {33, K::Of<e::Camera>("Camera")},
-      {34, K::Of<e::AspectRatioFitter>("AspectRatioFitter")},
-      {36, K::Of<GrayscaleController>("GrayscaleController")},
-      {37, K::Of<ShatterImage>("ShatterImage")},
-      {38, K::Of<IconAnimator>("IconAnimator")},
-  };
-  return types;
-}
-
-const ComponentKind* BrixLuaEngine::FindComponentType(int id) {
-  const auto& types = kComponentTypes();
-  auto it = types.find(id);
-  return it == types.end() ? nullptr : &it->second;
-}
 
 void BrixLuaEngine::OnFirstFrame() {
   if (debugText) {

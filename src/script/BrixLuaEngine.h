@@ -23,8 +23,8 @@ class BrixLuaEngine : public engine::Behaviour {
  public:
   std::string TypeName() const override { return "BrixLuaEngine"; }
 
-  // Component kind ids (ComponentType) to kinds; built on first use, never changed. Ids of kinds
-  // this build does not have (28, 31, 35, and the widgets not built yet) have no entry.
+  // Component kind ids (ComponentType) to kinds, made on first use from the kinds' declarations
+  // (ComponentTypes.cpp) and never changed. The reserved ids (28, 31, 35) have no entry.
   static const std::map<int, ComponentKind>& kComponentTypes();
   static const ComponentKind* FindComponentType(int id);
 

@@ -1,28 +1,20 @@
 #pragma once
 // A component kind as the script host handles it: a test of whether a component is of the kind
 // (derived kinds count), and how to add one. The lookups by kind id walk scene objects with it.
-#include <type_traits>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/SceneObject.h"
 
 namespace brix {
 
+// Made from the kind's registry declaration (BrixLuaEngine::kComponentTypes).
 struct ComponentKind {
-  const char* name = "";
+  std::string name;
   bool (*is)(const engine::Component*) = nullptr;
-  // nullptr for kinds that cannot be added on their own (abstract bases).
-  engine::Component* (*add)(engine::SceneObject&) = nullptr;
-
-  template <class T>
-  static ComponentKind Of(const char* name) {
-    ComponentKind k;
-    k.name = name;
-    k.is = [](const engine::Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
-    if constexpr (!std::is_abstract_v<T>)
-      k.add = [](engine::SceneObject& o) -> engine::Component* { return o.AddComponent<T>(); };
-    return k;
-  }
+  // Empty for kinds that cannot be added on their own (abstract bases).
+  std::function<engine::Component*(engine::SceneObject&)> add;
 
   // The first live component of the kind on `o`, or nullptr.
   engine::Component* First(const engine::SceneObject& o) const;

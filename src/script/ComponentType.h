@@ -1,96 +1,43 @@
 #pragma once
 // Component kind ids: the integers by which scripts name a component kind (ComponentType.Image
-// is 11). The ids are part of the script contract and never change; 28, 31 and 35 name kinds
-// that no build registers, so lookups by them find nothing.
+// is 11). The ids are part of the script contract and never change. Each kind declares its id
+// where its folder registers it (ComponentBuilder::KindId); the enumeration scripts see and the
+// script host's kind map are made from those declarations and the reserved ids below.
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+struct ComponentInfo;
+}
+
 namespace brix {
 
-enum class ComponentType {
-  Canvas = 0,
-  LayoutRect = 1,
-  AnimationPlayer = 2,
-  Graphic = 3,
-  MaskableGraphic = 4,
-  CanvasScaler = 5,
-  PointerHitTester = 6,
-  Text = 7,
-  RichTextLabel = 8,
-  TextInputField = 9,
-  Button = 10,
-  Image = 11,
-  RawImage = 12,
-  ScrollView = 13,
-  Scrollbar = 14,
-  Toggle = 15,
-  ToggleGroup = 16,
-  GridLayout = 17,
-  ContentSizeFitter = 18,
-  Slider = 19,
-  CanvasGroup = 20,
-  SoundSource = 21,
-  SceneObjectLuaBridge = 22,
-  DynamicScrollView = 23,
-  DynamicScrollViewCell = 24,
-  LayoutElement = 25,
-  BrixAudioSource = 26,
-  SpriteRenderer = 27,
-  UITextGradient = 28,
-  HorizontalLayout = 29,
-  VerticalLayout = 30,
-  TextTyper = 31,
-  DragClickObj = 32,
-  Camera = 33,
-  AspectRatioFitter = 34,
-  MonsterAnimation2D = 35,
-  GrayscaleController = 36,
-  ShatterImage = 37,
-  IconAnimator = 38,
-};
+// The enumeration's type as the binding knows it; its values are the declared ids.
+enum class ComponentType : int {};
 
 struct ComponentTypeName {
   int value;
-  const char* name;
+  std::string name;
 };
 
-inline constexpr ComponentTypeName kComponentTypeNames[] = {
-    {0, "Canvas"},
-    {1, "LayoutRect"},
-    {2, "AnimationPlayer"},
-    {3, "Graphic"},
-    {4, "MaskableGraphic"},
-    {5, "CanvasScaler"},
-    {6, "PointerHitTester"},
-    {7, "Text"},
-    {8, "RichTextLabel"},
-    {9, "TextInputField"},
-    {10, "Button"},
-    {11, "Image"},
-    {12, "RawImage"},
-    {13, "ScrollView"},
-    {14, "Scrollbar"},
-    {15, "Toggle"},
-    {16, "ToggleGroup"},
-    {17, "GridLayout"},
-    {18, "ContentSizeFitter"},
-    {19, "Slider"},
-    {20, "CanvasGroup"},
-    {21, "SoundSource"},
-    {22, "SceneObjectLuaBridge"},
-    {23, "DynamicScrollView"},
-    {24, "DynamicScrollViewCell"},
-    {25, "LayoutElement"},
-    {26, "BrixAudioSource"},
-    {27, "SpriteRenderer"},
-    {28, "UITextGradient"},
-    {29, "HorizontalLayout"},
-    {30, "VerticalLayout"},
-    {31, "TextTyper"},
-    {32, "DragClickObj"},
-    {33, "Camera"},
-    {34, "AspectRatioFitter"},
-    {35, "MonsterAnimation2D"},
-    {36, "GrayscaleController"},
-    {37, "ShatterImage"},
-    {38, "IconAnimator"},
+// Ids the contract names that no kind of this build has: lookups by them find nothing.
+struct ReservedKindId {
+  int value;
+  const char* name;
 };
+inline constexpr ReservedKindId kReservedKindIds[] = {
+    {28, "UITextGradient"}, {31, "TextTyper"}, {35, "MonsterAnimation2D"}};
+
+// Runs the registrations of the shell folders below the script host whose kinds have ids (the
+// widgets', the script host's own) unless they ran; the engine's own run with the registry.
+void RegisterKindsWithIds();
+
+// ComponentType's values by id: each kind's id under its enumeration name (its kindIdName, else
+// its name), and the reserved ids. An id or a name given twice is a std::logic_error naming both.
+std::vector<ComponentTypeName> MakeComponentTypeNames(std::span<const engine::ComponentInfo* const> kinds,
+                                                      std::span<const ReservedKindId> reserved);
+// The values of this build's declarations, made once.
+const std::vector<ComponentTypeName>& ComponentTypeNames();
 
 }  // namespace brix

@@ -100,7 +100,7 @@ void RegisterLuaInterface(luab::State& s) {
 }
 
 void RegisterComponentType(luab::State& s) {
-  luab::Enum<ComponentType>(s, "ComponentType", kComponentTypeNames, "Component kind ids.");
+  luab::Enum<ComponentType>(s, "ComponentType", ComponentTypeNames(), "Component kind ids.");
 }
 
 void RegisterLuaEngine(luab::State& s) {

@@ -1,5 +1,10 @@
 #include "script/LuaGenConfig.h"
 
+#include <deque>
+
+#include "engine/ComponentRegistry.h"
+#include "script/ComponentType.h"
+
 namespace brix {
 namespace {
 constexpr const char* kAsTables = "lists cross as Lua tables";
@@ -84,14 +89,29 @@ const std::vector<LuaGenHostType>& LuaGenConfig::ExportedTypes() {
       {"BadWordsDetection"},
       {"BrixUtils"},
       {"LuaInterface"},
-      {"BrixAudioSource"},
       {"ComponentType"},
       // The game's scripts also read texts, send events and start the host again.
       {"BrixGameConfig"},
       {"BrixEventManager"},
       {"BrixLuaEngine"},
   };
-  return list;
+  static const std::vector<LuaGenHostType> withKinds = [] {
+    std::vector<LuaGenHostType> out = list;
+    static std::deque<std::string> names;  // the entries point into it
+    RegisterKindsWithIds();
+    auto listed = [&out](const std::string& name) {
+      const std::vector<LuaGenHostType>* lists[] = {&LuaCallHost(), &out};
+      for (const auto* l : lists)
+        for (const LuaGenHostType& t : *l)
+          if (name == t.name) return true;
+      return false;
+    };
+    for (const engine::ComponentInfo* kind : engine::ComponentRegistry::All())
+      if (!kind->scriptClass.empty() && !listed(kind->scriptClass))
+        out.push_back({names.emplace_back(kind->scriptClass).c_str()});
+    return out;
+  }();
+  return withKinds;
 }
 
 const std::vector<std::vector<std::string>>& LuaGenConfig::BlackList() {

@@ -32,7 +32,8 @@ class LuaGenConfig {
  public:
   // Host types whose public members scripts call, in order.
   static const std::vector<LuaGenHostType>& LuaCallHost();
-  // Host types marked for export one by one.
+  // Host types marked for export one by one: the list below, then the component kinds whose
+  // declaration marks their class (ComponentBuilder::ExportToScripts), by kind name.
   static const std::vector<LuaGenHostType>& ExportedTypes();
   // Callback signatures a script function is turned into when handed to the host. The binding
   // converts a Lua function into any std::function; these are the ones the host's API takes.

@@ -16,6 +16,7 @@ void Register() {
   ComponentRegistry::Register<LuaMemoryDebuger>("LuaMemoryDebuger").Field("mText", &LuaMemoryDebuger::mText);
   // The links travel as two lists of the same length: "linkNames" and "linkWidgets".
   ComponentRegistry::Register<Bridge>("SceneObjectLuaBridge")
+      .KindId(22)
       .Field<std::vector<std::string>>(
           "linkNames",
           [](const Bridge& b) {

@@ -10,7 +10,6 @@
 #include "engine/SceneObject.h"
 #include "luabind/Core.h"
 #include "luabind/LuaState.h"
-#include "script/BrixLuaEngine.h"
 #include "script/ScriptExports.h"
 #include "shell/ShellComponents.h"
 
@@ -142,8 +141,6 @@ nlohmann::json Defaults(const engine::ComponentInfo& info) {
 
 std::string ComponentsReference() {
   RegisterShellComponents();
-  std::map<std::string, int> ids;
-  for (const auto& [id, kind] : BrixLuaEngine::kComponentTypes()) ids.emplace(kind.name, id);
   // A field without a doc of its own takes the doc of the script property of the same name.
   std::map<std::string, std::string> scriptDocs;
   {
@@ -162,20 +159,18 @@ std::string ComponentsReference() {
   std::string out = kPreamble;
   out += "\n| Kind | Id | What it does |\n|---|---|---|\n";
   for (const auto* info : kinds) {
-    auto id = ids.find(info->typeName);
     out += "| [`" + info->typeName + "`](#" + info->typeName + ") | " +
-           (id == ids.end() ? std::string("-") : std::to_string(id->second)) + " | " + Cell(info->doc) +
+           (info->kindId < 0 ? std::string("-") : std::to_string(info->kindId)) + " | " + Cell(info->doc) +
            " |\n";
   }
   for (const auto* info : kinds) {
     out += "\n## " + info->typeName + "\n\n";
     if (!info->doc.empty()) out += info->doc + "\n\n";
-    auto id = ids.find(info->typeName);
-    if (id != ids.end()) out += "Kind id " + std::to_string(id->second) + ".";
+    const bool hasId = info->kindId >= 0;
+    if (hasId) out += "Kind id " + std::to_string(info->kindId) + ".";
     if (!info->objectKey.empty())
-      out += std::string(id != ids.end() ? " " : "") + "Written under the object key `\"" + info->objectKey +
-             "\"`.";
-    if (id != ids.end() || !info->objectKey.empty()) out += "\n\n";
+      out += std::string(hasId ? " " : "") + "Written under the object key `\"" + info->objectKey + "\"`.";
+    if (hasId || !info->objectKey.empty()) out += "\n\n";
     const nlohmann::json defaults = Defaults(*info);
     if (!info->fields.empty()) {
       out += "| Field | Type | Default | What it does |\n|---|---|---|---|\n";

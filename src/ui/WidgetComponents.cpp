@@ -55,7 +55,7 @@ void RegisterEffects() {
       .Field("mBackground", &ZelHFillBar::mBackground)
       .Field("mFill", &ZelHFillBar::mFill);
   // The image and its material copy are taken when the behaviour is created.
-  ComponentRegistry::Register<GrayscaleController>("GrayscaleController");
+  ComponentRegistry::Register<GrayscaleController>("GrayscaleController").KindId(36);
   ComponentRegistry::Register<SimpleDynamicMatch>("SimpleDynamicMatch")
       .Field("refAspect", &SimpleDynamicMatch::refAspect);
   ComponentRegistry::Register<BrixCameraController>("BrixCameraController");
@@ -64,10 +64,11 @@ void RegisterEffects() {
   ComponentRegistry::Register<DestroyParentSceneObject>("DestroyParentSceneObject");
   ComponentRegistry::Register<DisableCameraOnMobile>("DisableCameraOnMobile");
   // Its sound source is its own, added when it is created; clips are set by scripts.
-  ComponentRegistry::Register<BrixAudioSource>("BrixAudioSource");
+  ComponentRegistry::Register<BrixAudioSource>("BrixAudioSource").KindId(26).ExportToScripts();
 
   using A = IconAnimator;
   ComponentRegistry::Register<A>("IconAnimator")
+      .KindId(38)
       .Field("playWhenEnabled", &A::playWhenEnabled)
       .Field("popDuration", &A::popDuration)
       .Field("overshootScale", &A::overshootScale)
@@ -90,6 +91,7 @@ void RegisterEffects() {
 
   using S = ShatterImage;
   ComponentRegistry::Register<S>("ShatterImage")
+      .KindId(37)
       .Field("rows", &S::rows)
       .Field("cols", &S::cols)
       .Field("pieceGapPct", &S::pieceGapPct)
@@ -173,6 +175,7 @@ void Register() {
   using V = DynamicScrollView;
   // The callbacks (OnFill, the relays' handlers) are code, which templates do not hold.
   ComponentRegistry::Register<DynamicScrollView>("DynamicScrollView")
+      .KindId(23)
       .Field("cellTemplate", &V::cellTemplate)
       .Field("itemWidth", &V::itemWidth)
       .Field("itemHeight", &V::itemHeight)
@@ -191,13 +194,14 @@ void Register() {
       .Field("rowCount", &V::rowCount)
       .Field("heightCtrlWidth", &V::heightCtrlWidth);
   ComponentRegistry::Register<DynamicScrollViewCell>("DynamicScrollViewCell")
+      .KindId(24)
       .Field("rectTrans", &DynamicScrollViewCell::rectTrans);
   ComponentRegistry::Register<GridLayoutGroupSizeFilter>("GridLayoutGroupSizeFilter")
       .Enum("filterType", &GridLayoutGroupSizeFilter::filterType, kGridFilterTypes)
       .Field("count", &GridLayoutGroupSizeFilter::count)
       .Field("padding", &GridLayoutGroupSizeFilter::padding);
   ComponentRegistry::Register<UIPointHandler>("UIPointHandler");
-  ComponentRegistry::Register<DragClickObj>("DragClickObj");
+  ComponentRegistry::Register<DragClickObj>("DragClickObj").KindId(32);
   ComponentRegistry::Register<CommonButton>("CommonButton")
       .Field("btn", &CommonButton::btn)
       .Field("clickerTrans", &CommonButton::clickerTrans)

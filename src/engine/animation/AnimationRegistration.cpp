@@ -7,6 +7,7 @@ namespace engine {
 
 void RegisterAnimationComponents() {
   RegisterBehaviour<AnimationPlayer>("AnimationPlayer")
+      .KindId(2)
       .Field("controller", &AnimationPlayer::controller)
       .Field("speed", &AnimationPlayer::speed);
   ComponentRegistry::Document("AnimationPlayer", "Plays the states of an animation controller.");

@@ -8,6 +8,7 @@ namespace engine {
 
 void RegisterAudioComponents() {
   RegisterBehaviour<SoundSource>("SoundSource")
+      .KindId(21)
       .Field("clip", &SoundSource::clip)
       .Field("loop", &SoundSource::loop)
       .Field("volume", &SoundSource::volume)

@@ -10,12 +10,14 @@ namespace engine {
 
 void RegisterRenderComponents() {
   RegisterBehaviour<Camera>("Camera")
+      .KindId(33)
       .Field("orthographic", &Camera::orthographic)
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("depth", &Camera::depth)
       .Field("backgroundColor", &Camera::backgroundColor);
   RegisterBehaviour<SpriteRenderer>("SpriteRenderer")
+      .KindId(27)
       .Field("sprite", &SpriteRenderer::sprite)
       .Field("color", &SpriteRenderer::color)
       .Field("material", &SpriteRenderer::material)

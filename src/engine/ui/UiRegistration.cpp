@@ -19,6 +19,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutRect.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/MaskableGraphic.h"
 #include "engine/ui/PointerHitTester.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RichTextLabel.h"
@@ -130,6 +131,7 @@ void LinearFields(ComponentBuilder<C>& b) {
 
 void RegisterUiComponents() {
   ComponentRegistry::Register<LayoutRect>("LayoutRect")
+      .KindId(1)
       .ObjectKey("rect")
       .Field("anchorMin", &LayoutRect::anchorMin, &LayoutRect::SetAnchorMin)
       .Field("anchorMax", &LayoutRect::anchorMax, &LayoutRect::SetAnchorMax)
@@ -142,26 +144,30 @@ void RegisterUiComponents() {
           [](LayoutRect& r, float z) { r.SetLocalRotation(Quaternion::Euler(0, 0, z)); });
 
   Reg<Canvas>("Canvas")
+      .KindId(0)
       .Enum("renderMode", &Canvas::renderMode, kRenderModes)
       .Field("worldCamera", &Canvas::worldCamera)
       .Field("planeDistance", &Canvas::planeDistance)
       .Field("sortingOrder", &Canvas::sortingOrder);
   Reg<CanvasScaler>("CanvasScaler")
+      .KindId(5)
       .Enum("uiScaleMode", &CanvasScaler::uiScaleMode, kScaleModes)
       .Field("scaleFactor", &CanvasScaler::scaleFactor)
       .Field("referenceResolution", &CanvasScaler::referenceResolution)
       .Enum("screenMatchMode", &CanvasScaler::screenMatchMode, kMatchModes)
       .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
   Reg<CanvasGroup>("CanvasGroup")
+      .KindId(20)
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksPointers", &CanvasGroup::blocksPointers)
       .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-  Reg<PointerHitTester>("PointerHitTester");
+  Reg<PointerHitTester>("PointerHitTester").KindId(6);
   Reg<Mask>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
 
   {
     auto b = Reg<Image>("Image");
+    b.KindId(11);
     GraphicFields(b);
     b.Field("sprite", &Image::sprite)
         .Enum("imageType", &Image::type, kImageTypes)
@@ -172,11 +178,13 @@ void RegisterUiComponents() {
   }
   {
     auto b = Reg<RawImage>("RawImage");
+    b.KindId(12);
     GraphicFields(b);
     b.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
   }
   {
     auto b = Reg<TextLabel>("TextLabel");
+    b.KindId(7, "Text");
     GraphicFields(b);
     b.Field("text", &TextLabel::text)
         .Field("font", &TextLabel::font)
@@ -187,6 +195,7 @@ void RegisterUiComponents() {
   }
   {
     auto b = Reg<RichTextLabel>("RichTextLabel");
+    b.KindId(8);
     GraphicFields(b);
     b.Field("text", &RichTextLabel::text)
         .Field("font", &RichTextLabel::font)
@@ -197,10 +206,12 @@ void RegisterUiComponents() {
 
   {
     auto b = Reg<Button>("Button");
+    b.KindId(10);
     SelectableFields(b);
   }
   {
     auto b = Reg<Toggle>("Toggle");
+    b.KindId(15);
     SelectableFields(b);
     b.Field("isOn", &Toggle::isOn, &Toggle::SetIsOnWithoutNotify)
         .Field("graphic", &Toggle::graphic)
@@ -208,9 +219,10 @@ void RegisterUiComponents() {
             "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
             [](Toggle& t, Ref<ToggleGroup> g) { t.SetGroup(g.get()); });
   }
-  Reg<ToggleGroup>("ToggleGroup").Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+  Reg<ToggleGroup>("ToggleGroup").KindId(16).Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
   {
     auto b = Reg<Slider>("Slider");
+    b.KindId(19);
     SelectableFields(b);
     b.Field("fillRect", &Slider::fillRect)
         .Field("handleRect", &Slider::handleRect)
@@ -222,6 +234,7 @@ void RegisterUiComponents() {
   }
   {
     auto b = Reg<Scrollbar>("Scrollbar");
+    b.KindId(14);
     SelectableFields(b);
     b.Field("handleRect", &Scrollbar::handleRect)
         .Enum("direction", &Scrollbar::direction, kDirections)
@@ -231,6 +244,7 @@ void RegisterUiComponents() {
   }
   {
     auto b = Reg<TextInputField>("TextInputField");
+    b.KindId(9);
     SelectableFields(b);
     b.Field("textComponent", &TextInputField::textComponent)
         .Field("placeholder", &TextInputField::placeholder)
@@ -241,6 +255,7 @@ void RegisterUiComponents() {
             [](TextInputField& f, std::string t) { f.SetTextWithoutNotify(t); });
   }
   Reg<ScrollView>("ScrollView")
+      .KindId(13)
       .Field("content", &ScrollView::content)
       .Field("viewport", &ScrollView::viewport)
       .Field("horizontal", &ScrollView::horizontal)
@@ -254,6 +269,7 @@ void RegisterUiComponents() {
 
   {
     auto b = Reg<GridLayout>("GridLayout");
+    b.KindId(17);
     LayoutGroupFields(b);
     b.Field("cellSize", &GridLayout::cellSize)
         .Field("spacing", &GridLayout::spacing)
@@ -264,16 +280,20 @@ void RegisterUiComponents() {
   }
   {
     auto b = Reg<HorizontalLayout>("HorizontalLayout");
+    b.KindId(29);
     LinearFields(b);
   }
   {
     auto b = Reg<VerticalLayout>("VerticalLayout");
+    b.KindId(30);
     LinearFields(b);
   }
   Reg<ContentSizeFitter>("ContentSizeFitter")
+      .KindId(18)
       .Enum("horizontalFit", &ContentSizeFitter::horizontalFit, kFitModes)
       .Enum("verticalFit", &ContentSizeFitter::verticalFit, kFitModes);
   Reg<LayoutElement>("LayoutElement")
+      .KindId(25)
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
       .Field("minWidth", &LayoutElement::minWidth)
       .Field("minHeight", &LayoutElement::minHeight)
@@ -282,8 +302,13 @@ void RegisterUiComponents() {
       .Field("flexibleWidth", &LayoutElement::flexibleWidth)
       .Field("flexibleHeight", &LayoutElement::flexibleHeight);
   Reg<AspectRatioFitter>("AspectRatioFitter")
+      .KindId(34)
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
       .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
+
+  // Scripts look up any image or label as a Graphic, any maskable one as a MaskableGraphic.
+  ComponentRegistry::DeclareBase<Graphic>("Graphic", 3);
+  ComponentRegistry::DeclareBase<MaskableGraphic>("MaskableGraphic", 4);
 
   DocumentUiComponents();
 }
