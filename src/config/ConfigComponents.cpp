@@ -47,29 +47,25 @@ void Register() {
             if (a.languageTexts.size() < texts.size()) a.languageTexts.resize(texts.size());
             for (size_t i = 0; i < texts.size(); ++i) a.languageTexts[i].text = std::move(texts[i]);
           })
-      .Enum("fallbackLanguage", &AutoLanguage::fallbackLanguage, LanguageNames());
-  ComponentRegistry::Register<AutoLanguageKey>("AutoLanguageKey").Field("lanKey", &AutoLanguageKey::lanKey);
-  ComponentRegistry::Register<BrixUIManager>("BrixUIManager");
+      .Enum("fallbackLanguage", &AutoLanguage::fallbackLanguage, LanguageNames())
+      .Doc("A rich text label with its own text per language, showing the current language's.",
+           {{"languages", "The languages of the texts, in the order of texts."},
+            {"texts", "The text of each language."},
+            {"fallbackLanguage", "The language shown when the current one has no text."}});
+  ComponentRegistry::Register<AutoLanguageKey>("AutoLanguageKey")
+      .Field("lanKey", &AutoLanguageKey::lanKey)
+      .Doc("A text label showing the static configuration's text of a key in the current language.",
+           {{"lanKey", "The key in the static configuration's texts."}});
+  ComponentRegistry::Register<BrixUIManager>("BrixUIManager")
+      .Doc("Opens and closes screens (object templates) and gives labels the language's font.");
   ComponentRegistry::Register<BrixLanguageUI>("BrixLanguageUI")
       .Field("R_Cancel_Button", &BrixLanguageUI::R_Cancel_Button)
       .Field("R_Confirm_Button", &BrixLanguageUI::R_Confirm_Button)
-      .Field("R_Items_Rect", &BrixLanguageUI::R_Items_Rect);
-  using R = ComponentRegistry;
-  R::Document("AutoLanguage",
-              "A rich text label with its own text per language, showing the current language's.",
-              {{"languages", "The languages of the texts, in the order of texts."},
-               {"texts", "The text of each language."},
-               {"fallbackLanguage", "The language shown when the current one has no text."}});
-  R::Document("AutoLanguageKey",
-              "A text label showing the static configuration's text of a key in the current language.",
-              {{"lanKey", "The key in the static configuration's texts."}});
-  R::Document("BrixUIManager",
-              "Opens and closes screens (object templates) and gives labels the language's font.");
-  R::Document("BrixLanguageUI",
-              "The language selection screen: one item per offered language, confirm and cancel.",
-              {{"R_Cancel_Button", "Closes the screen without a change."},
-               {"R_Confirm_Button", "Makes the highlighted language the current one."},
-               {"R_Items_Rect", "The rectangle the language items are made in."}});
+      .Field("R_Items_Rect", &BrixLanguageUI::R_Items_Rect)
+      .Doc("The language selection screen: one item per offered language, confirm and cancel.",
+           {{"R_Cancel_Button", "Closes the screen without a change."},
+            {"R_Confirm_Button", "Makes the highlighted language the current one."},
+            {"R_Items_Rect", "The rectangle the language items are made in."}});
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 //         .KindId(11)                                           // the id scripts name it by
 //         .Field("sprite", &Image::sprite, &Image::SetSprite)   // getter + setter
 //         .Field("color", &Image::color_)                       // or a data member
-//         .Enum("type", &Image::type, &Image::SetType, kImageTypeNames);
+//         .Enum("type", &Image::type, &Image::SetType, kImageTypeNames)
+//         .Doc("Draws a sprite.", {{"type", "How the sprite fills the rectangle."}});
 //     ComponentRegistry::Register<LayoutRect>("LayoutRect").ObjectKey("rect")
 //         .Field("anchorMin", &LayoutRect::anchorMin, &LayoutRect::SetAnchorMin);
 //   }
@@ -314,7 +315,18 @@ class ComponentBuilder {
         [setter](C& c, E v) { (c.*setter)(v); }, names);
   }
 
-  // What some of the fields do, by name, for the components reference (see Document).
+  // What the kind does and what some of its fields do, by name, for the components reference
+  // (docs/components.md). Given after the fields: a field name not declared is a std::logic_error.
+  // A field left out here that the script binding documents under the same name (Image.sprite,
+  // TextLabel.text, ...) takes the binding's text.
+  ComponentBuilder& Doc(std::string_view doc,
+                        std::initializer_list<std::pair<std::string_view, std::string_view>> fieldDocs = {}) {
+    if (!doc.empty()) info_->doc = doc;
+    ComponentRegistry::DocumentFields(*info_, fieldDocs);
+    return *this;
+  }
+
+  // What some of the fields do, by name, for the components reference (see Doc).
   ComponentBuilder& FieldDocs(std::initializer_list<std::pair<std::string_view, std::string_view>> docs) {
     ComponentRegistry::DocumentFields(*info_, docs);
     return *this;

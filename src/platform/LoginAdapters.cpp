@@ -89,14 +89,15 @@ void RegisterLoginComponents() {
         .Field("BtnLogin", &KuaiBaoLoginController::BtnLogin);
     ComponentRegistry::Register<TapTapLoginController>("TapTapLoginController")
         .Field("BtnLogin", &TapTapLoginController::BtnLogin);
-    ComponentRegistry::Register<BrixLoginUI>("BrixLoginUI").Field("R_State_Text", &BrixLoginUI::R_State_Text);
+    ComponentRegistry::Register<BrixLoginUI>("BrixLoginUI")
+        .Field("R_State_Text", &BrixLoginUI::R_State_Text)
+        .Doc("The sign-in screen: shows the sign-in state.",
+             {{"R_State_Text", "The label showing the state."}});
     for (const char* kind :
          {"AppleLoginController", "GoogleLoginController", "KuaiBaoLoginController", "TapTapLoginController"})
       ComponentRegistry::Document(
           kind, "A sign-in adapter of one platform: its button starts the game once signed in.",
           {{"BtnLogin", "The sign-in button, hidden when the platform needs none."}});
-    ComponentRegistry::Document("BrixLoginUI", "The sign-in screen: shows the sign-in state.",
-                                {{"R_State_Text", "The label showing the state."}});
   });
 }
 

@@ -12,8 +12,14 @@ namespace {
 void Register() {
   using engine::ComponentRegistry;
   using Bridge = SceneObjectLuaBridge;
-  ComponentRegistry::Register<BrixLuaEngine>("BrixLuaEngine").Field("debugText", &BrixLuaEngine::debugText);
-  ComponentRegistry::Register<LuaMemoryDebuger>("LuaMemoryDebuger").Field("mText", &LuaMemoryDebuger::mText);
+  ComponentRegistry::Register<BrixLuaEngine>("BrixLuaEngine")
+      .Field("debugText", &BrixLuaEngine::debugText)
+      .Doc("The script host: runs the bundles' Lua entry chunk and the scripts' per-frame functions.",
+           {{"debugText", "A label for the memory read-out in development builds, or null."}});
+  ComponentRegistry::Register<LuaMemoryDebuger>("LuaMemoryDebuger")
+      .Field("mText", &LuaMemoryDebuger::mText)
+      .Doc("Shows the script host's memory read-out in development builds.",
+           {{"mText", "The label it writes to."}});
   // The links travel as two lists of the same length: "linkNames" and "linkWidgets".
   ComponentRegistry::Register<Bridge>("SceneObjectLuaBridge")
       .KindId(22)
@@ -38,20 +44,14 @@ void Register() {
           [](Bridge& b, std::vector<engine::Ref<engine::SceneObject>> widgets) {
             if (b.Links.size() < widgets.size()) b.Links.resize(widgets.size());
             for (size_t i = 0; i < widgets.size(); ++i) b.Links[i].Widget = widgets[i];
-          });
+          })
+      .Doc("A screen's widgets by name, for its scripts.",
+           {{"linkNames", "The names scripts use, one per widget."},
+            {"linkWidgets", "The widgets, in the order of linkNames."}});
   ComponentRegistry::Register<TypeTextComponent>("TypeTextComponent")
       .Field("speed", &TypeTextComponent::speed)
-      .Field("label", &TypeTextComponent::label);
-  using R = ComponentRegistry;
-  R::Document("BrixLuaEngine",
-              "The script host: runs the bundles' Lua entry chunk and the scripts' per-frame functions.",
-              {{"debugText", "A label for the memory read-out in development builds, or null."}});
-  R::Document("LuaMemoryDebuger", "Shows the script host's memory read-out in development builds.",
-              {{"mText", "The label it writes to."}});
-  R::Document("SceneObjectLuaBridge", "A screen's widgets by name, for its scripts.",
-              {{"linkNames", "The names scripts use, one per widget."},
-               {"linkWidgets", "The widgets, in the order of linkNames."}});
-  R::Document("TypeTextComponent", "A typewriter on a text label.", {{"label", "The label it types into."}});
+      .Field("label", &TypeTextComponent::label)
+      .Doc("A typewriter on a text label.", {{"label", "The label it types into."}});
 }
 
 }  // namespace

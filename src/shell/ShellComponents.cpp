@@ -15,15 +15,14 @@ namespace brix {
 void RegisterShellComponents() {
   engine::ComponentRegistry::AddRegistrar([] {
     BrixGameStarter::Register();
-    engine::ComponentRegistry::Register<ZelLog>("ZelLog");
+    engine::ComponentRegistry::Register<ZelLog>("ZelLog").Doc(
+        "Writes the log file and keeps it to its size.");
     engine::ComponentRegistry::Register<BrixBGRandom>("BrixBGRandom")
         .Field("mImage", &BrixBGRandom::mImage)
-        .Field("spriteList", &BrixBGRandom::spriteList);
-    engine::ComponentRegistry::Document("ZelLog", "Writes the log file and keeps it to its size.");
-    engine::ComponentRegistry::Document(
-        "BrixBGRandom", "A background image showing one splash picture picked at random from the bundles.",
-        {{"mImage", "The image that shows the picture."},
-         {"spriteList", "Pictures to pick from besides the bundles'."}});
+        .Field("spriteList", &BrixBGRandom::spriteList)
+        .Doc("A background image showing one splash picture picked at random from the bundles.",
+             {{"mImage", "The image that shows the picture."},
+              {"spriteList", "Pictures to pick from besides the bundles'."}});
   });
   RegisterConfigComponents();
   RegisterUpdateComponents();

@@ -63,11 +63,11 @@ void BrixGameStarter::StartGame() { BrixUtils::LoadScene(kGameScene); }
 
 void BrixGameStarter::Register() {
   engine::ComponentRegistry::Register<BrixGameStarter>("BrixGameStarter")
-      .Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN);
-  engine::ComponentRegistry::Document(
-      "BrixGameStarter",
-      "The start scene's behaviour: loads the app configuration, runs the content update, opens the game.",
-      {{"HAS_LOGIN", "Whether the game opens the sign-in screen before the game scene."}});
+      .Field("HAS_LOGIN", &BrixGameStarter::HAS_LOGIN)
+      .Doc(
+          "The start scene's behaviour: loads the app configuration, runs the content update, opens the "
+          "game.",
+          {{"HAS_LOGIN", "Whether the game opens the sign-in screen before the game scene."}});
 }
 
 }  // namespace brix

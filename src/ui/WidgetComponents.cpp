@@ -50,21 +50,38 @@ engine::AnimationCurve CurveFrom(const std::vector<engine::Rect>& keys) {
 // The small view behaviours and the visual effects.
 void RegisterEffects() {
   ComponentRegistry::Register<LoaderRotation>("LoaderRotation")
-      .Field("rotateSpeed", &LoaderRotation::rotateSpeed);
+      .Field("rotateSpeed", &LoaderRotation::rotateSpeed)
+      .Doc("Spins a loading indicator about z, in game time.",
+           {{"rotateSpeed", "Degrees per second; negative turns clockwise."}});
   ComponentRegistry::Register<ZelHFillBar>("ZelHFillBar")
       .Field("mBackground", &ZelHFillBar::mBackground)
-      .Field("mFill", &ZelHFillBar::mFill);
+      .Field("mFill", &ZelHFillBar::mFill)
+      .Doc("A horizontal fill bar: the fill's width follows a value against the background's.",
+           {{"mBackground", "The background's rectangle, which gives the full width."},
+            {"mFill", "The fill's rectangle, whose width follows the value."}});
   // The image and its material copy are taken when the behaviour is created.
-  ComponentRegistry::Register<GrayscaleController>("GrayscaleController").KindId(36);
+  ComponentRegistry::Register<GrayscaleController>("GrayscaleController")
+      .KindId(36)
+      .Doc("Switches a UI image between colour and grey.");
   ComponentRegistry::Register<SimpleDynamicMatch>("SimpleDynamicMatch")
-      .Field("refAspect", &SimpleDynamicMatch::refAspect);
-  ComponentRegistry::Register<BrixCameraController>("BrixCameraController");
+      .Field("refAspect", &SimpleDynamicMatch::refAspect)
+      .Doc("Makes the canvas scaler follow the screen's width on tall screens, else its height.",
+           {{"refAspect", "The width / height of the layout's reference screen."}});
+  ComponentRegistry::Register<BrixCameraController>("BrixCameraController")
+      .Doc("Sizes the game camera to the screen and keeps it for everyone to reach.");
   ComponentRegistry::Register<DestroySceneObject>("DestroySceneObject")
-      .Field("delay", &DestroySceneObject::delay);
-  ComponentRegistry::Register<DestroyParentSceneObject>("DestroyParentSceneObject");
-  ComponentRegistry::Register<DisableCameraOnMobile>("DisableCameraOnMobile");
+      .Field("delay", &DestroySceneObject::delay)
+      .Doc("Removes its own scene object on its first frame, at once or after a delay.",
+           {{"delay", "Seconds to wait; 0 or less: at once."}});
+  ComponentRegistry::Register<DestroyParentSceneObject>("DestroyParentSceneObject")
+      .Doc("Removes its parent scene object on its first frame.");
+  ComponentRegistry::Register<DisableCameraOnMobile>("DisableCameraOnMobile")
+      .Doc("Switches its own object off on its first frame.");
   // Its sound source is its own, added when it is created; clips are set by scripts.
-  ComponentRegistry::Register<BrixAudioSource>("BrixAudioSource").KindId(26).ExportToScripts();
+  ComponentRegistry::Register<BrixAudioSource>("BrixAudioSource")
+      .KindId(26)
+      .ExportToScripts()
+      .Doc("A sound source for scripts: it adds a sound source of its own, which scripts drive.");
 
   using A = IconAnimator;
   ComponentRegistry::Register<A>("IconAnimator")
@@ -87,7 +104,8 @@ void RegisterEffects() {
       .Field("shakeVibrato", &A::shakeVibrato)
       .Field("shakeDecayExp", &A::shakeDecayExp)
       .Enum("shakeAxisDefault", &A::shakeAxisDefault, kShakeAxes)
-      .Field("useUnscaledTime", &A::useUnscaledTime);
+      .Field("useUnscaledTime", &A::useUnscaledTime)
+      .Doc("Pop, idle loop and shake of a UI icon, driven by time.");
 
   using S = ShatterImage;
   ComponentRegistry::Register<S>("ShatterImage")
@@ -114,62 +132,11 @@ void RegisterEffects() {
       .Field("hideSourceOnShatter", &S::hideSourceOnShatter)
       .Field("allowRepeatByKey", &S::allowRepeatByKey)
       .Field("triggerKey", &S::triggerKey)
-      .Field("randomSeed", &S::randomSeed);
+      .Field("randomSeed", &S::randomSeed)
+      .Doc("Cuts a UI image into pieces that burst out, spin and fade.");
 }
 
 constexpr engine::EnumName kGridFilterTypes[] = {{0, "None"}, {1, "DynamicWidth"}, {2, "dynamicHeight"}};
-
-// What the widgets and effects do, for the components reference. Fields that scripts also see
-// take the script property's text.
-void Document() {
-  using R = ComponentRegistry;
-  R::Document(
-      "DynamicScrollView",
-      "A virtualised list or grid on a scroll view: only the cells in or near view exist, filled by the "
-      "script's OnFill.",
-      {{"cellTemplate", "The object template of one cell; its root carries a DynamicScrollViewCell."},
-       {"overrideItemWidth", "A cell width to use instead of the template's; 0 or less: the template's."},
-       {"overrideItemHeight", "A cell height to use instead of the template's; 0 or less: the template's."}});
-  R::Document("DynamicScrollViewCell",
-              "The root of every cell of a DynamicScrollView: how the list places the cell.",
-              {{"rectTrans", "The cell's layout rectangle (the list sets it when it makes the cell)."}});
-  R::Document(
-      "GridLayoutGroupSizeFilter",
-      "Once, a frame after its container first shows, widens the grid's cells so count columns fill it.",
-      {{"filterType", "DynamicWidth fits the columns; None and dynamicHeight do nothing."},
-       {"count", "Columns to fit."},
-       {"padding", "Space kept at each side of the container."}});
-  R::Document("UIPointHandler", "Passes the pointer events of its UI object on to script functions.");
-  R::Document("DragClickObj", "Reports a click to a script function with its screen and local position.");
-  R::Document("CommonButton",
-              "Gives a button a pressed look (a child snaps to its anchors while pressed) and a click event.",
-              {{"btn", "The button."},
-               {"clickerTrans", "The rectangle that moves while pressed."},
-               {"mLabel", "The button's label, or null."}});
-  R::Document("CSFunctionIconCtrl", "Wires a screen's support button to open the product's support address.",
-              {{"R_Support_Button", "The support button."}});
-  R::Document("LoaderRotation", "Spins a loading indicator about z, in game time.",
-              {{"rotateSpeed", "Degrees per second; negative turns clockwise."}});
-  R::Document("ZelHFillBar",
-              "A horizontal fill bar: the fill's width follows a value against the background's.",
-              {{"mBackground", "The background's rectangle, which gives the full width."},
-               {"mFill", "The fill's rectangle, whose width follows the value."}});
-  R::Document("GrayscaleController", "Switches a UI image between colour and grey.");
-  R::Document("SimpleDynamicMatch",
-              "Makes the canvas scaler follow the screen's width on tall screens, else its height.",
-              {{"refAspect", "The width / height of the layout's reference screen."}});
-  R::Document("BrixCameraController",
-              "Sizes the game camera to the screen and keeps it for everyone to reach.");
-  R::Document("DestroySceneObject",
-              "Removes its own scene object on its first frame, at once or after a delay.",
-              {{"delay", "Seconds to wait; 0 or less: at once."}});
-  R::Document("DestroyParentSceneObject", "Removes its parent scene object on its first frame.");
-  R::Document("DisableCameraOnMobile", "Switches its own object off on its first frame.");
-  R::Document("BrixAudioSource",
-              "A sound source for scripts: it adds a sound source of its own, which scripts drive.");
-  R::Document("IconAnimator", "Pop, idle loop and shake of a UI icon, driven by time.", {});
-  R::Document("ShatterImage", "Cuts a UI image into pieces that burst out, spin and fade.");
-}
 
 void Register() {
   using V = DynamicScrollView;
@@ -192,24 +159,45 @@ void Register() {
       .Field("widthCtrlHeight", &V::widthCtrlHeight)
       .Field("controlCellHeight", &V::controlCellHeight)
       .Field("rowCount", &V::rowCount)
-      .Field("heightCtrlWidth", &V::heightCtrlWidth);
+      .Field("heightCtrlWidth", &V::heightCtrlWidth)
+      .Doc(
+          "A virtualised list or grid on a scroll view: only the cells in or near view exist, filled by the "
+          "script's OnFill.",
+          {{"cellTemplate", "The object template of one cell; its root carries a DynamicScrollViewCell."},
+           {"overrideItemWidth", "A cell width to use instead of the template's; 0 or less: the template's."},
+           {"overrideItemHeight",
+            "A cell height to use instead of the template's; 0 or less: the template's."}});
   ComponentRegistry::Register<DynamicScrollViewCell>("DynamicScrollViewCell")
       .KindId(24)
-      .Field("rectTrans", &DynamicScrollViewCell::rectTrans);
+      .Field("rectTrans", &DynamicScrollViewCell::rectTrans)
+      .Doc("The root of every cell of a DynamicScrollView: how the list places the cell.",
+           {{"rectTrans", "The cell's layout rectangle (the list sets it when it makes the cell)."}});
   ComponentRegistry::Register<GridLayoutGroupSizeFilter>("GridLayoutGroupSizeFilter")
       .Enum("filterType", &GridLayoutGroupSizeFilter::filterType, kGridFilterTypes)
       .Field("count", &GridLayoutGroupSizeFilter::count)
-      .Field("padding", &GridLayoutGroupSizeFilter::padding);
-  ComponentRegistry::Register<UIPointHandler>("UIPointHandler");
-  ComponentRegistry::Register<DragClickObj>("DragClickObj").KindId(32);
+      .Field("padding", &GridLayoutGroupSizeFilter::padding)
+      .Doc("Once, a frame after its container first shows, widens the grid's cells so count columns fill it.",
+           {{"filterType", "DynamicWidth fits the columns; None and dynamicHeight do nothing."},
+            {"count", "Columns to fit."},
+            {"padding", "Space kept at each side of the container."}});
+  ComponentRegistry::Register<UIPointHandler>("UIPointHandler")
+      .Doc("Passes the pointer events of its UI object on to script functions.");
+  ComponentRegistry::Register<DragClickObj>("DragClickObj")
+      .KindId(32)
+      .Doc("Reports a click to a script function with its screen and local position.");
   ComponentRegistry::Register<CommonButton>("CommonButton")
       .Field("btn", &CommonButton::btn)
       .Field("clickerTrans", &CommonButton::clickerTrans)
-      .Field("mLabel", &CommonButton::mLabel);
+      .Field("mLabel", &CommonButton::mLabel)
+      .Doc("Gives a button a pressed look (a child snaps to its anchors while pressed) and a click event.",
+           {{"btn", "The button."},
+            {"clickerTrans", "The rectangle that moves while pressed."},
+            {"mLabel", "The button's label, or null."}});
   ComponentRegistry::Register<CSFunctionIconCtrl>("CSFunctionIconCtrl")
-      .Field("R_Support_Button", &CSFunctionIconCtrl::R_Support_Button);
+      .Field("R_Support_Button", &CSFunctionIconCtrl::R_Support_Button)
+      .Doc("Wires a screen's support button to open the product's support address.",
+           {{"R_Support_Button", "The support button."}});
   RegisterEffects();
-  Document();
 }
 
 }  // namespace

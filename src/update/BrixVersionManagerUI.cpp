@@ -140,7 +140,14 @@ void BrixVersionManagerUI::Register() {
       .Field("mMessageBox", &BrixVersionManagerUI::mMessageBox)
       .Field("msgAutoLanguageKey", &BrixVersionManagerUI::msgAutoLanguageKey)
       .Field("btnAutoLanguageKey", &BrixVersionManagerUI::btnAutoLanguageKey)
-      .Field("confirmBtn", &BrixVersionManagerUI::confirmBtn);
+      .Field("confirmBtn", &BrixVersionManagerUI::confirmBtn)
+      .Doc("The update screen: state text, progress bar and message box of the content update.",
+           {{"mSlider", "The progress bar."},
+            {"mStateText", "The label showing the state."},
+            {"mMessageBox", "The message box, shown for questions and errors."},
+            {"msgAutoLanguageKey", "The message box's text label."},
+            {"btnAutoLanguageKey", "The message box's button label."},
+            {"confirmBtn", "The message box's button."}});
 }
 
 }  // namespace brix

@@ -9,8 +9,8 @@ void RegisterAnimationComponents() {
   RegisterBehaviour<AnimationPlayer>("AnimationPlayer")
       .KindId(2)
       .Field("controller", &AnimationPlayer::controller)
-      .Field("speed", &AnimationPlayer::speed);
-  ComponentRegistry::Document("AnimationPlayer", "Plays the states of an animation controller.");
+      .Field("speed", &AnimationPlayer::speed)
+      .Doc("Plays the states of an animation controller.");
 }
 
 }  // namespace engine

@@ -13,13 +13,12 @@ void RegisterAudioComponents() {
       .Field("loop", &SoundSource::loop)
       .Field("volume", &SoundSource::volume)
       .Field("mute", &SoundSource::mute)
-      .Field("playOnEnable", &SoundSource::playOnEnable);
-  ComponentRegistry::Document("SoundSource", "Plays a sound clip.",
-                              {{"clip", "The clip."},
-                               {"loop", "Starts over at the end."},
-                               {"volume", "Volume, 0 to 1."},
-                               {"mute", "Silenced while it plays on."},
-                               {"playOnEnable", "Starts playing when it is switched on."}});
+      .Field("playOnEnable", &SoundSource::playOnEnable)
+      .Doc("Plays a sound clip.", {{"clip", "The clip."},
+                                   {"loop", "Starts over at the end."},
+                                   {"volume", "Volume, 0 to 1."},
+                                   {"mute", "Silenced while it plays on."},
+                                   {"playOnEnable", "Starts playing when it is switched on."}});
 }
 
 }  // namespace engine

@@ -16,9 +16,8 @@ void RegisterTransformComponent() {
       .Field("localPosition", &Transform::localPosition, &Transform::SetLocalPosition)
       .Field("localScale", &Transform::localScale, &Transform::SetLocalScale)
       .FieldDocs({{"localPosition", "Position relative to the parent."},
-                  {"localScale", "Scale of the object and its children."}});
-  ComponentRegistry::Document("Transform",
-                              "Position and scale of a scene object outside the UI, relative to its parent.");
+                  {"localScale", "Scale of the object and its children."}})
+      .Doc("Position and scale of a scene object outside the UI, relative to its parent.");
 }
 
 }  // namespace

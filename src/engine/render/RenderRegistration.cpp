@@ -15,7 +15,10 @@ void RegisterRenderComponents() {
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("fieldOfView", &Camera::fieldOfView)
       .Field("depth", &Camera::depth)
-      .Field("backgroundColor", &Camera::backgroundColor);
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Doc("A camera: what world-space canvases and sprites are seen through.",
+           {{"fieldOfView", "Vertical view angle in degrees (perspective)."},
+            {"depth", "Cameras with a higher depth draw later, on top."}});
   RegisterBehaviour<SpriteRenderer>("SpriteRenderer")
       .KindId(27)
       .Field("sprite", &SpriteRenderer::sprite)
@@ -23,12 +26,8 @@ void RegisterRenderComponents() {
       .Field("material", &SpriteRenderer::material)
       .Field("flipX", &SpriteRenderer::flipX)
       .Field("flipY", &SpriteRenderer::flipY)
-      .Field("sortingOrder", &SpriteRenderer::sortingOrder);
-  ComponentRegistry::Document("Camera", "A camera: what world-space canvases and sprites are seen through.",
-                              {{"fieldOfView", "Vertical view angle in degrees (perspective)."},
-                               {"depth", "Cameras with a higher depth draw later, on top."}});
-  ComponentRegistry::Document("SpriteRenderer", "A sprite drawn in the world.",
-                              {{"material", "A material drawing it differently, or null."}});
+      .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+      .Doc("A sprite drawn in the world.", {{"material", "A material drawing it differently, or null."}});
 }
 
 }  // namespace engine

@@ -141,29 +141,52 @@ void RegisterUiComponents() {
       .Field("localScale", G<LayoutRect>(&LayoutRect::localScale), S<LayoutRect>(&LayoutRect::SetLocalScale))
       .Field<float>(
           std::string("rotation"), [](const LayoutRect& r) { return r.localRotation().ZDegrees(); },
-          [](LayoutRect& r, float z) { r.SetLocalRotation(Quaternion::Euler(0, 0, z)); });
+          [](LayoutRect& r, float z) { r.SetLocalRotation(Quaternion::Euler(0, 0, z)); })
+      .Doc("The placement of a UI object in its parent's rectangle: anchors, pivot, size and offset.",
+           {{"localScale", "Scale of the object and its children."},
+            {"rotation", "Rotation about the screen's axis, in degrees."}});
 
   Reg<Canvas>("Canvas")
       .KindId(0)
       .Enum("renderMode", &Canvas::renderMode, kRenderModes)
       .Field("worldCamera", &Canvas::worldCamera)
       .Field("planeDistance", &Canvas::planeDistance)
-      .Field("sortingOrder", &Canvas::sortingOrder);
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Doc("The root of a UI drawing tree: its objects are drawn in sibling order, in screen or world space.",
+           {{"renderMode", "Over the screen, in front of a camera, or placed in the world."},
+            {"worldCamera", "The camera of the camera and world modes."},
+            {"planeDistance", "How far in front of the camera the camera mode draws."},
+            {"sortingOrder", "Canvases with a higher order are drawn on top."}});
   Reg<CanvasScaler>("CanvasScaler")
       .KindId(5)
       .Enum("uiScaleMode", &CanvasScaler::uiScaleMode, kScaleModes)
       .Field("scaleFactor", &CanvasScaler::scaleFactor)
       .Field("referenceResolution", &CanvasScaler::referenceResolution)
       .Enum("screenMatchMode", &CanvasScaler::screenMatchMode, kMatchModes)
-      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+      .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+      .Doc("Scales a canvas to the screen: by a constant factor or from a reference resolution.",
+           {{"uiScaleMode", "A constant factor, or scaling with the screen's size."},
+            {"scaleFactor", "The factor of the constant mode."},
+            {"referenceResolution", "The screen size the layout was made for."},
+            {"screenMatchMode", "How width and height of the screen weigh in against the reference."},
+            {"matchWidthOrHeight", "0 follows the width, 1 the height, between them a blend."}});
   Reg<CanvasGroup>("CanvasGroup")
       .KindId(20)
       .Field("alpha", &CanvasGroup::alpha)
       .Field("interactable", &CanvasGroup::interactable)
       .Field("blocksPointers", &CanvasGroup::blocksPointers)
-      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
-  Reg<PointerHitTester>("PointerHitTester").KindId(6);
-  Reg<Mask>("Mask").Field("showMaskGraphic", &Mask::showMaskGraphic);
+      .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
+      .Doc("Opacity and interactivity of a whole subtree.",
+           {{"alpha", "Opacity of everything below, 0 to 1."},
+            {"interactable", "Whether the controls below react."},
+            {"blocksPointers", "Whether the graphics below catch pointers."},
+            {"ignoreParentGroups", "Leaves out the settings of groups further up."}});
+  Reg<PointerHitTester>("PointerHitTester")
+      .KindId(6)
+      .Doc("Finds what a pointer hits on its canvas, so the canvas takes pointer events.");
+  Reg<Mask>("Mask")
+      .Field("showMaskGraphic", &Mask::showMaskGraphic)
+      .Doc("Clips its children to its own graphic's rectangle.");
 
   {
     auto b = Reg<Image>("Image");
@@ -175,12 +198,17 @@ void RegisterUiComponents() {
         .Field("fillCenter", &Image::fillCenter)
         .Field("fillAmount", &Image::fillAmount)
         .Field("maskable", M<Image>(&Image::maskable));
+    b.Doc("A sprite drawn into the rectangle: simple, sliced, tiled or filled.",
+          {{"imageType", "Simple (stretched), Sliced (nine parts), Tiled, or Filled (fillAmount)."},
+           {"fillCenter", "Sliced and tiled: whether the middle is drawn."},
+           {"maskable", "Whether masks above clip it."}});
   }
   {
     auto b = Reg<RawImage>("RawImage");
     b.KindId(12);
     GraphicFields(b);
     b.Field("texture", &RawImage::texture).Field("uvRect", &RawImage::uvRect);
+    b.Doc("A texture drawn into the rectangle.", {{"texture", "The texture, or null."}});
   }
   {
     auto b = Reg<TextLabel>("TextLabel");
@@ -192,6 +220,8 @@ void RegisterUiComponents() {
         .Enum("alignment", &TextLabel::alignment, kAlignmentNames)
         .Field("lineSpacing", &TextLabel::lineSpacing)
         .Field("richText", &TextLabel::richText);
+    b.Doc("A plain text label in one font.", {{"alignment", "Where the text sits in the rectangle."},
+                                              {"lineSpacing", "Line height as a factor of the font's."}});
   }
   {
     auto b = Reg<RichTextLabel>("RichTextLabel");
@@ -202,12 +232,19 @@ void RegisterUiComponents() {
         .Field("fontSize", &RichTextLabel::fontSize)
         .Enum("alignment", &RichTextLabel::alignment, kAlignmentNames)
         .Field("wordWrapping", &RichTextLabel::wordWrapping);
+    b.Doc("A text label of the text package: markup for colour, size and style, word wrapping.",
+          {{"text", "The text with its markup (UTF-8)."},
+           {"font", "The font, or null for the default."},
+           {"fontSize", "The font size."},
+           {"alignment", "Where the text sits in the rectangle."},
+           {"wordWrapping", "Breaks lines at the rectangle's width."}});
   }
 
   {
     auto b = Reg<Button>("Button");
     b.KindId(10);
     SelectableFields(b);
+    b.Doc("A control that raises its click event when clicked.");
   }
   {
     auto b = Reg<Toggle>("Toggle");
@@ -218,8 +255,15 @@ void RegisterUiComponents() {
         .Field<Ref<ToggleGroup>>(
             "group", [](const Toggle& t) { return Ref<ToggleGroup>(t.group()); },
             [](Toggle& t, Ref<ToggleGroup> g) { t.SetGroup(g.get()); });
+    b.Doc("An on/off control; in a toggle group, one of a set.",
+          {{"isOn", "Whether it is on."},
+           {"graphic", "The graphic shown while on."},
+           {"group", "The toggle group it belongs to, or null."}});
   }
-  Reg<ToggleGroup>("ToggleGroup").KindId(16).Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
+  Reg<ToggleGroup>("ToggleGroup")
+      .KindId(16)
+      .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
+      .Doc("Keeps at most one of its toggles on.", {{"allowSwitchOff", "Whether all of them may be off."}});
   {
     auto b = Reg<Slider>("Slider");
     b.KindId(19);
@@ -231,6 +275,14 @@ void RegisterUiComponents() {
         .Field("maxValue", &Slider::maxValue, &Slider::SetMaxValue)
         .Field("wholeNumbers", &Slider::wholeNumbers, &Slider::SetWholeNumbers)
         .Field("value", &Slider::value, &Slider::SetValueWithoutNotify);
+    b.Doc("A value picked by dragging a handle along a track.",
+          {{"fillRect", "The rectangle stretched up to the value."},
+           {"handleRect", "The handle's rectangle."},
+           {"direction", "Which way the value grows."},
+           {"minValue", "The value at the start."},
+           {"maxValue", "The value at the end."},
+           {"wholeNumbers", "Only whole values."},
+           {"value", "The value."}});
   }
   {
     auto b = Reg<Scrollbar>("Scrollbar");
@@ -241,6 +293,12 @@ void RegisterUiComponents() {
         .Field("value", &Scrollbar::value, &Scrollbar::SetValueWithoutNotify)
         .Field("size", &Scrollbar::size, &Scrollbar::SetSize)
         .Field("numberOfSteps", &Scrollbar::numberOfSteps, &Scrollbar::SetNumberOfSteps);
+    b.Doc("A bar whose handle shows and sets a scroll position.",
+          {{"handleRect", "The handle's rectangle."},
+           {"direction", "Which way the value grows."},
+           {"value", "The position, 0 to 1."},
+           {"size", "The handle's share of the bar, 0 to 1."},
+           {"numberOfSteps", "Positions it snaps to; 0 for none."}});
   }
   {
     auto b = Reg<TextInputField>("TextInputField");
@@ -253,6 +311,12 @@ void RegisterUiComponents() {
         .Field<std::string>(
             "text", [](const TextInputField& f) { return f.text(); },
             [](TextInputField& f, std::string t) { f.SetTextWithoutNotify(t); });
+    b.Doc("A text label the user can type into.",
+          {{"textComponent", "The label showing the text."},
+           {"placeholder", "The graphic shown while the text is empty."},
+           {"characterLimit", "The most characters; 0 for no limit."},
+           {"readOnly", "Shown but not editable."},
+           {"text", "The text."}});
   }
   Reg<ScrollView>("ScrollView")
       .KindId(13)
@@ -265,7 +329,18 @@ void RegisterUiComponents() {
       .Field("inertia", &ScrollView::inertia)
       .Field("decelerationRate", &ScrollView::decelerationRate)
       .Field("horizontalScrollbar", &ScrollView::horizontalScrollbar)
-      .Field("verticalScrollbar", &ScrollView::verticalScrollbar);
+      .Field("verticalScrollbar", &ScrollView::verticalScrollbar)
+      .Doc("Scrolls a content rectangle inside a viewport by dragging, with inertia and elastic edges.",
+           {{"content", "The rectangle that moves."},
+            {"viewport", "The rectangle it is seen through (null: the scroll view's own)."},
+            {"horizontal", "Whether it scrolls sideways."},
+            {"vertical", "Whether it scrolls up and down."},
+            {"movementType", "Past the edges: free, springing back (Elastic), or stopped (Clamped)."},
+            {"elasticity", "Seconds the elastic edge takes to spring back."},
+            {"inertia", "Whether it glides on after a drag."},
+            {"decelerationRate", "How much of the gliding speed is left after a second, 0 to 1."},
+            {"horizontalScrollbar", "A scrollbar kept in step sideways, or null."},
+            {"verticalScrollbar", "A scrollbar kept in step up and down, or null."}});
 
   {
     auto b = Reg<GridLayout>("GridLayout");
@@ -277,21 +352,33 @@ void RegisterUiComponents() {
         .Enum("startAxis", &GridLayout::startAxis, kAxes)
         .Enum("constraint", &GridLayout::constraint, kConstraints)
         .Field("constraintCount", &GridLayout::constraintCount);
+    b.Doc("Places its children in a grid of equal cells.",
+          {{"cellSize", "The size of every cell."},
+           {"spacing", "The gaps between columns and rows."},
+           {"startCorner", "The corner the first child goes to."},
+           {"startAxis", "Whether children fill rows or columns first."},
+           {"constraint", "A free count, or a fixed number of columns or rows."},
+           {"constraintCount", "The number of columns or rows of a fixed constraint."}});
   }
   {
     auto b = Reg<HorizontalLayout>("HorizontalLayout");
     b.KindId(29);
     LinearFields(b);
+    b.Doc("Places its children side by side.");
   }
   {
     auto b = Reg<VerticalLayout>("VerticalLayout");
     b.KindId(30);
     LinearFields(b);
+    b.Doc("Places its children one below the other.");
   }
   Reg<ContentSizeFitter>("ContentSizeFitter")
       .KindId(18)
       .Enum("horizontalFit", &ContentSizeFitter::horizontalFit, kFitModes)
-      .Enum("verticalFit", &ContentSizeFitter::verticalFit, kFitModes);
+      .Enum("verticalFit", &ContentSizeFitter::verticalFit, kFitModes)
+      .Doc("Sizes its rectangle to its content.",
+           {{"horizontalFit", "Width: as it is, the content's minimum, or its preferred size."},
+            {"verticalFit", "Height: as it is, the content's minimum, or its preferred size."}});
   Reg<LayoutElement>("LayoutElement")
       .KindId(25)
       .Field("ignoreLayout", &LayoutElement::ignoreLayout)
@@ -300,17 +387,18 @@ void RegisterUiComponents() {
       .Field("preferredWidth", &LayoutElement::preferredWidth)
       .Field("preferredHeight", &LayoutElement::preferredHeight)
       .Field("flexibleWidth", &LayoutElement::flexibleWidth)
-      .Field("flexibleHeight", &LayoutElement::flexibleHeight);
+      .Field("flexibleHeight", &LayoutElement::flexibleHeight)
+      .Doc("Size wishes of a UI object for the layout group it is in.");
   Reg<AspectRatioFitter>("AspectRatioFitter")
       .KindId(34)
       .Enum("aspectMode", &AspectRatioFitter::aspectMode, kAspectModes)
-      .Field("aspectRatio", &AspectRatioFitter::aspectRatio);
+      .Field("aspectRatio", &AspectRatioFitter::aspectRatio)
+      .Doc("Keeps its rectangle at an aspect ratio.",
+           {{"aspectMode", "Which side follows the other, or fitting into or around the parent."}});
 
   // Scripts look up any image or label as a Graphic, any maskable one as a MaskableGraphic.
   ComponentRegistry::DeclareBase<Graphic>("Graphic", 3);
   ComponentRegistry::DeclareBase<MaskableGraphic>("MaskableGraphic", 4);
-
-  DocumentUiComponents();
 }
 
 }  // namespace engine

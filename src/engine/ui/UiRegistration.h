@@ -4,7 +4,5 @@
 namespace engine {
 
 void RegisterUiComponents();
-// What each UI kind and its fields do, for the components reference (UiDocs.cpp).
-void DocumentUiComponents();
 
 }  // namespace engine
