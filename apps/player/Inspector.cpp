@@ -246,11 +246,12 @@ std::string Inspector::Impl::Events(uint64_t& logCursor, uint64_t& frameCursor) 
 }
 
 Answer Inspector::Impl::Picture(uint64_t id) {
-  if (!picture)
-    return Error(501,
-                 "this player draws nothing here (built without SDL, SDL did not load, or --png-at is on)");
-  // Asked for on one main-thread turn, read on a later one: a frame is drawn in between.
+  // Asked for on one main-thread turn, read on a later one: a frame is drawn in between. The
+  // request itself is the main thread's (set there after the server started), so it is read there.
   Answer asked = OnMain([this, id]() -> Answer {
+    if (!picture)
+      return Error(501,
+                   "this player draws nothing here (built without SDL, SDL did not load, or --png-at is on)");
     std::error_code ec;
     std::filesystem::remove(picturePath, ec);
     picture(picturePath);

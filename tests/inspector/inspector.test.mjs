@@ -67,10 +67,11 @@ function startPlayer() {
     player.on('exit', (code) => reject(new Error('the player ended (' + code + ') before serving:\n' + stderr)));
     setTimeout(() => reject(new Error('no inspector address within 60 s:\n' + stderr)), 60000).unref();
   });
-  return { player, address };
+  return { player, address, stderr: () => stderr };
 }
 
-const { player, address } = startPlayer();
+const { player, address, stderr } = startPlayer();
+let endedEarly = false;
 let browser;
 try {
   const where = await address;
@@ -230,6 +231,7 @@ try {
   }
 } finally {
   if (browser) await browser.close();
+  endedEarly = player.exitCode !== null || player.signalCode !== null;
   if (player.exitCode === null) {
     const ended = new Promise((r) => player.once('exit', r));
     player.kill('SIGTERM');
@@ -240,6 +242,11 @@ try {
   fs.rmSync(scratch, { recursive: true, force: true });
 }
 if (process.exitCode !== 77) {
+  // What the player said, for a failure that is the player's: a report, an exit, a stall.
+  if (failed) {
+    const how = endedEarly ? `ended by itself (${player.exitCode ?? player.signalCode})` : 'was still running';
+    console.log(`the player ${how}; the end of what it printed:\n` + stderr().slice(-4000));
+  }
   console.log(`${passed} passed, ${failed} failed`);
   process.exitCode = failed ? 1 : 0;
 }
