@@ -135,7 +135,7 @@ template <bool kLate>
 void App::RunFrameList() {
   // Entries added during the pass wait for the next one; removed entries leave a hole. The
   // behaviours of a kind sit packed in its pool in the order they were made, so the pass reads
-  // memory mostly in order and the hardware fetches ahead by itself.
+  // each pool mostly in order.
   FrameList& list = kLate ? lateList_ : frameList_;
   list.running = true;
   Behaviour* const* items = list.items.data();
@@ -146,9 +146,12 @@ void App::RunFrameList() {
     else
       b->OnFrame();
   };
-  // A list longer than the caches waits on each behaviour's first line; asking for the one a
-  // few places ahead overlaps those waits.
-  constexpr size_t kAhead = 64;
+  // A list longer than the caches waits on each behaviour's first line. The hardware's own
+  // fetching ahead keeps up with one pool read in order, but often not with the several pools a
+  // list of mixed kinds walks side by side; asking for the behaviour far enough ahead that the
+  // request has come back from memory when the call gets there (a few hundred nanoseconds at
+  // empty steps) overlaps the waits, and the lines asked for fit the first-level cache meanwhile.
+  constexpr size_t kAhead = 256;
   size_t i = 0;
   while (i < n) {
     try {
