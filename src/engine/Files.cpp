@@ -155,7 +155,9 @@ void SyncFolder(const std::string& path) {
   ::close(fd);
 }
 
-void StartWriteBack([[maybe_unused]] const std::string& path) {
+// Starts writing a file's bytes to the disk without waiting for them, so that its later flush
+// finds little left to do. Only a hint: nothing is promised, no error.
+static void StartWriteBack([[maybe_unused]] const std::string& path) {
 #ifdef __linux__
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;

@@ -33,9 +33,6 @@ void SyncFolder(const std::string& path);
 // Flushes several files' bytes to the disk together: the write-back of every one is started
 // before the first is waited for, so the disk takes them as one batch instead of one by one.
 void SyncFiles(const std::vector<std::string>& paths);
-// Starts writing a file's bytes to the disk without waiting for them, so that its later flush
-// (SyncFile, SyncFiles) finds little left to do. Only a hint: nothing is promised, no error.
-void StartWriteBack(const std::string& path);
 // Renames `from` over `to` and flushes the folder of `to`, so the new name survives a power cut.
 // The caller flushes `from` first.
 void RenameDurable(const std::string& from, const std::string& to);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <vector>
@@ -396,9 +397,13 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
       engine::RemoveFile(record);
       co_return;
     }
+    // Its bytes are flushed before anything may rename it into place, on a thread of its own so
+    // that the other transfers go on arriving meanwhile. Destroying this task waits for it.
+    auto flushing = std::async(std::launch::async, [partial] { engine::SyncFile(partial); });
+    co_await engine::WaitUntil{
+        [&] { return flushing.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; }};
+    flushing.get();
     ok = true;
-    // Its bytes head for the disk while it waits for its turn to be installed.
-    engine::StartWriteBack(partial);
   } catch (const std::exception& e) {
     Log::ErrorF("{0} 下载出错: {1}", name, e.what());
     bundleFailure = EnBundleFailure::Download;
@@ -437,11 +442,11 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   }
 
   // Up to UpdateSettings::parallelDownloads bundles arrive at once, so on a slow link the round
-  // trips overlap. Each is checked as it arrives and renamed into place in the list's order, once
-  // every bundle before it stands installed and while the next transfers arrive; a stop leaves a
-  // prefix of the list installed. The installed files are flushed together at the end, then
-  // their folders, before the version file may name them. After a failure nothing new starts,
-  // and the step reports once the transfers under way have ended.
+  // trips overlap. Each is checked and flushed as it arrives and renamed into place in the list's
+  // order, once every bundle before it stands installed and while the next transfers arrive; a
+  // stop leaves a prefix of the list installed. Their folders are flushed once at the end, before
+  // the version file may name them. After a failure nothing new starts, and the step reports
+  // once the transfers under way have ended.
   // The schedule's state lives apart from this frame: the callbacks below outlive suspensions.
   // This frame and the waiter in flight hold it; the callbacks see it through a plain pointer,
   // since every task that calls them ends (or is cancelled) with those owners.
@@ -459,9 +464,8 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
     bool failed = false;
     EnBundleFailure failure = EnBundleFailure::None;
     int64_t totalSize = 0, downloadedSize = 0;
-    std::vector<std::string> files;  // the bundles installed, flushed together at the end
-    std::set<std::string> folders;   // theirs, flushed once after them
-    std::function<void()> settle;    // takes in the downloads that ended and starts the next
+    std::set<std::string> folders;  // of the bundles installed, flushed once at the end
+    std::function<void()> settle;   // takes in the downloads that ended and starts the next
     bool AnyEnded() const {
       for (size_t i = installed; i < next; ++i)
         if (slots[i].started && !slots[i].finished && slots[i].task.IsDone()) return true;
@@ -492,8 +496,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
       const std::string partial = target + std::string(content::kDownloadSuffix);
       try {
-        PlaceScratch(partial, target);
-        r->files.push_back(target);
+        PlaceScratch(partial, target);  // flushed when its download was checked
         r->folders.insert(fs::path(target).parent_path().string());
         engine::RemoveFile(content::DownloadRecordOf(partial));
         Log::InfoF("{0} 更新完成", name);
@@ -565,11 +568,10 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   r->settle = nullptr;
   installReady();
   if (!r->failed && r->installed < r->list.size()) fail();  // not reached: all ended checked
-  // The new bundles' bytes, then their names, stand on the disk before the version file can name
-  // them. A stop or a power cut before this leaves the old version file, whatever stands under
-  // the new names: the next start's check and update mend or fetch them again.
+  // The new names stand on the disk (their bytes did before their renames) before the version
+  // file can name them. A stop before this leaves each bundle old or new, and the old version
+  // file: the next update fetches again.
   try {
-    engine::SyncFiles(r->files);
     for (const auto& folder : r->folders) engine::SyncFolder(folder);
   } catch (const std::exception& e) {
     Log::ErrorF("{0} 下载出错: {1}", "Bundles", e.what());

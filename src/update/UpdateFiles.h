@@ -10,8 +10,8 @@ namespace brix {
 // bytes, renames it over the target and flushes the folder, so the target is either the old file
 // or the whole new one after any stop. The scratch file is removed when this fails. Throws.
 void InstallScratch(const std::string& scratch, const std::string& target);
-// The same without the flushes, for a batch of installs: the caller flushes the files together
-// (engine::SyncFiles), then their folders, before anything counts on the new names.
+// The rename alone, for a batch of installs: the caller has flushed the scratch file, and flushes
+// the folders once for the batch, before anything counts on the new names.
 void PlaceScratch(const std::string& scratch, const std::string& target);
 
 // What a partial download records beside it (its ".download.entry"), so that only a download of

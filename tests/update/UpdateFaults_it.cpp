@@ -617,10 +617,10 @@ TEST(UpdateFaults, APartialPatchResumesOnlyForTheSamePatch) {
   }
 }
 
-// The downloaded bundles are renamed into place unflushed; the version file names them only
-// after their bytes, then their folders, are flushed: no power cut leaves a version file naming
-// a bundle whose bytes are not on the disk.
-TEST(UpdateFaults, BundleBytesThenFoldersAreFlushedBeforeTheVersionFile) {
+// Each downloaded bundle is flushed before it is renamed into place, and the version file names
+// the bundles only after their folders are flushed: no power cut leaves a bundle's name on
+// bytes that are not on the disk, nor a version file naming them.
+TEST(UpdateFaults, EachBundleIsFlushedBeforeItsRenameAndTheFoldersBeforeTheVersionFile) {
   UpdateRun r;
   r.next.files["Bundles/sub/c"] = "charlie";
   r.Publish();
@@ -645,12 +645,12 @@ TEST(UpdateFaults, BundleBytesThenFoldersAreFlushedBeforeTheVersionFile) {
   for (const char* name : {"Bundles/b", "Bundles/sub/c"}) {
     SCOPED_TRACE(name);
     const std::string target = r.Data(name);
+    const size_t flushed = first(engine::FileOp::Sync, target + ".download", update);
     const size_t renamed = first(engine::FileOp::Rename, target, update);
-    const size_t flushed = first(engine::FileOp::Sync, target, renamed);
     const size_t folder =
-        first(engine::FileOp::Sync, std::filesystem::path(target).parent_path().string(), flushed);
+        first(engine::FileOp::Sync, std::filesystem::path(target).parent_path().string(), renamed);
+    EXPECT_LT(flushed, renamed);
     EXPECT_LT(renamed, versionFile);
-    EXPECT_LT(flushed, versionFile);
     EXPECT_LT(folder, versionFile);
   }
 }
