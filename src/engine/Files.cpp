@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ namespace {
 std::atomic<int64_t> faultAt{0};
 std::atomic<bool> faultStops{false};
 std::atomic<int64_t> opCount{0};
+std::atomic<bool> tracing{false};
+std::mutex traceMutex;
+std::vector<std::pair<FileOp, std::string>> trace;
 
 const char* OpName(FileOp op) {
   switch (op) {
@@ -41,11 +45,22 @@ void FileFaults::FailAt(int64_t n, bool stopThere) {
   faultStops = stopThere;
   faultAt = n;
   opCount = 0;
+  std::lock_guard lock(traceMutex);
+  trace.clear();
+}
+void FileFaults::Trace(bool on) { tracing = on; }
+std::vector<std::pair<FileOp, std::string>> FileFaults::Traced() {
+  std::lock_guard lock(traceMutex);
+  return trace;
 }
 void FileFaults::Clear() { FailAt(0, false); }
 int64_t FileFaults::Count() { return opCount.load(); }
 void FileFaults::Check(FileOp op, const std::string& path) {
   const int64_t n = ++opCount;
+  if (tracing.load(std::memory_order_relaxed)) {
+    std::lock_guard lock(traceMutex);
+    trace.emplace_back(op, path);
+  }
   const int64_t at = faultAt.load(std::memory_order_relaxed);
   if (at == 0 || n < at || (n > at && !faultStops)) return;
   throw IoError(std::string("cannot ") + OpName(op) + " '" + path + "': injected fault " + std::to_string(n));
@@ -140,17 +155,22 @@ void SyncFolder(const std::string& path) {
   ::close(fd);
 }
 
+// Starts writing a file's bytes to the disk without waiting for them, so that its later flush
+// finds little left to do. Only a hint: nothing is promised, no error.
+static void StartWriteBack([[maybe_unused]] const std::string& path) {
+#ifdef __linux__
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+#endif
+}
+
 void SyncFiles(const std::vector<std::string>& paths) {
   for (const auto& path : paths) FileFaults::Check(FileOp::Sync, path);
-#ifdef __linux__
   // Starts the write-back of each; the flushes below then mostly find their pages on the way.
-  for (const auto& path : paths) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;  // reported by the flush below
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-  }
-#endif
+  // A file that cannot be opened is reported by its flush.
+  for (const auto& path : paths) StartWriteBack(path);
   for (const auto& path : paths) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw IoError(Why("cannot open", path));
@@ -187,7 +207,9 @@ static void Discard(const std::string& tmp) {
   }
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+// A new file beside `path` with the bytes, renamed over it; with `durable` the file is flushed
+// before the rename and its folder after it.
+static void WriteAndRename(const std::string& path, std::string_view bytes, bool durable) {
   static std::atomic<unsigned> counter{0};
   fs::path target(path);
   if (target.has_parent_path()) {
@@ -211,24 +233,35 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   try {
-    FileFaults::Check(FileOp::Sync, tmp);
-    if (::fsync(fd) != 0) throw IoError(Why("cannot flush", tmp));
+    if (durable) {
+      FileFaults::Check(FileOp::Sync, tmp);
+      if (::fsync(fd) != 0) throw IoError(Why("cannot flush", tmp));
+    }
   } catch (const IoError&) {
     ::close(fd);
     Discard(tmp);
     throw;
   }
   if (::close(fd) != 0) {
-    std::string why = Why("cannot flush", tmp);
+    std::string why = Why(durable ? "cannot flush" : "cannot write", tmp);
     Discard(tmp);
     throw IoError(why);
   }
   try {
-    RenameDurable(tmp, path);
+    if (durable)
+      RenameDurable(tmp, path);
+    else
+      RenameFile(tmp, path);
   } catch (const IoError&) {
     Discard(tmp);  // gone already when only the folder flush failed
     throw;
   }
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) { WriteAndRename(path, bytes, true); }
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  WriteAndRename(path, bytes, false);
 }
 
 bool FileExists(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,6 +21,9 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // flushes the folder, so a crash or power cut leaves either the old or the new content, never a
 // half-written file. Creates parents.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The same without the flushes: a stopped process leaves the old or the new content, but after a
+// power cut the file may hold either, or be empty or gone. For notes that are checked when read.
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
 bool FileExists(const std::string& path);
 
 // Flushes a file's bytes to the disk.
@@ -57,6 +61,9 @@ struct FileFaults {
   static int64_t Count();
   // Called before each operation; throws IoError naming `path` when the plan says so.
   static void Check(FileOp op, const std::string& path);
+  // The operations since the last FailAt / Clear, in their order, while `on` (off by default).
+  static void Trace(bool on);
+  static std::vector<std::pair<FileOp, std::string>> Traced();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <vector>
@@ -332,7 +333,11 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
                            engine::ReadFileText(record, 4096) == EntryRecord(entry);
     if (!resumable) {
       engine::RemoveFile(partial);
-      engine::WriteFileAtomic(record, EntryRecord(entry));
+      // Not flushed: a stopped process loses nothing of it, and after a power cut the partial
+      // download beside it is no surer than the record (its bytes are never flushed either). A
+      // record lost or stale then makes the download start over, or resume a partial that the
+      // whole-file check below turns away; it never puts unchecked bytes into place.
+      engine::WriteFileReplacing(record, EntryRecord(entry));
     }
     if (resumable && fs::file_size(partial, ec) == declared && !ec) {
       // Complete already: it only waited for its check.
@@ -392,6 +397,12 @@ engine::Task BrixVersionManager::DownloadBundle(const VersionBundleInfo& entry,
       engine::RemoveFile(record);
       co_return;
     }
+    // Its bytes are flushed before anything may rename it into place, on a thread of its own so
+    // that the other transfers go on arriving meanwhile. Destroying this task waits for it.
+    auto flushing = std::async(std::launch::async, [partial] { engine::SyncFile(partial); });
+    co_await engine::WaitUntil{
+        [&] { return flushing.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready; }};
+    flushing.get();
     ok = true;
   } catch (const std::exception& e) {
     Log::ErrorF("{0} 下载出错: {1}", name, e.what());
@@ -431,10 +442,11 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   }
 
   // Up to UpdateSettings::parallelDownloads bundles arrive at once, so on a slow link the round
-  // trips overlap. Each is checked as it arrives and installed (flushed and renamed into place)
-  // in the list's order, once every bundle before it stands installed and while the next
-  // transfers arrive; a stop leaves a prefix of the list installed. After a failure nothing new
-  // starts, and the step reports once the transfers under way have ended.
+  // trips overlap. Each is checked and flushed as it arrives and renamed into place in the list's
+  // order, once every bundle before it stands installed and while the next transfers arrive; a
+  // stop leaves a prefix of the list installed. Their folders are flushed once at the end, before
+  // the version file may name them. After a failure nothing new starts, and the step reports
+  // once the transfers under way have ended.
   // The schedule's state lives apart from this frame: the callbacks below outlive suspensions.
   // This frame and the waiter in flight hold it; the callbacks see it through a plain pointer,
   // since every task that calls them ends (or is cancelled) with those owners.
@@ -484,7 +496,7 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
       const std::string target = content::VersionFilePath::Parse(name)->In(engine::device().dataPath);
       const std::string partial = target + std::string(content::kDownloadSuffix);
       try {
-        InstallScratch(partial, target, false);
+        PlaceScratch(partial, target);  // flushed when its download was checked
         r->folders.insert(fs::path(target).parent_path().string());
         engine::RemoveFile(content::DownloadRecordOf(partial));
         Log::InfoF("{0} 更新完成", name);
@@ -556,8 +568,9 @@ engine::Task BrixVersionManager::TryUpdateBundle(BundleCallback callback) {
   r->settle = nullptr;
   installReady();
   if (!r->failed && r->installed < r->list.size()) fail();  // not reached: all ended checked
-  // The new names stand on the disk before the version file can name them. A stop before this
-  // leaves each bundle old or new, and the old version file: the next update fetches again.
+  // The new names stand on the disk (their bytes did before their renames) before the version
+  // file can name them. A stop before this leaves each bundle old or new, and the old version
+  // file: the next update fetches again.
   try {
     for (const auto& folder : r->folders) engine::SyncFolder(folder);
   } catch (const std::exception& e) {

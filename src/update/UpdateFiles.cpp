@@ -5,13 +5,11 @@
 
 namespace brix {
 
-void InstallScratch(const std::string& scratch, const std::string& target, bool flushFolder) {
+namespace {
+template <class Steps>
+void WithScratch(const std::string& scratch, Steps steps) {
   try {
-    engine::SyncFile(scratch);
-    if (flushFolder)
-      engine::RenameDurable(scratch, target);
-    else
-      engine::RenameFile(scratch, target);
+    steps();
   } catch (const engine::IoError&) {
     try {
       engine::RemoveFile(scratch);
@@ -20,6 +18,18 @@ void InstallScratch(const std::string& scratch, const std::string& target, bool 
     }
     throw;
   }
+}
+}  // namespace
+
+void InstallScratch(const std::string& scratch, const std::string& target) {
+  WithScratch(scratch, [&] {
+    engine::SyncFile(scratch);
+    engine::RenameDurable(scratch, target);
+  });
+}
+
+void PlaceScratch(const std::string& scratch, const std::string& target) {
+  WithScratch(scratch, [&] { engine::RenameFile(scratch, target); });
 }
 
 std::string EntryRecord(const VersionBundleInfo& entry) {

@@ -9,9 +9,10 @@ namespace brix {
 // Puts a finished scratch file (a copy or a download beside its target) into place: flushes its
 // bytes, renames it over the target and flushes the folder, so the target is either the old file
 // or the whole new one after any stop. The scratch file is removed when this fails. Throws.
-// Without `flushFolder` the caller flushes the folder itself, once for a batch of installs,
-// before anything counts on the new names.
-void InstallScratch(const std::string& scratch, const std::string& target, bool flushFolder = true);
+void InstallScratch(const std::string& scratch, const std::string& target);
+// The rename alone, for a batch of installs: the caller has flushed the scratch file, and flushes
+// the folders once for the batch, before anything counts on the new names.
+void PlaceScratch(const std::string& scratch, const std::string& target);
 
 // What a partial download records beside it (its ".download.entry"), so that only a download of
 // the same entry resumes it.

@@ -346,6 +346,63 @@ TEST_F(WebRequestTest, DownloadsIntoAFile) {
   EXPECT_NE(unwritable->error().find("no/such/folder"), std::string::npos) << unwritable->error();
 }
 
+// Bodies of several 1 MiB blocks are written and hashed on threads beside the transfer, smaller
+// ones at their end: either way the file, the digests, a resume and a failing disk come out as
+// for any download.
+TEST_F(WebRequestTest, LargeAndSmallBodiesAreWrittenHashedAndResumedAlike) {
+  for (size_t size : {size_t{5000}, size_t{(3u << 20) + 12345}}) {
+    SCOPED_TRACE(size);
+    std::string body(size, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 31 + (i >> 11));
+    server.Reply("GET", "/body", {200, body, "application/octet-stream"});
+    const std::string target = app.dataPath() + "/body.part";
+    std::filesystem::remove(target);
+
+    auto inMemory = WebRequest::Get(server.Url("/body"));
+    inMemory->SetBodyDigests(true);
+    Finish(*inMemory);
+    ASSERT_EQ(inMemory->result(), WebRequestResult::Success) << inMemory->error();
+    ASSERT_TRUE(inMemory->data() == body);
+
+    auto whole = WebRequest::Get(server.Url("/body"));
+    whole->SetDownloadPath(target);
+    whole->SetBodyDigests(true);
+    Finish(*whole);
+    ASSERT_EQ(whole->result(), WebRequestResult::Success) << whole->error();
+    EXPECT_TRUE(ReadFileText(target) == body);
+    EXPECT_EQ(whole->bodyMd5(), inMemory->bodyMd5());
+    EXPECT_EQ(whole->bodySha256(), inMemory->bodySha256());
+
+    // Resumed from more than half of it, the kept bytes hashed again and the rest appended; the
+    // next request into the same file follows at once.
+    const size_t kept = size / 2 + 7;
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << body.substr(0, kept);
+    auto resumed = WebRequest::Get(server.Url("/body"));
+    resumed->SetDownloadPath(target);
+    resumed->SetResumeDownload(true);
+    resumed->SetBodyDigests(true);
+    Finish(*resumed);
+    ASSERT_EQ(resumed->result(), WebRequestResult::Success) << resumed->error();
+    EXPECT_EQ(resumed->resumedBytes(), kept);
+    EXPECT_EQ(server.requests().back().Header("Range"), "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(ReadFileText(target) == body);
+    EXPECT_EQ(resumed->bodyMd5(), inMemory->bodyMd5());
+    EXPECT_EQ(resumed->bodySha256(), inMemory->bodySha256());
+
+    // A disk that is full: the write error is the request's, and the file goes.
+    const std::string full = app.dataPath() + "/full.part";
+    std::filesystem::remove(full);
+    std::filesystem::create_symlink("/dev/full", full);
+    auto failing = WebRequest::Get(server.Url("/body"));
+    failing->SetDownloadPath(full);
+    failing->SetBodyDigests(true);
+    Finish(*failing);
+    EXPECT_EQ(failing->result(), WebRequestResult::DataProcessingError);
+    EXPECT_NE(failing->error().find("Cannot write '" + full + "'"), std::string::npos) << failing->error();
+    EXPECT_FALSE(std::filesystem::is_symlink(full));
+  }
+}
+
 TEST_F(WebRequestTest, TimeOutEndsAStalledRequest) {
   testsupport::Gate& never = server.MakeGate();
   server.On("GET", "/stall", [&](const HttpRequestRecord&) {

@@ -617,6 +617,44 @@ TEST(UpdateFaults, APartialPatchResumesOnlyForTheSamePatch) {
   }
 }
 
+// Each downloaded bundle is flushed before it is renamed into place, and the version file names
+// the bundles only after their folders are flushed: no power cut leaves a bundle's name on
+// bytes that are not on the disk, nor a version file naming them.
+TEST(UpdateFaults, EachBundleIsFlushedBeforeItsRenameAndTheFoldersBeforeTheVersionFile) {
+  UpdateRun r;
+  r.next.files["Bundles/sub/c"] = "charlie";
+  r.Publish();
+  engine::FileFaults::FailAt(0, false);
+  engine::FileFaults::Trace(true);
+  r.Start();
+  ASSERT_TRUE(r.UntilSettled());
+  engine::FileFaults::Trace(false);
+  ASSERT_EQ(r.started, 1);
+  const auto ops = engine::FileFaults::Traced();
+  const size_t none = ops.size();
+  // The first operation `op` on `path` from `from` on; `none` when there is none.
+  auto first = [&](engine::FileOp op, const std::string& path, size_t from) {
+    for (size_t i = from; i < ops.size(); ++i)
+      if (ops[i].first == op && ops[i].second == path) return i;
+    return none;
+  };
+  // The update's own steps, after the first start's copy-out.
+  const size_t update = first(engine::FileOp::Rename, r.Data("Bundles/version.json"), 0) + 1;
+  const size_t versionFile = first(engine::FileOp::Rename, r.Data("Bundles/version.json"), update);
+  ASSERT_LT(versionFile, none);
+  for (const char* name : {"Bundles/b", "Bundles/sub/c"}) {
+    SCOPED_TRACE(name);
+    const std::string target = r.Data(name);
+    const size_t flushed = first(engine::FileOp::Sync, target + ".download", update);
+    const size_t renamed = first(engine::FileOp::Rename, target, update);
+    const size_t folder =
+        first(engine::FileOp::Sync, std::filesystem::path(target).parent_path().string(), renamed);
+    EXPECT_LT(flushed, renamed);
+    EXPECT_LT(renamed, versionFile);
+    EXPECT_LT(folder, versionFile);
+  }
+}
+
 // The file operations of a whole update (copy-out, downloads, version file) made to fail one at
 // a time, once or as if the process had stopped there: the next start on the same data folder,
 // with the server still up, must reach the game with a consistent install and no box. The walk

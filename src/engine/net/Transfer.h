@@ -12,7 +12,7 @@
 namespace engine {
 
 class WebWorker;
-struct BodyDigests;
+struct BodyBlocks;
 
 struct Transfer {
   Transfer(std::shared_ptr<WebRequestState> s, WebWorker* w);
@@ -27,7 +27,9 @@ struct Transfer {
   // written: then fileError says why).
   bool Accept(const char* p, size_t len);
   // Ends the transfer: `transport` and `message` say how the bytes came (Success: all of them);
-  // a file that was not written, then an HTTP error status, take precedence over that.
+  // a file that was not written, then an HTTP error status, take precedence over that. The
+  // request completes once the body's last writes and digests are done, which may be on another
+  // thread after this returns: the transfer may go at once.
   void Conclude(long code, WebRequestResult transport, std::string message);
   // Ends a transfer that broke off before it was under way, or was aborted or cut short.
   void Fail(WebRequestResult r, std::string error);
@@ -48,6 +50,9 @@ struct Transfer {
   virtual void ResponseInfo(long& code, int64_t& length) const = 0;
 
  private:
+  void Settle(long code, WebRequestResult transport, std::string message);
+  std::unique_ptr<BodyBlocks> MakeBody() const;
+  bool HasFile() const;
   bool OpenFile();
   bool CloseFile();
   void DiscardFile();
@@ -56,11 +61,11 @@ struct Transfer {
   bool OverCap();
 
   std::string buffer;
-  FILE* file = nullptr;
   std::string fileError;
   bool toBuffer = false;  // an HTTP error body goes to memory, never into a resumed file
   bool aborted = false;   // the request was aborted while its body was arriving
-  std::unique_ptr<BodyDigests> digests;
+  // The digests and the download file, when asked for.
+  std::unique_ptr<BodyBlocks> body;
 };
 
 }  // namespace engine

@@ -103,6 +103,26 @@ struct WebWorker::Impl {
   std::unique_ptr<NetBackend> net;  // made for the first network request
   std::string netFailure;           // why it could not be made
   std::vector<std::unique_ptr<LocalRead>> reads;
+  // Ends of transfers under way on threads of their own.
+  struct Ending {
+    std::string downloadPath;
+    std::atomic<bool> over{false};
+    std::thread thread;
+  };
+  std::vector<std::unique_ptr<Ending>> endings;
+
+  // Joins the endings that are over, or with `path` those into that file, or with `all` every one.
+  void JoinEndings(const std::string* path, bool all) {
+    for (auto it = endings.begin(); it != endings.end();) {
+      Ending& e = **it;
+      if (all || e.over.load(std::memory_order_acquire) || (path && e.downloadPath == *path)) {
+        e.thread.join();
+        it = endings.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   std::vector<char> chunk = std::vector<char>(256u << 10);
 
   // Ends a request that never got under way.
@@ -116,6 +136,8 @@ struct WebWorker::Impl {
       owner->Finished();
       return;
     }
+    // The file is the new transfer's only once an earlier one into it has ended.
+    if (!s->downloadPath.empty()) JoinEndings(&s->downloadPath, false);
     const std::string scheme = SchemeOf(s->url);
     if (scheme.empty() || scheme == "file") return StartLocal(s);
     if (!net && netFailure.empty()) {
@@ -302,6 +324,17 @@ void WebWorker::Finished() {
   acv_.notify_all();
 }
 
+void WebWorker::Later(const std::string& downloadPath, std::function<void()> job) {
+  auto ending = std::make_unique<Impl::Ending>();
+  ending->downloadPath = downloadPath;
+  ending->thread = std::thread([e = ending.get(), job = std::move(job)]() mutable {
+    job();
+    job = nullptr;  // what it holds goes on this thread, before the join
+    e->over.store(true, std::memory_order_release);
+  });
+  impl_->endings.push_back(std::move(ending));
+}
+
 void WebWorker::WaitForActivity(double maxSeconds) { WaitForChange(generation_, maxSeconds); }
 
 void WebWorker::WaitForCompletion(double maxSeconds) { WaitForChange(completions_, maxSeconds); }
@@ -330,6 +363,7 @@ void WebWorker::Run() {
         impl_->Start(c.state);
     }
     impl_->StepReads();
+    impl_->JoinEndings(nullptr, false);
     // While local files are read the loop only looks in on the network.
     const int waitMs = impl_->reads.empty() ? 1000 : 0;
     if (impl_->net) {
@@ -340,6 +374,7 @@ void WebWorker::Run() {
     }
   }
   impl_->AbortAll();
+  impl_->JoinEndings(nullptr, true);
   std::lock_guard lock(m_);
   for (auto& c : queue_) {
     if (c.cancel) continue;

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,9 @@ class WebWorker {
   // Called from the worker thread: a transfer received bytes, or a request completed.
   void Progressed();
   void Finished();
+  // Runs the end of a transfer on a thread of its own. A later transfer into the same download
+  // path starts after it; the worker joins it before it stops.
+  void Later(const std::string& downloadPath, std::function<void()> job);
 
  private:
   struct Command {
