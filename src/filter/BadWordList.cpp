@@ -62,11 +62,23 @@ size_t BadWordList::Candidates(const Unit* s, size_t index, size_t stop, uint32_
   return count;
 }
 
-size_t BadWordList::ShortestWordAt(const Unit* s, size_t size, size_t cur) const {
+size_t BadWordList::ShortestWordAt(const Unit* s, size_t size, size_t cur, unsigned runs) const {
   if (s[cur].info & kOneChar) return 1;
   if (cur + 1 >= size) return 0;
-  const char16_t first = UnitOf(s[cur].info), second = UnitOf(s[cur + 1].info);
-  const WordRange& range = wordRanges_[StartWordIndex(PairHash(uint32_t(first) | uint32_t(second) << 16))];
+  const uint32_t pair = uint32_t(UnitOf(s[cur].info)) | uint32_t(UnitOf(s[cur + 1].info)) << 16;
+  const size_t pairRun = StartWordIndex(PairHash(pair));
+  // Every word of two or three units that the text goes on with is in the pair's run, every
+  // longer one in its four units' run: a longer one found in the pair's run is there because the
+  // two runs are one.
+  const size_t inPairRun = (runs & kShortRun) ? ShortestInRun(wordRanges_[pairRun], s, size, cur) : 0;
+  if (inPairRun != 0 || !(runs & kLongRun) || cur + 4 > size) return inPairRun;
+  const size_t quadRun =
+      QuadRunIndex(pair | uint64_t(UnitOf(s[cur + 2].info)) << 32 | uint64_t(UnitOf(s[cur + 3].info)) << 48);
+  return ShortestInRun(wordRanges_[quadRun], s, size, cur);
+}
+
+size_t BadWordList::ShortestInRun(const WordRange& range, const Unit* s, size_t size, size_t cur) const {
+  if (range.begin == range.end) return 0;
   if (range.isShort) {
     // Sorted, so the first word that the text goes on with is the shortest.
     const char16_t* w = shortRuns_.data() + range.shortBegin;
@@ -85,7 +97,8 @@ size_t BadWordList::ShortestWordAt(const Unit* s, size_t size, size_t cur) const
   // with it.
   const WordRef* refs = wordRefs_.data();
   const char16_t* units = wordUnits_.data();
-  const uint32_t pair = uint32_t(first) << 16 | second;  // in the words' order
+  // In the words' order.
+  const uint32_t pair = uint32_t(UnitOf(s[cur].info)) << 16 | UnitOf(s[cur + 1].info);
   const auto pairOf = [&](const WordRef& r) { return uint32_t(units[r.offset]) << 16 | units[r.offset + 1]; };
   size_t lo = size_t(std::lower_bound(refs + range.begin, refs + range.end, pair,
                                       [&](const WordRef& r, uint32_t v) { return pairOf(r) < v; }) -
@@ -116,16 +129,28 @@ void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found
   uint32_t candidates[kBatch];
   for (size_t from = 0; from < stop; from += kBatch) {
     size_t count = Candidates(s, from, std::min(stop, from + kBatch), candidates);
-    // Those the second summary turns away are dropped, again without a branch on the text.
+    // Those the second summary turns away are dropped, again without a branch on the text. Its
+    // word for the starts of longer words is the one their first four units hash to, so that a
+    // pair that begins many words lets few starts pass; both summaries must let a start pass for
+    // the same kind of word, and that kind says which runs are looked at.
     size_t confirmed = 0;
+    uint8_t runs[kBatch];
     for (size_t c = 0; c < count; ++c) {
       const Unit* at = s + candidates[c];
       const uint64_t quad = uint64_t(UnitOf(at[0].info)) | uint64_t(UnitOf(at[1].info)) << 16 |
                             uint64_t(UnitOf(at[2].info)) << 32 | uint64_t(UnitOf(at[3].info)) << 48;
-      const uint64_t pairHash = PairHash(uint32_t(quad), 1);
+      const uint64_t pairHash0 = PairHash(uint32_t(quad)), quadHash0 = QuadHash(quad);
+      const uint64_t pairHash1 = PairHash(uint32_t(quad), 1), quadHash1 = QuadHash(quad, 1);
+      const uint64_t first = starts_[StartWordIndex(pairHash0)];
+      const uint64_t shortWord = confirm_[StartWordIndex(pairHash1)], longWord = confirm_[QuadRunIndex(quad)];
+      const unsigned shortRun =
+          unsigned((first >> PairBit(pairHash0) | first >> TripleBit(quadHash0)) &
+                   (shortWord >> PairBit(pairHash1) | shortWord >> TripleBit(quadHash1)) & 1);
+      const unsigned longRun = unsigned((first >> QuadBit(quadHash0)) & (longWord >> QuadBit(quadHash1)) & 1);
+      const unsigned kind = shortRun | longRun << 1 | ((at[0].info >> 15) & 4);
       candidates[confirmed] = candidates[c];
-      confirmed += MayBegin(confirm_[StartWordIndex(pairHash)], pairHash, QuadHash(quad, 1)) |
-                   ((at[0].info >> 17) & 1);
+      runs[confirmed] = uint8_t(kind);
+      confirmed += kind != 0;
     }
     count = confirmed;
     // The candidates' runs of words are fetched together, so that their cache misses overlap:
@@ -133,13 +158,15 @@ void BadWordList::Detect(const Unit* s, size_t size, size_t limit, Found&& found
     const WordRange* ranges[kBatch];
     for (size_t c = 0; c < count; ++c) {
       const Unit* at = s + candidates[c];
-      ranges[c] = &wordRanges_[StartWordIndex(
-          PairHash(uint32_t(UnitOf(at[0].info)) | uint32_t(UnitOf(at[1].info)) << 16))];
+      const uint64_t quad = uint64_t(UnitOf(at[0].info)) | uint64_t(UnitOf(at[1].info)) << 16 |
+                            uint64_t(UnitOf(at[2].info)) << 32 | uint64_t(UnitOf(at[3].info)) << 48;
+      ranges[c] =
+          &wordRanges_[(runs[c] & kShortRun) ? StartWordIndex(PairHash(uint32_t(quad))) : QuadRunIndex(quad)];
       __builtin_prefetch(ranges[c]);
     }
     for (size_t c = 0; c < count; ++c) __builtin_prefetch(shortRuns_.data() + ranges[c]->shortBegin);
     for (size_t c = 0; c < count; ++c)
-      if (const size_t length = ShortestWordAt(s, size, candidates[c]);
+      if (const size_t length = ShortestWordAt(s, size, candidates[c], runs[c]);
           length != 0 && found(candidates[c], length))
         return;
   }
@@ -429,9 +456,21 @@ std::u16string BadWordList::Filter(std::u16string_view text, char16_t mask) cons
   window.size = window.base = window.byteBase = 0;
   size_t i = 0;
   for (;;) {
-    for (; i < text.size() && window.size < kWindowBlock + reach; ++i)
-      if (const uint32_t info = unitInfo_[text[i]]; info & kKept)
-        window.units[window.size++] = {info, uint32_t(i - window.byteBase)};
+    // Written always, counted only when kept: a branch on each unit's kind would be mispredicted
+    // about once in five units on a long text. Locals, as the stores could alias the window's
+    // fields.
+    {
+      Unit* const units = window.units.get();
+      const uint32_t* const info = unitInfo_;
+      const size_t byteBase = window.byteBase;
+      size_t o = window.size;
+      for (; i < text.size() && o < kWindowBlock + reach; ++i) {
+        const uint32_t u = info[text[i]];
+        units[o] = {u, uint32_t(i - byteBase)};
+        o += (u >> 16) & 1;
+      }
+      window.size = o;
+    }
     const bool last = i == text.size();
     const size_t limit = last ? window.size : kWindowBlock;
     Detect(window.units.get(), window.size, limit, [&](size_t start, size_t length) {

@@ -94,8 +94,14 @@ class BadWordList {
   // from it. The three units after each start up to `stop` must be in s. Every start left out is
   // one where no word begins.
   size_t Candidates(const Unit* s, size_t index, size_t stop, uint32_t* out) const;
-  // The length of the shortest word at `cur` (1 for a one-character word), 0 when there is none.
-  size_t ShortestWordAt(const Unit* s, size_t size, size_t cur) const;
+  // The length of the shortest word at `cur` (1 for a one-character word), 0 when there is none,
+  // looking only at the words of two or three units (kShortRun) or at the longer ones
+  // (kLongRun) when the summaries rule out the others.
+  static constexpr unsigned kShortRun = 1, kLongRun = 2;
+  size_t ShortestWordAt(const Unit* s, size_t size, size_t cur, unsigned runs = kShortRun | kLongRun) const;
+  // The same among the words of one run (see wordRanges_).
+  struct WordRange;
+  size_t ShortestInRun(const WordRange& range, const Unit* s, size_t size, size_t cur) const;
   void RebuildWordIndex();
   void MarkOneCharWords();
 
@@ -106,7 +112,8 @@ class BadWordList {
   // The starts of words: for each pair of first units one 64-bit word of 2^13, in which a
   // two-character word sets one bit, a three-character word one bit for its three units and a
   // longer word one bit for its first four, so the scan reads one word per unit. A second such
-  // summary, with other hashes, turns away most of the starts that pass the first by chance.
+  // summary, with other hashes, turns away most of the starts that pass the first by chance; in
+  // it a longer word sets its bit in the word its first four units hash to (QuadRunIndex).
   // The summaries have 2^startWordBits_ words, more for a longer list (see RebuildWordIndex), so
   // that each stays as sparse and each word's run of words as short however many words it holds.
   static constexpr unsigned kMinStartWordBits = 13, kMaxStartWordBits = 20;
@@ -123,6 +130,10 @@ class BadWordList {
     return ((word >> PairBit(pairHash)) | (word >> TripleBit(quadHash)) | (word >> QuadBit(quadHash))) & 1;
   }
   size_t StartWordIndex(uint64_t pairHash) const { return size_t(pairHash >> (64 - startWordBits_)); }
+  // The run of the words of four or more units that begin with these four (see wordRanges_).
+  size_t QuadRunIndex(uint64_t quad) const {
+    return size_t((quad * 0xBF58476D1CE4E5B9ull) >> (64 - startWordBits_));
+  }
   // Below the bits of the summary word's index, however many those are.
   static unsigned PairBit(uint64_t pairHash) { return unsigned(pairHash >> 32) & 63; }
   // The bits 42 to 47 of the product depend on the low 48 bits of the quad only: the first three.
@@ -141,9 +152,11 @@ class BadWordList {
   const uint32_t* unitInfo_;
   std::unique_ptr<uint32_t[]> ownUnitInfo_;
   std::vector<uint64_t> starts_, confirm_;  // summaries 0 and 1
-  // The words of two or more units, their units one after the other in wordUnits_, sorted by
-  // the summary word of their first pair and in order within it: wordRanges_ holds each summary
-  // word's run of them.
+  // The words of two or more units, their units one after the other in wordUnits_, in runs
+  // that wordRanges_ holds, each run in order: a word of two or three units is in the run of the
+  // summary word of its first pair, a longer one in the run its first four units hash to
+  // (QuadRunIndex), so that the many words a list may have that share a first pair (Latin
+  // letters) spread over many short runs.
   struct WordRef {
     uint32_t offset, length;
   };

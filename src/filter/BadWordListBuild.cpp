@@ -226,17 +226,20 @@ void BadWordList::RebuildWordIndex() {
     for (int summary = 0; summary < 2; ++summary) {
       const uint64_t pairHash = PairHash(pair, summary), quadHash = QuadHash(quad, summary);
       const unsigned bit = n == 2 ? PairBit(pairHash) : n == 3 ? TripleBit(quadHash) : QuadBit(quadHash);
-      (summary == 0 ? starts_ : confirm_)[StartWordIndex(pairHash)] |= uint64_t(1) << bit;
+      const size_t index = summary == 1 && n >= 4 ? QuadRunIndex(quad) : StartWordIndex(pairHash);
+      (summary == 0 ? starts_ : confirm_)[index] |= uint64_t(1) << bit;
     }
   }
 
-  // Sorted by the summary word of their first pair, and in order within it.
-  const auto wordOfPair = [this](const std::u16string& w) {
-    return StartWordIndex(PairHash(uint32_t(w[0]) | uint32_t(w[1]) << 16));
+  // Sorted by run, and in order within it.
+  const auto runOf = [this](const std::u16string& w) {
+    const uint32_t pair = uint32_t(w[0]) | uint32_t(w[1]) << 16;
+    if (w.size() < 4) return StartWordIndex(PairHash(pair));
+    return QuadRunIndex(pair | uint64_t(w[2]) << 32 | uint64_t(w[3]) << 48);
   };
   std::vector<std::pair<size_t, const std::u16string*>> sorted;
   for (const std::u16string& w : words_)
-    if (w.size() >= 2) sorted.emplace_back(wordOfPair(w), &w);
+    if (w.size() >= 2) sorted.emplace_back(runOf(w), &w);
   std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : *a.second < *b.second;
   });
@@ -251,7 +254,7 @@ void BadWordList::RebuildWordIndex() {
     wordRanges_[word].end = uint32_t(wordRefs_.size());
     wordUnits_ += *w;
   }
-  // The few short words of a summary word also one after the other, each after its length, so
+  // The few short words of a run also one after the other, each after its length, so
   // that a candidate's words are read from one or two cache lines.
   shortRuns_.clear();
   for (WordRange& range : wordRanges_) {

@@ -282,9 +282,12 @@ TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersOnGeneratedTexts) {
       for (size_t n = 1 + rng() % (round % 2 ? 6 : 3); n > 0; --n) w += Piece(rng);
       (i % 3 ? first : second).push_back(w);
     }
-    // Many words that share their first two characters, so that one pair has a long run of them.
+    // Many words that share their first two characters, so that one pair has a long run of them,
+    // and many that share their first four, so that those four have one too.
     for (int i = 0; i < (round < 3 ? 0 : 30); ++i) {
-      std::string w = "a\xC3\xA4";
+      std::string w = i % 2 ? "a\xC3\xA4"
+                            : "a\xC3\xA4"
+                              "bA";
       for (size_t n = rng() % 4; n > 0; --n) w += Piece(rng);
       first.push_back(w);
     }
@@ -313,5 +316,33 @@ TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersOnGeneratedTexts) {
       ASSERT_EQ(list.IsExistBadWords(units), reference.IsExistBadWords(units));
       ASSERT_EQ(list.IsExistBadWordsUtf8(text), reference.IsExistBadWords(units));
     }
+  }
+}
+
+// A list as long as the longest in use: large summaries and runs, Latin words by the thousand
+// sharing their first two letters, so that the summaries let many starts pass by chance.
+TEST(BadWordsDetection, GivesTheDocumentedStepsAnswersWithALongList) {
+  std::mt19937 rng(4099);
+  const auto letters = [&rng](size_t n) {
+    std::string w;
+    for (size_t k = 0; k < n; ++k) w.push_back(char((rng() % 5 == 0 ? 'A' : 'a') + rng() % 26));
+    return w;
+  };
+  // Few words of two or three letters, so that most starts have none.
+  Words words;
+  for (int i = 0; i < 60000; ++i)
+    words.push_back(letters(i % 50 == 0 ? 2 + rng() % 2 : 4 + rng() % 5) + (i % 7 == 0 ? Piece(rng) : ""));
+  BadWordList list;
+  brixtest::ReferenceFilter reference;
+  list.Init(ToUtf16(words));
+  reference.Init(ToUtf16(words));
+  for (int t = 0; t < 20; ++t) {
+    std::string text;
+    while (text.size() < 3000) text += rng() % 3 ? letters(1 + rng() % 9) : Piece(rng);
+    const std::u16string units = Utf8ToUtf16(text);
+    const std::u16string expected = reference.Filter(units, u'#');
+    ASSERT_EQ(list.Filter(units, u'#'), expected) << text;
+    ASSERT_EQ(list.FilterUtf8(text, u'#'), Utf16ToUtf8(expected)) << text;
+    ASSERT_EQ(list.IsExistBadWords(units), reference.IsExistBadWords(units));
   }
 }
